@@ -1,0 +1,71 @@
+#include "core/i18n/catalog.h"
+#include "host/app_identity.h"
+#include "host/data_dir.h"
+#include "host/database.h"
+#include "host/single_instance.h"
+#include "main_window.h"
+
+#include <QApplication>
+#include <QStyleFactory>
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+bool wantsVersion(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--version") == 0 || std::strcmp(argv[i], "-v") == 0)
+            return true;
+    }
+    return false;
+}
+
+// On Linux a window needs an X11 or Wayland display, unless a platform was chosen outright
+// (QT_QPA_PLATFORM=offscreen, for example).
+bool hasDisplay()
+{
+#if defined(Q_OS_LINUX) || defined(Q_OS_FREEBSD)
+    return !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || !qEnvironmentVariableIsEmpty("DISPLAY") ||
+           !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+#else
+    return true;
+#endif
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (wantsVersion(argc, argv)) {
+        std::printf("%s\n", qPrintable(host::identity::versionLine()));
+        return 0;
+    }
+    if (!hasDisplay()) {
+        std::fprintf(stderr, "%s\n", qPrintable(core::i18n::text(QStringLiteral("layout:startup.noDisplay"))));
+        return 2;
+    }
+
+    QApplication::setApplicationName(host::identity::executableName());
+    QApplication::setApplicationDisplayName(host::identity::productName());
+    QApplication::setApplicationVersion(host::identity::version());
+    QApplication::setDesktopFileName(host::identity::identifier());
+    QApplication application(argc, argv);
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+
+    const QString dataFolder = host::dataDirectory();
+    host::SingleInstance instance(dataFolder);
+    if (!instance.claim())
+        return 0; // the running copy has been asked to show itself
+
+    // The one connection of the process; it opens on the first query and outlives every Reload.
+    host::Database database;
+
+    app::MainWindow window(database, host::dataFilePath(QStringLiteral("app-state.json")));
+    QObject::connect(&instance, &host::SingleInstance::activationRequested, &window,
+                     &app::MainWindow::bringToFront);
+    window.restoreWindowState();
+    window.show();
+    return application.exec();
+}

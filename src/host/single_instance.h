@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QLockFile>
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+class QLocalServer;
+
+namespace host {
+
+// Keeps one running copy per data folder. The first copy takes a lock file in the data folder and
+// listens on a local socket; a later copy finds the lock taken, tells the running copy to show itself
+// and should then exit without opening a window.
+class SingleInstance : public QObject
+{
+    Q_OBJECT
+
+public:
+    // `dataFolder` keys both the lock file and the socket name, so copies with different data folders
+    // (tests, tools) do not see each other.
+    explicit SingleInstance(const QString& dataFolder, QObject* parent = nullptr);
+    ~SingleInstance() override;
+
+    // Tries to become the running copy. Returns true when this process is now the primary one; false
+    // when another copy runs, in which case that copy has been asked to show its window.
+    bool claim();
+
+    bool isPrimary() const { return m_primary; }
+
+    // The local socket name derived from the data folder.
+    static QString serverName(const QString& dataFolder);
+
+Q_SIGNALS:
+    // A later start asked this copy to bring its window to the front (delivered on the main thread).
+    void activationRequested();
+
+private:
+    bool notifyRunningCopy();
+    void onNewConnection();
+
+    QString m_folder;
+    QString m_name;
+    std::unique_ptr<QLockFile> m_lock;
+    QLocalServer* m_server = nullptr;
+    bool m_primary = false;
+};
+
+} // namespace host
