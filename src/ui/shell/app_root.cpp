@@ -22,13 +22,22 @@ AppRoot::AppRoot(host::Database& database, QWidget* parent) : QWidget(parent), m
     m_stack->addWidget(m_splash);
 
     auto* watcher = new QFutureWatcher<QString>(this);
+    m_preparation = watcher;
     connect(watcher, &QFutureWatcher<QString>::finished, this,
             [this, watcher] { onDatabasePrepared(watcher->result()); });
     host::Database* db = &m_database;
-    watcher->setFuture(QtConcurrent::run([db] { return core::data::createSchema(*db); }));
+    watcher->setFuture(QtConcurrent::run([db] {
+        // The connection outlives the interface: end any transaction a previous one left open.
+        db->query(QStringLiteral("ROLLBACK"));
+        return core::data::createSchema(*db);
+    }));
 }
 
-AppRoot::~AppRoot() = default;
+AppRoot::~AppRoot()
+{
+    // The preparation uses the connection; it must not outlive this interface.
+    m_preparation->waitForFinished();
+}
 
 void AppRoot::onDatabasePrepared(const QString& error)
 {

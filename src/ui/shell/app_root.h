@@ -3,6 +3,8 @@
 #include <QWidget>
 
 class QStackedLayout;
+template <typename T>
+class QFutureWatcher;
 
 namespace host {
 class Database;
@@ -36,6 +38,7 @@ private:
     host::Database& m_database;
     QStackedLayout* m_stack = nullptr;
     SplashScreen* m_splash = nullptr;
+    QFutureWatcher<QString>* m_preparation = nullptr;
     bool m_databaseReady = false;
 };
 

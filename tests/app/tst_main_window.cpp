@@ -1,0 +1,220 @@
+#include "app/main_window.h"
+#include "host/database.h"
+#include "host/window_state.h"
+#include "support/test_support.h"
+#include "ui/shell/splash_screen.h"
+
+#include <QAction>
+#include <QJsonDocument>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QSignalSpy>
+#include <QTest>
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<support::TempFolder> m_folder;
+    std::unique_ptr<host::Database> m_db;
+
+    QString stateFile() const { return m_folder->file(QStringLiteral("app-state.json")); }
+
+    QJsonObject savedRecord() const
+    {
+        QFile file(stateFile());
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("window-state")).toObject();
+    }
+
+    void writeRecord(const QByteArray& record)
+    {
+        QFile file(stateFile());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("{\"window-state\":" + record + "}");
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_folder = std::make_unique<support::TempFolder>();
+        m_db = support::databaseIn(m_folder->path());
+    }
+    void cleanup()
+    {
+        m_db.reset();
+        m_folder.reset();
+    }
+
+    void hasItsIdentityAndMenu()
+    {
+        app::MainWindow window(*m_db, stateFile());
+        QCOMPARE(window.objectName(), QStringLiteral("main"));
+        QCOMPARE(window.windowTitle(), QStringLiteral("Korvane Offline"));
+        QCOMPARE(window.size(), QSize(800, 600));
+
+        QStringList menus;
+        for (QAction* action : window.menuBar()->actions())
+            menus.append(action->text());
+        QCOMPARE(menus, QStringList({"File", "Edit", "View", "Help"}));
+
+        auto texts = [&](int menu) {
+            QStringList items;
+            for (QAction* action : window.menuBar()->actions().at(menu)->menu()->actions())
+                items.append(action->isSeparator() ? QStringLiteral("-") : action->text());
+            return items;
+        };
+        QCOMPARE(texts(0), QStringList({"Quit"}));
+        QCOMPARE(texts(1), QStringList({"Undo", "Redo", "-", "Cut", "Copy", "Paste", "Select All"}));
+        QCOMPARE(texts(2), QStringList({"Reload", "Toggle Fullscreen"}));
+        QCOMPARE(texts(3), QStringList({"About Korvane"}));
+    }
+
+    void aboutShowsTheVersion()
+    {
+        app::MainWindow window(*m_db, stateFile());
+        window.show();
+        window.findChild<QAction*>(QStringLiteral("about"))->trigger();
+        auto* box = window.findChild<QMessageBox*>(QStringLiteral("aboutBox"));
+        QVERIFY(box);
+        QCOMPARE(box->text(), QStringLiteral("Korvane Offline v2.3.0"));
+        QVERIFY(box->isVisible());
+        box->accept();
+    }
+
+    void toggleFullscreenTwiceRestoresTheMode_data()
+    {
+        QTest::addColumn<bool>("maximized");
+        QTest::newRow("normal") << false;
+        QTest::newRow("maximized") << true;
+    }
+    void toggleFullscreenTwiceRestoresTheMode()
+    {
+        QFETCH(bool, maximized);
+        app::MainWindow window(*m_db, stateFile());
+        if (maximized)
+            window.showMaximized();
+        else
+            window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const Qt::WindowStates before = window.windowState();
+        QAction* toggle = window.findChild<QAction*>(QStringLiteral("toggle-fullscreen"));
+        toggle->trigger();
+        QTRY_VERIFY(window.isFullScreen());
+        toggle->trigger();
+        QTRY_VERIFY(!window.isFullScreen());
+        QCOMPARE(window.windowState(), before);
+    }
+
+    void restoresAValidPlacement()
+    {
+        writeRecord(R"({"x":40,"y":30,"width":1024,"height":700,"maximized":false})");
+        app::MainWindow window(*m_db, stateFile());
+        window.restoreWindowState();
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(window.size(), QSize(1024, 700));
+        QCOMPARE(window.pos(), QPoint(40, 30));
+        QVERIFY(!window.isMaximized());
+    }
+
+    void ignoresAnInvalidPlacement_data()
+    {
+        QTest::addColumn<QByteArray>("record");
+        QTest::newRow("799 wide") << QByteArray(R"({"x":40,"y":30,"width":799,"height":700,"maximized":false})");
+        QTest::newRow("x = -8") << QByteArray(R"({"x":-8,"y":30,"width":1024,"height":700,"maximized":true})");
+        QTest::newRow("corrupt") << QByteArray(R"({"x":40,)");
+    }
+    void ignoresAnInvalidPlacement()
+    {
+        QFETCH(QByteArray, record);
+        writeRecord(record);
+        app::MainWindow window(*m_db, stateFile());
+        window.restoreWindowState();
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(window.size(), QSize(800, 600));
+        QVERIFY(!window.isMaximized());
+    }
+
+    void restoresMaximisedOverTheSavedPlacement()
+    {
+        writeRecord(R"({"x":50,"y":60,"width":900,"height":650,"maximized":true})");
+        app::MainWindow window(*m_db, stateFile());
+        window.restoreWindowState();
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_VERIFY(window.isMaximized());
+        // The record written while maximised keeps the placement it returns to.
+        window.saveWindowState();
+        QCOMPARE(savedRecord(), (QJsonObject{{"x", 50}, {"y", 60}, {"width", 900}, {"height", 650}, {"maximized", true}}));
+        window.showNormal();
+        QTRY_VERIFY(!window.isMaximized());
+        QTRY_COMPARE(window.size(), QSize(900, 650));
+    }
+
+    void savesThePlacementWhenMovedResizedAndClosed()
+    {
+        app::MainWindow window(*m_db, stateFile());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        window.move(120, 90);
+        QTRY_COMPARE(savedRecord().value(QStringLiteral("x")).toInt(), 120);
+        QCOMPARE(savedRecord().value(QStringLiteral("y")).toInt(), 90);
+
+        window.resize(1000, 720);
+        QTRY_COMPARE(savedRecord().value(QStringLiteral("width")).toInt(), 1000);
+        QCOMPARE(savedRecord().value(QStringLiteral("height")).toInt(), 720);
+        QCOMPARE(savedRecord().value(QStringLiteral("maximized")), QJsonValue(false));
+
+        window.resize(1100, 760);
+        window.close(); // written at once, not after the gathering delay
+        QCOMPARE(savedRecord().value(QStringLiteral("width")).toInt(), 1100);
+
+        // The next start applies it.
+        app::MainWindow next(*m_db, stateFile());
+        next.restoreWindowState();
+        QCOMPARE(next.size(), QSize(1100, 760));
+    }
+
+    void reloadRebuildsTheInterfaceOnTheSameConnection()
+    {
+        app::MainWindow window(*m_db, stateFile());
+        window.show();
+        QPointer<ui::shell::AppRoot> first = window.appRoot();
+        QVERIFY(first);
+        QTRY_VERIFY_WITH_TIMEOUT(first->isDatabaseReady(), 10000);
+        QVERIFY(m_db->isOpen());
+        const QString file = m_db->filePath();
+
+        // A transaction left open by the old interface is rolled back by the new one's start-up.
+        support::mustQuery(*m_db, QStringLiteral("BEGIN"));
+        support::mustQuery(*m_db, QStringLiteral("INSERT INTO categories (id, name) VALUES ('c1', 'Left open')"));
+        window.findChild<QAction*>(QStringLiteral("reload"))->trigger();
+        QTRY_VERIFY(first.isNull());
+        QVERIFY(window.appRoot());
+        QVERIFY(window.appRoot()->splash()->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(window.appRoot()->isDatabaseReady(), 10000);
+        QCOMPARE(m_db->filePath(), file);
+        QCOMPARE(support::mustQuery(*m_db, QStringLiteral("SELECT count(*) FROM categories")).first().at(0),
+                 QJsonValue(0));
+    }
+
+    void bringToFrontUnminimises()
+    {
+        app::MainWindow window(*m_db, stateFile());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.showMinimized();
+        QTRY_VERIFY(window.isMinimized());
+        window.bringToFront();
+        QTRY_VERIFY(!window.isMinimized());
+        QVERIFY(window.isVisible());
+    }
+};
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_main_window.moc"

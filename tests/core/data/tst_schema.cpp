@@ -1,0 +1,153 @@
+#include "core/data/schema.h"
+#include "host/database.h"
+#include "support/test_support.h"
+
+#include <QTest>
+
+using support::mustQuery;
+
+class TestSchema : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<support::TempFolder> m_folder;
+    std::unique_ptr<host::Database> m_db;
+
+private Q_SLOTS:
+    void init()
+    {
+        m_folder = std::make_unique<support::TempFolder>();
+        m_db = support::databaseIn(m_folder->path());
+        const QString error = core::data::createSchema(*m_db);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+    }
+    void cleanup()
+    {
+        m_db.reset();
+        m_folder.reset();
+    }
+
+    void listsTheTablesInCreationOrder()
+    {
+        const auto& tables = core::data::schemaTables();
+        QCOMPARE(tables.size(), std::size_t(44));
+        QCOMPARE(tables.front().name, QStringLiteral("customers"));
+        QCOMPARE(tables.back().name, QStringLiteral("organisation_members"));
+        QSet<QString> seen;
+        for (const auto& table : tables) {
+            QVERIFY2(!seen.contains(table.name), qPrintable(table.name));
+            seen.insert(table.name);
+            QCOMPARE(table.columns.front().name, QStringLiteral("id"));
+        }
+        QVERIFY(core::data::findTable(QStringLiteral("sale_invoices")));
+        QVERIFY(!core::data::findTable(QStringLiteral("local_users")));
+    }
+
+    void createsEveryTableWithItsColumnsInOrder()
+    {
+        for (const auto& table : core::data::schemaTables()) {
+            const host::Rows info = mustQuery(
+                *m_db, QStringLiteral("SELECT name, type, pk, \"notnull\" AS nn, dflt_value FROM pragma_table_info(?)"),
+                {table.name});
+            QCOMPARE(info.size(), qsizetype(table.columns.size()));
+            for (qsizetype i = 0; i < info.size(); ++i) {
+                const auto& column = table.columns[std::size_t(i)];
+                QCOMPARE(info[i].value(u"name").toString(), column.name);
+                QCOMPARE(info[i].value(u"type").toString(), core::data::columnTypeName(column.type));
+                const bool isKey = i == 0;
+                QCOMPARE(info[i].value(u"pk").toInteger(), isKey ? 1 : 0);
+                QCOMPARE(info[i].value(u"nn").toInteger(), isKey ? 1 : 0);
+                QVERIFY(info[i].value(u"dflt_value").isNull());
+            }
+        }
+    }
+
+    void createsEveryNamedIndex()
+    {
+        int count = 0;
+        for (const auto& table : core::data::schemaTables()) {
+            for (const auto& index : table.indexes) {
+                const QString name = core::data::indexName(table, index);
+                QVERIFY(name.startsWith(QStringLiteral("idx_") + table.name + QLatin1Char('_')));
+                const host::Rows owner =
+                    mustQuery(*m_db, QStringLiteral("SELECT tbl_name FROM sqlite_master WHERE type = 'index' AND name = ?"),
+                              {name});
+                QCOMPARE(owner.size(), 1);
+                QCOMPARE(owner.first().at(0).toString(), table.name);
+                const host::Rows columns =
+                    mustQuery(*m_db, QStringLiteral("SELECT name FROM pragma_index_info(?) ORDER BY seqno"), {name});
+                QStringList names;
+                for (const auto& row : columns)
+                    names.append(row.at(0).toString());
+                QCOMPARE(names, index.columns);
+                ++count;
+            }
+        }
+        QCOMPARE(mustQuery(*m_db, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name LIKE 'idx\\_%' ESCAPE '\\'"))
+                     .first()
+                     .at(0),
+                 QJsonValue(count));
+        QCOMPARE(mustQuery(*m_db, QStringLiteral("SELECT name FROM sqlite_master WHERE name = 'idx_customers_by_user'")).size(),
+                 1);
+    }
+
+    void createsLocalUsersWithItsConstraints()
+    {
+        const host::Rows info = mustQuery(*m_db, QStringLiteral("SELECT name, type, \"notnull\" AS nn, dflt_value, pk "
+                                                                "FROM pragma_table_info('local_users')"));
+        QStringList described;
+        for (const auto& row : info) {
+            described.append(QStringLiteral("%1 %2%3%4%5")
+                                 .arg(row.value(u"name").toString(), row.value(u"type").toString(),
+                                      row.value(u"pk").toInteger() ? QStringLiteral(" pk") : QString(),
+                                      row.value(u"nn").toInteger() ? QStringLiteral(" not null") : QString(),
+                                      row.value(u"dflt_value").isNull()
+                                          ? QString()
+                                          : QStringLiteral(" = ") + row.value(u"dflt_value").toString()));
+        }
+        QCOMPARE(described, QStringList({"id TEXT pk not null", "display_name TEXT not null", "email TEXT",
+                                         "password_hash TEXT not null", "role TEXT not null = 'admin'",
+                                         "is_active INTEGER not null = 1", "created_by TEXT",
+                                         "created_at TEXT not null", "updated_at TEXT not null"}));
+        // The constraints hold: a user without a password verifier is refused.
+        QVERIFY(!m_db->query(QStringLiteral("INSERT INTO local_users (id, display_name, created_at, updated_at) "
+                                            "VALUES ('u', 'Asha', 'now', 'now')"))
+                     .ok());
+    }
+
+    void stampsTheSchemaVersionAndIsRepeatable()
+    {
+        QCOMPARE(mustQuery(*m_db, QStringLiteral("PRAGMA user_version")).first().at(0), QJsonValue(1));
+        const QString again = core::data::createSchema(*m_db);
+        QVERIFY2(again.isEmpty(), qPrintable(again));
+        QCOMPARE(mustQuery(*m_db, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table'")).first().at(0),
+                 QJsonValue(45));
+    }
+
+    void referencesAreNotChecked()
+    {
+        const QString error = m_db->query(QStringLiteral("INSERT INTO sale_invoices (id, user_id, customer_id) "
+                                                         "VALUES ('i1', 'org', 'no-such-customer')"))
+                                  .error;
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+    }
+
+    void aFailedCreationLeavesNothingHalfDone()
+    {
+        support::TempFolder folder;
+        auto db = support::databaseIn(folder.path());
+        // An index named like a schema table makes that table's CREATE TABLE fail half-way through.
+        mustQuery(*db, QStringLiteral("CREATE TABLE other (a TEXT); CREATE INDEX loans ON other (a)"));
+        const QString error = core::data::createSchema(*db);
+        QVERIFY2(error.contains(QStringLiteral("loans")), qPrintable(error));
+        QCOMPARE(mustQuery(*db, QStringLiteral("SELECT group_concat(name) FROM sqlite_master WHERE type = 'table'"))
+                     .first()
+                     .at(0),
+                 QJsonValue(QStringLiteral("other")));
+        QCOMPARE(mustQuery(*db, QStringLiteral("PRAGMA user_version")).first().at(0), QJsonValue(0));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSchema)
+#include "tst_schema.moc"

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "host/database.h"
+
+#include <QString>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace support {
+
+// A fresh temporary folder for one test, removed afterwards.
+class TempFolder
+{
+public:
+    TempFolder();
+    QString path() const { return m_dir.path(); }
+    QString file(const QString& name) const { return m_dir.filePath(name); }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// A database service over korvane.db in the given folder.
+std::unique_ptr<host::Database> databaseIn(const QString& folder);
+
+// Runs a statement that must succeed; a failure fails the current test with the engine's message.
+host::Rows mustQuery(host::Database& db, const QString& sql, const QJsonArray& params = {});
+
+} // namespace support
