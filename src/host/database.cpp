@@ -72,32 +72,29 @@ int bindValue(sqlite3_stmt* statement, int index, const QJsonValue& value)
     return sqlite3_bind_null(statement, index);
 }
 
-QJsonValue columnValue(sqlite3_stmt* statement, int column)
+QVariant columnValue(sqlite3_stmt* statement, int column)
 {
+    static const QVariant null = QVariant::fromValue(nullptr);
     switch (sqlite3_column_type(statement, column)) {
     case SQLITE_INTEGER:
-        return QJsonValue(qint64(sqlite3_column_int64(statement, column)));
+        return QVariant(qlonglong(sqlite3_column_int64(statement, column)));
     case SQLITE_FLOAT: {
         const double number = sqlite3_column_double(statement, column);
-        return std::isfinite(number) ? QJsonValue(number) : QJsonValue(QJsonValue::Null);
+        return std::isfinite(number) ? QVariant(number) : null;
     }
     case SQLITE_TEXT: {
         const auto* bytes = sqlite3_column_text(statement, column);
         const int size = sqlite3_column_bytes(statement, column);
         if (!bytes || !isValidUtf8(bytes, std::size_t(size)))
-            return QJsonValue(QJsonValue::Null);
-        return QJsonValue(QString::fromUtf8(reinterpret_cast<const char*>(bytes), size));
+            return null;
+        return QVariant(QString::fromUtf8(reinterpret_cast<const char*>(bytes), size));
     }
     case SQLITE_BLOB: {
-        const auto* bytes = static_cast<const unsigned char*>(sqlite3_column_blob(statement, column));
-        const int size = sqlite3_column_bytes(statement, column);
-        QJsonArray array;
-        for (int i = 0; i < size; ++i)
-            array.append(int(bytes[i]));
-        return array;
+        const auto* bytes = static_cast<const char*>(sqlite3_column_blob(statement, column));
+        return QVariant(QByteArray(bytes, sqlite3_column_bytes(statement, column)));
     }
     default:
-        return QJsonValue(QJsonValue::Null);
+        return null;
     }
 }
 
@@ -208,7 +205,7 @@ QString Database::Private::run(sqlite3_stmt* statement, const ParameterPlan& pla
                 }
             }
         }
-        QList<QJsonValue> values(shape->names.size());
+        QList<QVariant> values(shape->names.size());
         for (int c = 0; c < columns; ++c)
             values[slotOf[std::size_t(c)]] = columnValue(statement, c);
         rows.append(Row(shape, std::move(values)));

@@ -33,7 +33,7 @@ private:
         host::Database db([folder](QString*) { return folder; });
         const host::QueryOutcome outcome =
             db.query(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table'"));
-        return outcome.ok() ? outcome.rows.first().at(0).toInt() : -1;
+        return outcome.ok() ? outcome.rows.first().jsonAt(0).toInt() : -1;
     }
 
 private Q_SLOTS:

@@ -199,7 +199,7 @@ private Q_SLOTS:
         QVERIFY(window.appRoot()->splash()->isVisible());
         QTRY_VERIFY_WITH_TIMEOUT(window.appRoot()->isDatabaseReady(), 10000);
         QCOMPARE(m_db->filePath(), file);
-        QCOMPARE(support::mustQuery(*m_db, QStringLiteral("SELECT count(*) FROM categories")).first().at(0),
+        QCOMPARE(support::mustQuery(*m_db, QStringLiteral("SELECT count(*) FROM categories")).first().jsonAt(0),
                  QJsonValue(0));
     }
 

@@ -27,7 +27,7 @@ private:
         const host::Rows rows = mustQuery(db(), sql, params);
         if (rows.size() != 1 || rows.first().size() < 1)
             return QJsonValue(QJsonValue::Undefined);
-        return rows.first().at(0);
+        return rows.first().jsonAt(0);
     }
 
 private Q_SLOTS:
@@ -49,12 +49,12 @@ private Q_SLOTS:
         QCOMPARE(rows.size(), 1);
         const host::Row& row = rows.first();
         QCOMPARE(row.names(), QStringList({"a", "b", "c", "d", "e"}));
-        QCOMPARE(row.value(u"a"), QJsonValue(1));
-        QVERIFY(row.value(u"a").isDouble());
-        QCOMPARE(row.value(u"b"), QJsonValue(2.5));
-        QCOMPARE(row.value(u"c"), QJsonValue(QStringLiteral("x")));
-        QVERIFY(row.value(u"d").isNull());
-        QCOMPARE(row.value(u"e"), QJsonValue(QJsonArray({1, 2})));
+        QCOMPARE(row.jsonValue(u"a"), QJsonValue(1));
+        QVERIFY(row.jsonValue(u"a").isDouble());
+        QCOMPARE(row.jsonValue(u"b"), QJsonValue(2.5));
+        QCOMPARE(row.jsonValue(u"c"), QJsonValue(QStringLiteral("x")));
+        QVERIFY(row.jsonValue(u"d").isNull());
+        QCOMPARE(row.jsonValue(u"e"), QJsonValue(QJsonArray({1, 2})));
         const QJsonObject object = row.toJsonObject();
         QCOMPARE(QJsonDocument(object).toJson(QJsonDocument::Compact),
                  QByteArray(R"({"a":1,"b":2.5,"c":"x","d":null,"e":[1,2]})"));
@@ -110,8 +110,8 @@ private Q_SLOTS:
         QFETCH(QString, type);
         QFETCH(QJsonValue, stored);
         const host::Rows rows = mustQuery(db(), QStringLiteral("SELECT typeof(?) AS t, ?1 AS v"), {param});
-        QCOMPARE(rows.first().value(u"t").toString(), type);
-        QCOMPARE(rows.first().value(u"v"), stored);
+        QCOMPARE(rows.first().jsonValue(u"t").toString(), type);
+        QCOMPARE(rows.first().jsonValue(u"v"), stored);
     }
 
     void numbersFollowTheColumnAffinity()
@@ -120,10 +120,10 @@ private Q_SLOTS:
         mustQuery(db(), QStringLiteral("INSERT INTO t (id, s, i, r) VALUES ('a', ?, ?, ?)"), {5, 5, 5});
         const host::Row row =
             mustQuery(db(), QStringLiteral("SELECT s, typeof(i) AS ti, i, typeof(r) AS tr FROM t")).first();
-        QCOMPARE(row.value(u"s"), QJsonValue(QStringLiteral("5.0")));
-        QCOMPARE(row.value(u"ti"), QJsonValue(QStringLiteral("integer")));
-        QCOMPARE(row.value(u"i"), QJsonValue(5));
-        QCOMPARE(row.value(u"tr"), QJsonValue(QStringLiteral("real")));
+        QCOMPARE(row.jsonValue(u"s"), QJsonValue(QStringLiteral("5.0")));
+        QCOMPARE(row.jsonValue(u"ti"), QJsonValue(QStringLiteral("integer")));
+        QCOMPARE(row.jsonValue(u"i"), QJsonValue(5));
+        QCOMPARE(row.jsonValue(u"tr"), QJsonValue(QStringLiteral("real")));
     }
 
     void limitAndOffsetAcceptWholeReals()
@@ -134,7 +134,7 @@ private Q_SLOTS:
                            "SELECT x FROM n LIMIT ? OFFSET ?"),
             {50, 10});
         QCOMPARE(rows.size(), 50);
-        QCOMPARE(rows.first().value(u"x"), QJsonValue(11));
+        QCOMPARE(rows.first().jsonValue(u"x"), QJsonValue(11));
     }
 
     void placeholdersTakeValuesByPosition_data()
@@ -167,7 +167,7 @@ private Q_SLOTS:
         const host::Row row = mustQuery(db(), sql, params).value(0);
         QCOMPARE(row.size(), expected.size());
         for (qsizetype i = 0; i < expected.size(); ++i)
-            QCOMPARE(row.at(i), expected.at(i));
+            QCOMPARE(row.jsonAt(i), expected.at(i));
     }
 
     void anonymousPlaceholdersNumberOnAcrossStatements()
@@ -198,14 +198,14 @@ private Q_SLOTS:
         QCOMPARE(outcome.rows.size(), 2);
         QCOMPARE(outcome.rows[0].names(), QStringList{"a"});
         QCOMPARE(outcome.rows[1].names(), QStringList({"b", "c"}));
-        QCOMPARE(outcome.rows[1].value(u"c"), QJsonValue(7.0));
+        QCOMPARE(outcome.rows[1].jsonValue(u"c"), QJsonValue(7.0));
     }
 
     void repeatedColumnKeepsFirstPositionAndLastValue()
     {
         const host::Row row = mustQuery(db(), QStringLiteral("SELECT 1 AS a, 2 AS b, 3 AS a")).first();
         QCOMPARE(row.names(), QStringList({"a", "b"}));
-        QCOMPARE(row.value(u"a"), QJsonValue(3));
+        QCOMPARE(row.jsonValue(u"a"), QJsonValue(3));
         QCOMPARE(mustQuery(db(), QStringLiteral("SELECT 1 AS a, 2 AS a")).first().toJsonObject(),
                  (QJsonObject{{QStringLiteral("a"), 2}}));
     }
@@ -279,10 +279,10 @@ private Q_SLOTS:
         QVERIFY(lazy.isOpen());
         QVERIFY(QFileInfo::exists(folder + QStringLiteral("/korvane.db")));
         QCOMPARE(lazy.filePath(), folder + QStringLiteral("/korvane.db"));
-        QCOMPARE(mode.first().at(0), QJsonValue(QStringLiteral("wal")));
-        QCOMPARE(mustQuery(lazy, QStringLiteral("PRAGMA foreign_keys")).first().at(0), QJsonValue(1));
-        QCOMPARE(mustQuery(lazy, QStringLiteral("PRAGMA busy_timeout")).first().at(0), QJsonValue(5000));
-        QCOMPARE(mustQuery(lazy, QStringLiteral("PRAGMA synchronous")).first().at(0), QJsonValue(2));
+        QCOMPARE(mode.first().jsonAt(0), QJsonValue(QStringLiteral("wal")));
+        QCOMPARE(mustQuery(lazy, QStringLiteral("PRAGMA foreign_keys")).first().jsonAt(0), QJsonValue(1));
+        QCOMPARE(mustQuery(lazy, QStringLiteral("PRAGMA busy_timeout")).first().jsonAt(0), QJsonValue(5000));
+        QCOMPARE(mustQuery(lazy, QStringLiteral("PRAGMA synchronous")).first().jsonAt(0), QJsonValue(2));
     }
 
     void failedOpenIsRetriedOnTheNextCall()

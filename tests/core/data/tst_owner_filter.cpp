@@ -69,7 +69,7 @@ private Q_SLOTS:
                            "(SELECT si.invoice_number FROM sale_invoices si WHERE ") +
                 condition.sql + QStringLiteral(" ORDER BY si.invoice_number)"),
             condition.params);
-        QCOMPARE(rows.first().at(0).toString(), expected);
+        QCOMPARE(rows.first().jsonAt(0).toString(), expected);
     }
 };
 

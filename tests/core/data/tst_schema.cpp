@@ -53,12 +53,12 @@ private Q_SLOTS:
             QCOMPARE(info.size(), qsizetype(table.columns.size()));
             for (qsizetype i = 0; i < info.size(); ++i) {
                 const auto& column = table.columns[std::size_t(i)];
-                QCOMPARE(info[i].value(u"name").toString(), column.name);
-                QCOMPARE(info[i].value(u"type").toString(), core::data::columnTypeName(column.type));
+                QCOMPARE(info[i].jsonValue(u"name").toString(), column.name);
+                QCOMPARE(info[i].jsonValue(u"type").toString(), core::data::columnTypeName(column.type));
                 const bool isKey = i == 0;
-                QCOMPARE(info[i].value(u"pk").toInteger(), isKey ? 1 : 0);
-                QCOMPARE(info[i].value(u"nn").toInteger(), isKey ? 1 : 0);
-                QVERIFY(info[i].value(u"dflt_value").isNull());
+                QCOMPARE(info[i].jsonValue(u"pk").toInteger(), isKey ? 1 : 0);
+                QCOMPARE(info[i].jsonValue(u"nn").toInteger(), isKey ? 1 : 0);
+                QVERIFY(info[i].jsonValue(u"dflt_value").isNull());
             }
         }
     }
@@ -74,7 +74,7 @@ private Q_SLOTS:
                     mustQuery(*m_db, QStringLiteral("SELECT tbl_name FROM sqlite_master WHERE type = 'index' AND name = ?"),
                               {name});
                 QCOMPARE(owner.size(), 1);
-                QCOMPARE(owner.first().at(0).toString(), table.name);
+                QCOMPARE(owner.first().jsonAt(0).toString(), table.name);
                 const host::Rows columns =
                     mustQuery(*m_db, QStringLiteral("SELECT name FROM pragma_index_info(?) ORDER BY seqno"), {name});
                 QStringList names;
@@ -86,7 +86,7 @@ private Q_SLOTS:
         }
         QCOMPARE(mustQuery(*m_db, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name LIKE 'idx\\_%' ESCAPE '\\'"))
                      .first()
-                     .at(0),
+                     .jsonAt(0),
                  QJsonValue(count));
         QCOMPARE(mustQuery(*m_db, QStringLiteral("SELECT name FROM sqlite_master WHERE name = 'idx_customers_by_user'")).size(),
                  1);
@@ -99,12 +99,12 @@ private Q_SLOTS:
         QStringList described;
         for (const auto& row : info) {
             described.append(QStringLiteral("%1 %2%3%4%5")
-                                 .arg(row.value(u"name").toString(), row.value(u"type").toString(),
-                                      row.value(u"pk").toInteger() ? QStringLiteral(" pk") : QString(),
-                                      row.value(u"nn").toInteger() ? QStringLiteral(" not null") : QString(),
-                                      row.value(u"dflt_value").isNull()
+                                 .arg(row.jsonValue(u"name").toString(), row.jsonValue(u"type").toString(),
+                                      row.jsonValue(u"pk").toInteger() ? QStringLiteral(" pk") : QString(),
+                                      row.jsonValue(u"nn").toInteger() ? QStringLiteral(" not null") : QString(),
+                                      row.jsonValue(u"dflt_value").isNull()
                                           ? QString()
-                                          : QStringLiteral(" = ") + row.value(u"dflt_value").toString()));
+                                          : QStringLiteral(" = ") + row.jsonValue(u"dflt_value").toString()));
         }
         QCOMPARE(described, QStringList({"id TEXT pk not null", "display_name TEXT not null", "email TEXT",
                                          "password_hash TEXT not null", "role TEXT not null = 'admin'",
@@ -118,10 +118,10 @@ private Q_SLOTS:
 
     void stampsTheSchemaVersionAndIsRepeatable()
     {
-        QCOMPARE(mustQuery(*m_db, QStringLiteral("PRAGMA user_version")).first().at(0), QJsonValue(1));
+        QCOMPARE(mustQuery(*m_db, QStringLiteral("PRAGMA user_version")).first().jsonAt(0), QJsonValue(1));
         const QString again = core::data::createSchema(*m_db);
         QVERIFY2(again.isEmpty(), qPrintable(again));
-        QCOMPARE(mustQuery(*m_db, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table'")).first().at(0),
+        QCOMPARE(mustQuery(*m_db, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table'")).first().jsonAt(0),
                  QJsonValue(45));
     }
 
@@ -143,9 +143,9 @@ private Q_SLOTS:
         QVERIFY2(error.contains(QStringLiteral("loans")), qPrintable(error));
         QCOMPARE(mustQuery(*db, QStringLiteral("SELECT group_concat(name) FROM sqlite_master WHERE type = 'table'"))
                      .first()
-                     .at(0),
+                     .jsonAt(0),
                  QJsonValue(QStringLiteral("other")));
-        QCOMPARE(mustQuery(*db, QStringLiteral("PRAGMA user_version")).first().at(0), QJsonValue(0));
+        QCOMPARE(mustQuery(*db, QStringLiteral("PRAGMA user_version")).first().jsonAt(0), QJsonValue(0));
     }
 };
 

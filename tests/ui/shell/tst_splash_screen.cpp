@@ -44,7 +44,7 @@ private Q_SLOTS:
         QVERIFY(root.isDatabaseReady());
         QCOMPARE(support::mustQuery(*db, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table'"))
                      .first()
-                     .at(0),
+                     .jsonAt(0),
                  QJsonValue(45));
     }
 

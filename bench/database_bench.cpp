@@ -1,0 +1,286 @@
+// The database service against raw sqlite3 calls doing the same work on the same kind of file: insert
+// 10,000 invoice-line rows in one transaction, then read them all back as rows. Prints both figures and
+// the service's cost as a ratio of the raw one.
+
+#include "core/data/schema.h"
+#include "host/database.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QTemporaryDir>
+#include <QUuid>
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace {
+
+constexpr int kRows = 10000;
+
+const char* const kInsert =
+    "INSERT INTO sale_invoice_items (id, user_id, invoice_id, item_id, item_name, description, batch_number, "
+    "quantity, unit, unit_price, mrp, discount_percent, tax_percent, amount, batch_id, expiry_date) "
+    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+const char* const kSelect = "SELECT * FROM sale_invoice_items ORDER BY rowid";
+
+struct Line
+{
+    std::string id, user, invoice, item, name, description, batch, unit, batchId, expiry;
+    double quantity, price, mrp, discount, tax, amount;
+};
+
+const std::vector<Line>& lines()
+{
+    static const std::vector<Line> all = [] {
+        std::vector<Line> v;
+        v.reserve(kRows);
+        const std::string user = QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
+        auto uuid = [] { return QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString(); };
+        char name[64];
+        char batch[16];
+        char expiry[16];
+        for (int i = 0; i < kRows; ++i) {
+            std::snprintf(name, sizeof name, "Paracetamol 500 mg tablets %d", i % 97);
+            std::snprintf(batch, sizeof batch, "B%d", 1000 + i % 50);
+            std::snprintf(expiry, sizeof expiry, "2027-%02d-15", 1 + i % 9);
+            Line line;
+            line.id = uuid();
+            line.user = user;
+            line.invoice = uuid();
+            line.item = uuid();
+            line.name = name;
+            line.description = i % 3 ? "" : "Strip of 10";
+            line.batch = batch;
+            line.unit = "strip";
+            line.batchId = uuid();
+            line.expiry = expiry;
+            line.quantity = 1 + i % 7;
+            line.price = 12.5 + i % 40;
+            line.mrp = 15.0 + i % 40;
+            line.discount = (i % 4) * 2.5;
+            line.tax = 12.0;
+            line.amount = 37.25 + i;
+            v.push_back(std::move(line));
+        }
+        return v;
+    }();
+    return all;
+}
+
+const std::vector<QJsonArray>& lineParams()
+{
+    static const std::vector<QJsonArray> all = [] {
+        std::vector<QJsonArray> v;
+        v.reserve(kRows);
+        auto s = [](const std::string& text) { return QString::fromStdString(text); };
+        for (const Line& l : lines()) {
+            v.push_back(QJsonArray{s(l.id), s(l.user), s(l.invoice), s(l.item), s(l.name), s(l.description),
+                                   s(l.batch), l.quantity, s(l.unit), l.price, l.mrp, l.discount, l.tax, l.amount,
+                                   s(l.batchId), s(l.expiry)});
+        }
+        return v;
+    }();
+    return all;
+}
+
+// A fresh file with the application's schema, opened with the service's connection settings.
+struct Fixture
+{
+    QTemporaryDir dir;
+    host::Database service{[this](QString*) { return dir.path(); }};
+
+    Fixture() { core::data::createSchema(service); }
+    std::string path() const { return QDir(dir.path()).filePath(QStringLiteral("korvane.db")).toStdString(); }
+};
+
+sqlite3* openRaw(const std::string& path)
+{
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    sqlite3_busy_timeout(db, 5000);
+    sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA foreign_keys=ON; PRAGMA synchronous=FULL;", nullptr, nullptr,
+                 nullptr);
+    return db;
+}
+
+void rawInsert(sqlite3* db)
+{
+    sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v3(db, kInsert, -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr);
+    for (const Line& l : lines()) {
+        int i = 0;
+        auto text = [&](const std::string& v) { sqlite3_bind_text(st, ++i, v.data(), int(v.size()), SQLITE_TRANSIENT); };
+        auto real = [&](double v) { sqlite3_bind_double(st, ++i, v); };
+        text(l.id), text(l.user), text(l.invoice), text(l.item), text(l.name), text(l.description), text(l.batch);
+        real(l.quantity), text(l.unit), real(l.price), real(l.mrp), real(l.discount), real(l.tax), real(l.amount);
+        text(l.batchId), text(l.expiry);
+        sqlite3_step(st);
+        sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+}
+
+// What raw code would hold a row in: column names and typed values.
+using RawValue = std::variant<std::monostate, sqlite3_int64, double, std::string>;
+struct RawRow
+{
+    std::vector<std::string> names;
+    std::vector<RawValue> values;
+};
+
+std::vector<RawRow> rawSelect(sqlite3* db)
+{
+    std::vector<RawRow> rows;
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, kSelect, -1, &st, nullptr);
+    const int columns = sqlite3_column_count(st);
+    std::vector<std::string> names;
+    for (int c = 0; c < columns; ++c)
+        names.emplace_back(sqlite3_column_name(st, c));
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        RawRow row{names, {}};
+        row.values.reserve(std::size_t(columns));
+        for (int c = 0; c < columns; ++c) {
+            switch (sqlite3_column_type(st, c)) {
+            case SQLITE_INTEGER:
+                row.values.emplace_back(sqlite3_column_int64(st, c));
+                break;
+            case SQLITE_FLOAT:
+                row.values.emplace_back(sqlite3_column_double(st, c));
+                break;
+            case SQLITE_TEXT:
+                row.values.emplace_back(std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, c)),
+                                                    std::size_t(sqlite3_column_bytes(st, c))));
+                break;
+            default:
+                row.values.emplace_back();
+            }
+        }
+        rows.push_back(std::move(row));
+    }
+    sqlite3_finalize(st);
+    return rows;
+}
+
+void serviceInsert(host::Database& db)
+{
+    db.query(QStringLiteral("BEGIN IMMEDIATE"));
+    const QString insert = QString::fromLatin1(kInsert);
+    for (const QJsonArray& params : lineParams())
+        db.query(insert, params);
+    db.query(QStringLiteral("COMMIT"));
+}
+
+void BM_Insert_Raw(benchmark::State& state)
+{
+    lines();
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto fixture = std::make_unique<Fixture>();
+        sqlite3* db = openRaw(fixture->path());
+        state.ResumeTiming();
+        rawInsert(db);
+        state.PauseTiming();
+        sqlite3_close_v2(db);
+        fixture.reset();
+        state.ResumeTiming();
+    }
+}
+
+void BM_Insert_Service(benchmark::State& state)
+{
+    lineParams();
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto fixture = std::make_unique<Fixture>();
+        state.ResumeTiming();
+        serviceInsert(fixture->service);
+        state.PauseTiming();
+        fixture.reset();
+        state.ResumeTiming();
+    }
+}
+
+void BM_Select_Raw(benchmark::State& state)
+{
+    Fixture fixture;
+    serviceInsert(fixture.service);
+    sqlite3* db = openRaw(fixture.path());
+    for (auto _ : state) {
+        auto rows = rawSelect(db);
+        if (rows.size() != kRows)
+            state.SkipWithError("wrong row count");
+        benchmark::DoNotOptimize(rows);
+    }
+    sqlite3_close_v2(db);
+}
+
+void BM_Select_Service(benchmark::State& state)
+{
+    Fixture fixture;
+    serviceInsert(fixture.service);
+    const QString select = QString::fromLatin1(kSelect);
+    for (auto _ : state) {
+        host::QueryOutcome outcome = fixture.service.query(select);
+        if (outcome.rows.size() != kRows)
+            state.SkipWithError("wrong row count");
+        benchmark::DoNotOptimize(outcome);
+    }
+}
+
+BENCHMARK(BM_Insert_Raw)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_Insert_Service)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_Select_Raw)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_Select_Service)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// Prints the usual table and keeps each benchmark's time for the ratios.
+class RatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    std::map<std::string, double> millis;
+
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs)
+            millis[run.run_name.function_name] = run.GetAdjustedRealTime();
+    }
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    for (const char* work : {"Insert", "Select"}) {
+        const auto raw = reporter.millis.find(std::string("BM_") + work + "_Raw");
+        const auto service = reporter.millis.find(std::string("BM_") + work + "_Service");
+        if (raw == reporter.millis.end() || service == reporter.millis.end() || raw->second <= 0)
+            continue;
+        std::printf("%s %d rows: raw %.2f ms, service %.2f ms, ratio %.2f\n", work, kRows, raw->second,
+                    service->second, service->second / raw->second);
+    }
+    const auto total = [&](const char* kind) {
+        double sum = 0;
+        for (const char* work : {"Insert", "Select"}) {
+            const auto it = reporter.millis.find(std::string("BM_") + work + "_" + kind);
+            sum += it == reporter.millis.end() ? 0 : it->second;
+        }
+        return sum;
+    };
+    if (total("Raw") > 0)
+        std::printf("Insert then select: raw %.2f ms, service %.2f ms, ratio %.2f\n", total("Raw"), total("Service"),
+                    total("Service") / total("Raw"));
+    return 0;
+}

@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Installs what building and testing need on Debian 12, then configures a build folder.
+# Sourced by run.sh and test.sh; not meant to be run on its own.
+set -euo pipefail
+
+KORVANE_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+
+KORVANE_PACKAGES=(
+    build-essential cmake ninja-build ccache pkg-config
+    qt6-base-dev qt6-base-dev-tools libgl-dev
+    libsqlite3-dev sqlite3
+    libbenchmark-dev
+    fonts-dejavu-core
+)
+
+korvane_as_root() {
+    if [ "$(id -u)" -eq 0 ]; then
+        "$@"
+    elif command -v sudo >/dev/null 2>&1; then
+        sudo "$@"
+    else
+        echo "Installing packages needs root: run this as root or install sudo." >&2
+        return 1
+    fi
+}
+
+# Installs the packages that are not there yet; apt-get update runs once, and only when needed.
+korvane_install_packages() {
+    local missing=()
+    local package
+    for package in "$@"; do
+        if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+            missing+=("$package")
+        fi
+    done
+    if [ "${#missing[@]}" -eq 0 ]; then
+        return 0
+    fi
+    echo "Installing: ${missing[*]}"
+    korvane_as_root env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+    korvane_as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+# korvane_configure <build folder> <build type> [extra cmake arguments...]
+korvane_configure() {
+    local folder="$1" type="$2"
+    shift 2
+    local launcher=()
+    if command -v ccache >/dev/null 2>&1; then
+        launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+    fi
+    cmake -S "$KORVANE_ROOT" -B "$folder" -G Ninja -DCMAKE_BUILD_TYPE="$type" "${launcher[@]}" "$@"
+}
