@@ -9,12 +9,10 @@
 #include <QJsonArray>
 #include <QTemporaryDir>
 #include <QUuid>
-
 #include <benchmark/benchmark.h>
-#include <sqlite3.h>
-
 #include <cstdio>
 #include <map>
+#include <sqlite3.h>
 #include <string>
 #include <variant>
 #include <vector>
@@ -81,8 +79,8 @@ const std::vector<QJsonArray>& lineParams()
         auto s = [](const std::string& text) { return QString::fromStdString(text); };
         for (const Line& l : lines()) {
             v.push_back(QJsonArray{s(l.id), s(l.user), s(l.invoice), s(l.item), s(l.name), s(l.description),
-                                   s(l.batch), l.quantity, s(l.unit), l.price, l.mrp, l.discount, l.tax, l.amount,
-                                   s(l.batchId), s(l.expiry)});
+                                   s(l.batch), l.quantity, s(l.unit), l.price, l.mrp, l.discount, l.tax,
+                                   l.amount, s(l.batchId), s(l.expiry)});
         }
         return v;
     }();
@@ -104,8 +102,8 @@ sqlite3* openRaw(const std::string& path)
     sqlite3* db = nullptr;
     sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     sqlite3_busy_timeout(db, 5000);
-    sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA foreign_keys=ON; PRAGMA synchronous=FULL;", nullptr, nullptr,
-                 nullptr);
+    sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA foreign_keys=ON; PRAGMA synchronous=FULL;", nullptr,
+                 nullptr, nullptr);
     return db;
 }
 
@@ -116,10 +114,14 @@ void rawInsert(sqlite3* db)
     sqlite3_prepare_v3(db, kInsert, -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr);
     for (const Line& l : lines()) {
         int i = 0;
-        auto text = [&](const std::string& v) { sqlite3_bind_text(st, ++i, v.data(), int(v.size()), SQLITE_TRANSIENT); };
+        auto text = [&](const std::string& v) {
+            sqlite3_bind_text(st, ++i, v.data(), int(v.size()), SQLITE_TRANSIENT);
+        };
         auto real = [&](double v) { sqlite3_bind_double(st, ++i, v); };
-        text(l.id), text(l.user), text(l.invoice), text(l.item), text(l.name), text(l.description), text(l.batch);
-        real(l.quantity), text(l.unit), real(l.price), real(l.mrp), real(l.discount), real(l.tax), real(l.amount);
+        text(l.id), text(l.user), text(l.invoice), text(l.item), text(l.name), text(l.description),
+            text(l.batch);
+        real(l.quantity), text(l.unit), real(l.price), real(l.mrp), real(l.discount), real(l.tax),
+            real(l.amount);
         text(l.batchId), text(l.expiry);
         sqlite3_step(st);
         sqlite3_reset(st);
@@ -280,7 +282,7 @@ int main(int argc, char** argv)
         return sum;
     };
     if (total("Raw") > 0)
-        std::printf("Insert then select: raw %.2f ms, service %.2f ms, ratio %.2f\n", total("Raw"), total("Service"),
-                    total("Service") / total("Raw"));
+        std::printf("Insert then select: raw %.2f ms, service %.2f ms, ratio %.2f\n", total("Raw"),
+                    total("Service"), total("Service") / total("Raw"));
     return 0;
 }

@@ -7,7 +7,6 @@
 
 #include <QApplication>
 #include <QStyleFactory>
-
 #include <cstdio>
 #include <cstring>
 
@@ -43,7 +42,8 @@ int main(int argc, char** argv)
         return 0;
     }
     if (!hasDisplay()) {
-        std::fprintf(stderr, "%s\n", qPrintable(core::i18n::text(QStringLiteral("layout:startup.noDisplay"))));
+        std::fprintf(stderr, "%s\n",
+                     qPrintable(core::i18n::text(QStringLiteral("layout:startup.noDisplay"))));
         return 2;
     }
 

@@ -21,6 +21,12 @@ QString label(const char* key)
     return core::i18n::text(QStringLiteral("layout:menu.") + QLatin1String(key));
 }
 
+// A submenu title with its first letter as the keyboard mnemonic (Alt+F opens File).
+QString menuTitle(const char* key)
+{
+    return QLatin1Char('&') + label(key);
+}
+
 // Runs an edit command (undo, copy, ...) on the focused text field, if it has one.
 void editFocused(const char* slot)
 {
@@ -57,13 +63,13 @@ MainWindow::~MainWindow() = default;
 
 void MainWindow::buildMenu()
 {
-    QMenu* file = menuBar()->addMenu(label("file"));
+    QMenu* file = menuBar()->addMenu(menuTitle("file"));
     QAction* quit = file->addAction(label("quit"), qApp, &QApplication::closeAllWindows);
     quit->setObjectName(QStringLiteral("quit"));
     quit->setShortcut(QKeySequence::Quit);
     quit->setMenuRole(QAction::QuitRole);
 
-    QMenu* edit = menuBar()->addMenu(label("edit"));
+    QMenu* edit = menuBar()->addMenu(menuTitle("edit"));
     struct EditItem
     {
         const char* key;
@@ -88,12 +94,12 @@ void MainWindow::buildMenu()
         action->setShortcut(item.keys);
     }
 
-    QMenu* view = menuBar()->addMenu(label("view"));
+    QMenu* view = menuBar()->addMenu(menuTitle("view"));
     view->addAction(label("reload"), this, &MainWindow::reload)->setObjectName(QStringLiteral("reload"));
     view->addAction(label("toggleFullscreen"), this, &MainWindow::toggleFullScreen)
         ->setObjectName(QStringLiteral("toggle-fullscreen"));
 
-    QMenu* help = menuBar()->addMenu(label("help"));
+    QMenu* help = menuBar()->addMenu(menuTitle("help"));
     QAction* about = help->addAction(label("about"), this, &MainWindow::showAbout);
     about->setObjectName(QStringLiteral("about"));
     about->setMenuRole(QAction::AboutRole);

@@ -4,7 +4,6 @@
 
 #include <QDir>
 #include <QStandardPaths>
-
 #include <cerrno>
 #include <cstring>
 

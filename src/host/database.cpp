@@ -9,11 +9,9 @@
 #include <QHash>
 #include <QJsonDocument>
 #include <QLoggingCategory>
-
-#include <sqlite3.h>
-
 #include <cmath>
 #include <mutex>
+#include <sqlite3.h>
 
 Q_LOGGING_CATEGORY(lcDatabase, "korvane.host.database")
 
@@ -144,8 +142,7 @@ QString Database::Private::open()
     if (rc == SQLITE_OK)
         rc = sqlite3_busy_timeout(handle, kBusyTimeoutMs);
     if (rc == SQLITE_OK) {
-        rc = sqlite3_exec(handle,
-                          "PRAGMA journal_mode=WAL; PRAGMA foreign_keys=ON; PRAGMA synchronous=FULL;",
+        rc = sqlite3_exec(handle, "PRAGMA journal_mode=WAL; PRAGMA foreign_keys=ON; PRAGMA synchronous=FULL;",
                           nullptr, nullptr, nullptr);
     }
     if (rc != SQLITE_OK) {
@@ -299,8 +296,8 @@ CommandOutcome Database::offlineDbQuery(const QJsonObject& arguments)
 {
     static const QString command = QStringLiteral("offline_db_query");
     auto argumentError = [](const QString& name, const QString& problem) {
-        return CommandOutcome{{}, QStringLiteral("invalid args `%1` for command `%2`: %3").arg(name, command, problem),
-                              true};
+        return CommandOutcome{
+            {}, QStringLiteral("invalid args `%1` for command `%2`: %3").arg(name, command, problem), true};
     };
     const auto sql = arguments.constFind(QStringLiteral("sql"));
     if (sql == arguments.constEnd())

@@ -19,7 +19,8 @@ bool openWithShell(const QString& target, QString* error)
             *error = QStringLiteral("The shell may open only web addresses and PDF files");
         return false;
     }
-    const bool web = target.startsWith(QLatin1String("http://")) || target.startsWith(QLatin1String("https://"));
+    const bool web =
+        target.startsWith(QLatin1String("http://")) || target.startsWith(QLatin1String("https://"));
     const QUrl url = web ? QUrl(target, QUrl::StrictMode) : QUrl::fromLocalFile(target);
     if (!url.isValid() || !QDesktopServices::openUrl(url)) {
         if (error)

@@ -1,10 +1,9 @@
 #include "sql_parameters.h"
 
-#include <sqlite3.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <sqlite3.h>
 #include <string>
 
 namespace host {

@@ -3,7 +3,6 @@
 #include <QJsonObject>
 #include <QRect>
 #include <QString>
-
 #include <optional>
 
 namespace host {
@@ -23,7 +22,10 @@ struct WindowState
 };
 
 // The key under which app-state.json holds the record.
-inline QString windowStateKey() { return QStringLiteral("window-state"); }
+inline QString windowStateKey()
+{
+    return QStringLiteral("window-state");
+}
 
 // Reads a stored record: all five members present with the right JSON types (x, y, width and height
 // numbers, maximized a boolean). Anything else gives nothing.

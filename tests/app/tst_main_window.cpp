@@ -26,7 +26,10 @@ private:
         QFile file(stateFile());
         if (!file.open(QIODevice::ReadOnly))
             return {};
-        return QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("window-state")).toObject();
+        return QJsonDocument::fromJson(file.readAll())
+            .object()
+            .value(QStringLiteral("window-state"))
+            .toObject();
     }
 
     void writeRecord(const QByteArray& record)
@@ -57,7 +60,7 @@ private Q_SLOTS:
 
         QStringList menus;
         for (QAction* action : window.menuBar()->actions())
-            menus.append(action->text());
+            menus.append(action->text().remove(QLatin1Char('&')));
         QCOMPARE(menus, QStringList({"File", "Edit", "View", "Help"}));
 
         auto texts = [&](int menu) {
@@ -123,8 +126,10 @@ private Q_SLOTS:
     void ignoresAnInvalidPlacement_data()
     {
         QTest::addColumn<QByteArray>("record");
-        QTest::newRow("799 wide") << QByteArray(R"({"x":40,"y":30,"width":799,"height":700,"maximized":false})");
-        QTest::newRow("x = -8") << QByteArray(R"({"x":-8,"y":30,"width":1024,"height":700,"maximized":true})");
+        QTest::newRow("799 wide") << QByteArray(
+            R"({"x":40,"y":30,"width":799,"height":700,"maximized":false})");
+        QTest::newRow("x = -8") << QByteArray(
+            R"({"x":-8,"y":30,"width":1024,"height":700,"maximized":true})");
         QTest::newRow("corrupt") << QByteArray(R"({"x":40,)");
     }
     void ignoresAnInvalidPlacement()
@@ -149,7 +154,8 @@ private Q_SLOTS:
         QTRY_VERIFY(window.isMaximized());
         // The record written while maximised keeps the placement it returns to.
         window.saveWindowState();
-        QCOMPARE(savedRecord(), (QJsonObject{{"x", 50}, {"y", 60}, {"width", 900}, {"height", 650}, {"maximized", true}}));
+        QCOMPARE(savedRecord(),
+                 (QJsonObject{{"x", 50}, {"y", 60}, {"width", 900}, {"height", 650}, {"maximized", true}}));
         window.showNormal();
         QTRY_VERIFY(!window.isMaximized());
         QTRY_COMPARE(window.size(), QSize(900, 650));
@@ -192,15 +198,17 @@ private Q_SLOTS:
 
         // A transaction left open by the old interface is rolled back by the new one's start-up.
         support::mustQuery(*m_db, QStringLiteral("BEGIN"));
-        support::mustQuery(*m_db, QStringLiteral("INSERT INTO categories (id, name) VALUES ('c1', 'Left open')"));
+        support::mustQuery(*m_db,
+                           QStringLiteral("INSERT INTO categories (id, name) VALUES ('c1', 'Left open')"));
         window.findChild<QAction*>(QStringLiteral("reload"))->trigger();
         QTRY_VERIFY(first.isNull());
         QVERIFY(window.appRoot());
         QVERIFY(window.appRoot()->splash()->isVisible());
         QTRY_VERIFY_WITH_TIMEOUT(window.appRoot()->isDatabaseReady(), 10000);
         QCOMPARE(m_db->filePath(), file);
-        QCOMPARE(support::mustQuery(*m_db, QStringLiteral("SELECT count(*) FROM categories")).first().jsonAt(0),
-                 QJsonValue(0));
+        QCOMPARE(
+            support::mustQuery(*m_db, QStringLiteral("SELECT count(*) FROM categories")).first().jsonAt(0),
+            QJsonValue(0));
     }
 
     void bringToFrontUnminimises()

@@ -5,7 +5,6 @@
 #include <QJsonDocument>
 #include <QTest>
 #include <QThread>
-
 #include <atomic>
 
 using host::Database;
@@ -66,9 +65,12 @@ private Q_SLOTS:
         QTest::addColumn<QJsonValue>("expected");
         QTest::newRow("positive infinity is null") << "9e999" << QJsonValue(QJsonValue::Null);
         QTest::newRow("negative infinity is null") << "-9e999" << QJsonValue(QJsonValue::Null);
-        QTest::newRow("invalid utf-8 text is null") << "CAST(x'ff41' AS TEXT)" << QJsonValue(QJsonValue::Null);
-        QTest::newRow("overlong utf-8 text is null") << "CAST(x'c0af' AS TEXT)" << QJsonValue(QJsonValue::Null);
-        QTest::newRow("surrogate in utf-8 is null") << "CAST(x'eda080' AS TEXT)" << QJsonValue(QJsonValue::Null);
+        QTest::newRow("invalid utf-8 text is null")
+            << "CAST(x'ff41' AS TEXT)" << QJsonValue(QJsonValue::Null);
+        QTest::newRow("overlong utf-8 text is null")
+            << "CAST(x'c0af' AS TEXT)" << QJsonValue(QJsonValue::Null);
+        QTest::newRow("surrogate in utf-8 is null")
+            << "CAST(x'eda080' AS TEXT)" << QJsonValue(QJsonValue::Null);
         QTest::newRow("multi-byte text survives")
             << "'Caf\u00e9 \u20b9 \U0001F600'" << QJsonValue(QStringLiteral("Caf\u00e9 \u20b9 \U0001F600"));
         QTest::newRow("empty blob") << "x''" << QJsonValue(QJsonArray());
@@ -97,12 +99,12 @@ private Q_SLOTS:
         QTest::newRow("true is text") << QJsonValue(true) << "text" << QJsonValue(QStringLiteral("true"));
         QTest::newRow("false is text") << QJsonValue(false) << "text" << QJsonValue(QStringLiteral("false"));
         QTest::newRow("null") << QJsonValue(QJsonValue::Null) << "null" << QJsonValue(QJsonValue::Null);
-        QTest::newRow("string") << QJsonValue(QStringLiteral("it's")) << "text" << QJsonValue(QStringLiteral("it's"));
-        QTest::newRow("array is compact json")
-            << QJsonValue(QJsonArray({1, QStringLiteral("a")})) << "text" << QJsonValue(QStringLiteral("[1,\"a\"]"));
-        QTest::newRow("object is compact json")
-            << QJsonValue(QJsonObject{{QStringLiteral("k"), true}}) << "text"
-            << QJsonValue(QStringLiteral("{\"k\":true}"));
+        QTest::newRow("string") << QJsonValue(QStringLiteral("it's")) << "text"
+                                << QJsonValue(QStringLiteral("it's"));
+        QTest::newRow("array is compact json") << QJsonValue(QJsonArray({1, QStringLiteral("a")})) << "text"
+                                               << QJsonValue(QStringLiteral("[1,\"a\"]"));
+        QTest::newRow("object is compact json") << QJsonValue(QJsonObject{{QStringLiteral("k"), true}})
+                                                << "text" << QJsonValue(QStringLiteral("{\"k\":true}"));
     }
     void bindsByJsonType()
     {
@@ -116,7 +118,8 @@ private Q_SLOTS:
 
     void numbersFollowTheColumnAffinity()
     {
-        mustQuery(db(), QStringLiteral("CREATE TABLE t (id TEXT PRIMARY KEY NOT NULL, s TEXT, i INTEGER, r REAL)"));
+        mustQuery(db(),
+                  QStringLiteral("CREATE TABLE t (id TEXT PRIMARY KEY NOT NULL, s TEXT, i INTEGER, r REAL)"));
         mustQuery(db(), QStringLiteral("INSERT INTO t (id, s, i, r) VALUES ('a', ?, ?, ?)"), {5, 5, 5});
         const host::Row row =
             mustQuery(db(), QStringLiteral("SELECT s, typeof(i) AS ti, i, typeof(r) AS tr FROM t")).first();
@@ -143,21 +146,23 @@ private Q_SLOTS:
         QTest::addColumn<QJsonArray>("params");
         QTest::addColumn<QJsonArray>("expected");
         const QJsonValue null(QJsonValue::Null);
-        QTest::newRow("missing value is null") << "SELECT ? AS a, ? AS b" << QJsonArray{1} << QJsonArray{1.0, null};
+        QTest::newRow("missing value is null")
+            << "SELECT ? AS a, ? AS b" << QJsonArray{1} << QJsonArray{1.0, null};
         QTest::newRow("extra values are ignored")
             << "SELECT ? AS a, ? AS b" << QJsonArray{1, 2, 3} << QJsonArray{1.0, 2.0};
-        QTest::newRow("numbered question marks") << "SELECT ?2 AS a, ?1 AS b" << QJsonArray{"x", "y"}
-                                                 << QJsonArray{"y", "x"};
-        QTest::newRow("numbered dollars") << "SELECT $2 AS a, $1 AS b, $2 AS c" << QJsonArray{"x", "y"}
-                                          << QJsonArray{"y", "x", "y"};
-        QTest::newRow("repeated number binds one value") << "SELECT ?1 AS a, ?1 AS b" << QJsonArray{"x"}
-                                                         << QJsonArray{"x", "x"};
+        QTest::newRow("numbered question marks")
+            << "SELECT ?2 AS a, ?1 AS b" << QJsonArray{"x", "y"} << QJsonArray{"y", "x"};
+        QTest::newRow("numbered dollars")
+            << "SELECT $2 AS a, $1 AS b, $2 AS c" << QJsonArray{"x", "y"} << QJsonArray{"y", "x", "y"};
+        QTest::newRow("repeated number binds one value")
+            << "SELECT ?1 AS a, ?1 AS b" << QJsonArray{"x"} << QJsonArray{"x", "x"};
         QTest::newRow("anonymous around a numbered one")
             << "SELECT ? AS a, ?3 AS b, ? AS c" << QJsonArray{"p", "q", "r"} << QJsonArray{"p", "r", "q"};
         QTest::newRow("question marks inside literals are not placeholders")
-            << "SELECT '?' AS a, \"?\" AS b, ? AS c -- ?\n" << QJsonArray{"v"}
-            << QJsonArray{"?", "?", "v"};
-        QTest::newRow("numbered beyond the values is null") << "SELECT ?3 AS a" << QJsonArray{1} << QJsonArray{null};
+            << "SELECT '?' AS a, \"?\" AS b, ? AS c -- ?\n"
+            << QJsonArray{"v"} << QJsonArray{"?", "?", "v"};
+        QTest::newRow("numbered beyond the values is null")
+            << "SELECT ?3 AS a" << QJsonArray{1} << QJsonArray{null};
     }
     void placeholdersTakeValuesByPosition()
     {
@@ -173,9 +178,9 @@ private Q_SLOTS:
     void anonymousPlaceholdersNumberOnAcrossStatements()
     {
         mustQuery(db(), QStringLiteral("CREATE TABLE t (id TEXT PRIMARY KEY NOT NULL, v TEXT)"));
-        const QueryOutcome outcome =
-            db().query(QStringLiteral("INSERT INTO t (id, v) VALUES (?, ?); UPDATE t SET v = v || ? WHERE id = 'a'"),
-                       {QStringLiteral("a"), QStringLiteral("one"), QStringLiteral("+three")});
+        const QueryOutcome outcome = db().query(
+            QStringLiteral("INSERT INTO t (id, v) VALUES (?, ?); UPDATE t SET v = v || ? WHERE id = 'a'"),
+            {QStringLiteral("a"), QStringLiteral("one"), QStringLiteral("+three")});
         QVERIFY2(outcome.ok(), qPrintable(outcome.error));
         QCOMPARE(single(QStringLiteral("SELECT v FROM t")), QJsonValue(QStringLiteral("one+three")));
     }
@@ -183,8 +188,9 @@ private Q_SLOTS:
     void multiStatementTextRunsAsOneCall()
     {
         mustQuery(db(), QStringLiteral("CREATE TABLE t (id TEXT PRIMARY KEY NOT NULL, n REAL)"));
-        const QueryOutcome outcome = db().query(
-            QStringLiteral("BEGIN IMMEDIATE;\nINSERT INTO t (id, n) VALUES (?, ?);\nCOMMIT"), {QStringLiteral("a"), 2});
+        const QueryOutcome outcome =
+            db().query(QStringLiteral("BEGIN IMMEDIATE;\nINSERT INTO t (id, n) VALUES (?, ?);\nCOMMIT"),
+                       {QStringLiteral("a"), 2});
         QVERIFY2(outcome.ok(), qPrintable(outcome.error));
         QVERIFY(outcome.rows.isEmpty());
         QCOMPARE(single(QStringLiteral("SELECT count(*) FROM t")), QJsonValue(1));
@@ -193,7 +199,8 @@ private Q_SLOTS:
 
     void rowsOfAllStatementsComeBackInOrder()
     {
-        const QueryOutcome outcome = db().query(QStringLiteral("SELECT 1 AS a; ; SELECT 'two' AS b, ? AS c;"), {7});
+        const QueryOutcome outcome =
+            db().query(QStringLiteral("SELECT 1 AS a; ; SELECT 'two' AS b, ? AS c;"), {7});
         QVERIFY2(outcome.ok(), qPrintable(outcome.error));
         QCOMPARE(outcome.rows.size(), 2);
         QCOMPARE(outcome.rows[0].names(), QStringList{"a"});
@@ -214,10 +221,14 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("sql");
         QTest::addColumn<QString>("name");
-        QTest::newRow("colon") << "SELECT :amount AS a" << ":amount";
-        QTest::newRow("at sign") << "SELECT @who AS a" << "@who";
-        QTest::newRow("dollar with a name") << "SELECT $name AS a" << "$name";
-        QTest::newRow("in a second statement") << "SELECT 1; SELECT :late" << ":late";
+        QTest::newRow("colon") << "SELECT :amount AS a"
+                               << ":amount";
+        QTest::newRow("at sign") << "SELECT @who AS a"
+                                 << "@who";
+        QTest::newRow("dollar with a name") << "SELECT $name AS a"
+                                            << "$name";
+        QTest::newRow("in a second statement") << "SELECT 1; SELECT :late"
+                                               << ":late";
     }
     void namedPlaceholdersAreRefused()
     {
@@ -232,8 +243,10 @@ private Q_SLOTS:
     void errorsCarryTheEngineTextAndLeaveTheConnectionUsable()
     {
         mustQuery(db(), QStringLiteral("CREATE TABLE parent (id TEXT PRIMARY KEY NOT NULL)"));
-        mustQuery(db(),
-                  QStringLiteral("CREATE TABLE child (id TEXT PRIMARY KEY NOT NULL, parent_id TEXT REFERENCES parent(id))"));
+        mustQuery(
+            db(),
+            QStringLiteral(
+                "CREATE TABLE child (id TEXT PRIMARY KEY NOT NULL, parent_id TEXT REFERENCES parent(id))"));
         QueryOutcome outcome =
             db().query(QStringLiteral("INSERT INTO child (id, parent_id) VALUES ('c', 'missing')"));
         QVERIFY(!outcome.ok());
@@ -245,11 +258,13 @@ private Q_SLOTS:
         QVERIFY2(outcome.error.contains(QStringLiteral("syntax error")), qPrintable(outcome.error));
 
         // A failing statement stops the text; the ones before it have run.
-        outcome = db().query(QStringLiteral("INSERT INTO parent (id) VALUES ('p1'); INSERT INTO nowhere VALUES (1); "
-                                            "INSERT INTO parent (id) VALUES ('p2')"));
+        outcome = db().query(
+            QStringLiteral("INSERT INTO parent (id) VALUES ('p1'); INSERT INTO nowhere VALUES (1); "
+                           "INSERT INTO parent (id) VALUES ('p2')"));
         QVERIFY(!outcome.ok());
         QVERIFY2(outcome.error.contains(QStringLiteral("no such table")), qPrintable(outcome.error));
-        QCOMPARE(single(QStringLiteral("SELECT group_concat(id) FROM parent")), QJsonValue(QStringLiteral("p1")));
+        QCOMPARE(single(QStringLiteral("SELECT group_concat(id) FROM parent")),
+                 QJsonValue(QStringLiteral("p1")));
     }
 
     void cachedStatementsRebindEveryCall()
@@ -348,7 +363,8 @@ private Q_SLOTS:
         threads.emplace_back(QThread::create([&] {
             while (writersDone < kWriters) {
                 const QueryOutcome outcome = db().query(
-                    QStringLiteral("SELECT count(*) AS n FROM t GROUP BY batch HAVING count(*) <> ?"), {kRowsPerText});
+                    QStringLiteral("SELECT count(*) AS n FROM t GROUP BY batch HAVING count(*) <> ?"),
+                    {kRowsPerText});
                 if (!outcome.ok())
                     failed = true;
                 else if (!outcome.rows.isEmpty())
@@ -361,7 +377,8 @@ private Q_SLOTS:
             QVERIFY(thread->wait(60000));
         QVERIFY(!failed);
         QVERIFY(!torn);
-        QCOMPARE(single(QStringLiteral("SELECT count(*) FROM t")), QJsonValue(kWriters * kBatches * kRowsPerText));
+        QCOMPARE(single(QStringLiteral("SELECT count(*) FROM t")),
+                 QJsonValue(kWriters * kBatches * kRowsPerText));
     }
 
     void commandChecksItsArguments_data()
@@ -379,7 +396,8 @@ private Q_SLOTS:
         QFETCH(QString, named);
         const host::CommandOutcome outcome = db().offlineDbQuery(arguments);
         QVERIFY(!outcome.ok());
-        QVERIFY2(outcome.error.contains(QLatin1Char('`') + named + QLatin1Char('`')), qPrintable(outcome.error));
+        QVERIFY2(outcome.error.contains(QLatin1Char('`') + named + QLatin1Char('`')),
+                 qPrintable(outcome.error));
         QVERIFY2(outcome.error.contains(QStringLiteral("offline_db_query")), qPrintable(outcome.error));
         QVERIFY(!db().isOpen()); // the connection was not touched
     }
@@ -389,9 +407,11 @@ private Q_SLOTS:
         const host::CommandOutcome outcome = db().offlineDbQuery(
             {{"sql", "SELECT ? AS a, 'b' AS b UNION ALL SELECT 3, NULL"}, {"params", QJsonArray{1}}});
         QVERIFY2(outcome.ok(), qPrintable(outcome.error));
-        const QJsonArray expected{QJsonObject{{"a", 1.0}, {"b", "b"}}, QJsonObject{{"a", 3}, {"b", QJsonValue::Null}}};
+        const QJsonArray expected{QJsonObject{{"a", 1.0}, {"b", "b"}},
+                                  QJsonObject{{"a", 3}, {"b", QJsonValue::Null}}};
         QCOMPARE(outcome.value, QJsonValue(expected));
-        const host::CommandOutcome failed = db().offlineDbQuery({{"sql", "SELECT * FROM nowhere"}, {"params", QJsonArray()}});
+        const host::CommandOutcome failed =
+            db().offlineDbQuery({{"sql", "SELECT * FROM nowhere"}, {"params", QJsonArray()}});
         QVERIFY(!failed.ok());
         QCOMPARE(failed.error, QStringLiteral("no such table: nowhere"));
     }

@@ -21,24 +21,27 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("record");
         QTest::addColumn<bool>("restored");
-        QTest::newRow("smallest allowed") << QByteArray(R"({"x":0,"y":0,"width":800,"height":600,"maximized":false})")
-                                          << true;
+        QTest::newRow("smallest allowed")
+            << QByteArray(R"({"x":0,"y":0,"width":800,"height":600,"maximized":false})") << true;
         QTest::newRow("799 wide") << QByteArray(R"({"x":0,"y":0,"width":799,"height":600,"maximized":false})")
                                   << false;
         QTest::newRow("599 high") << QByteArray(R"({"x":0,"y":0,"width":800,"height":599,"maximized":false})")
                                   << false;
-        QTest::newRow("x = -8") << QByteArray(R"({"x":-8,"y":10,"width":1200,"height":800,"maximized":false})")
+        QTest::newRow("x = -8") << QByteArray(
+                                       R"({"x":-8,"y":10,"width":1200,"height":800,"maximized":false})")
                                 << false;
-        QTest::newRow("y = -1") << QByteArray(R"({"x":10,"y":-1,"width":1200,"height":800,"maximized":false})")
+        QTest::newRow("y = -1") << QByteArray(
+                                       R"({"x":10,"y":-1,"width":1200,"height":800,"maximized":false})")
                                 << false;
         QTest::newRow("fractional logical pixels")
             << QByteArray(R"({"x":10.5,"y":20.25,"width":1066.67,"height":700,"maximized":true})") << true;
         QTest::newRow("member missing") << QByteArray(R"({"x":0,"y":0,"width":900,"height":700})") << false;
-        QTest::newRow("number as text") << QByteArray(R"({"x":0,"y":0,"width":"900","height":700,"maximized":false})")
-                                        << false;
+        QTest::newRow("number as text")
+            << QByteArray(R"({"x":0,"y":0,"width":"900","height":700,"maximized":false})") << false;
         QTest::newRow("maximized as a number")
             << QByteArray(R"({"x":0,"y":0,"width":900,"height":700,"maximized":1})") << false;
-        QTest::newRow("null member") << QByteArray(R"({"x":null,"y":0,"width":900,"height":700,"maximized":false})")
+        QTest::newRow("null member") << QByteArray(
+                                            R"({"x":null,"y":0,"width":900,"height":700,"maximized":false})")
                                      << false;
         QTest::newRow("not an object") << QByteArray(R"([0,0,900,700,false])") << false;
     }
@@ -90,7 +93,8 @@ private Q_SLOTS:
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QJsonObject all = QJsonDocument::fromJson(file.readAll()).object();
-        QCOMPARE(all.value(QStringLiteral("other-key")).toObject().value(QStringLiteral("kept")), QJsonValue(true));
+        QCOMPARE(all.value(QStringLiteral("other-key")).toObject().value(QStringLiteral("kept")),
+                 QJsonValue(true));
         QCOMPARE(all.value(QStringLiteral("window-state")).toObject().keys(),
                  QStringList({"height", "maximized", "width", "x", "y"}));
     }

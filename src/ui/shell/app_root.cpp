@@ -43,8 +43,8 @@ void AppRoot::onDatabasePrepared(const QString& error)
 {
     if (!error.isEmpty()) {
         qCWarning(lcShell) << "database preparation failed:" << error;
-        const QString message =
-            core::i18n::text(QStringLiteral("layout:startup.databaseFailed"), {{QStringLiteral("message"), error}});
+        const QString message = core::i18n::text(QStringLiteral("layout:startup.databaseFailed"),
+                                                 {{QStringLiteral("message"), error}});
         m_splash->showMessage(message);
         Q_EMIT startupFailed(message);
         return;

@@ -3,8 +3,7 @@
 #include <QWidget>
 
 class QStackedLayout;
-template <typename T>
-class QFutureWatcher;
+template <typename T> class QFutureWatcher;
 
 namespace host {
 class Database;

@@ -42,11 +42,13 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("branch");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("no branch chosen: every branch of the owner") << "" << "main,north";
+        QTest::newRow("no branch chosen: every branch of the owner") << ""
+                                                                     << "main,north";
         QTest::newRow("main branch is the organisation itself") << kOrg << "main";
         QTest::newRow("a branch") << kBranch << "north";
         QTest::newRow("unknown branch") << kOtherOrg << "";
-        QTest::newRow("a branch id that is not a uuid adds no condition") << "main' OR '1'='1" << "main,north";
+        QTest::newRow("a branch id that is not a uuid adds no condition") << "main' OR '1'='1"
+                                                                          << "main,north";
     }
     void listsRowsOfTheChosenBranch()
     {
@@ -55,20 +57,21 @@ private Q_SLOTS:
         support::TempFolder folder;
         auto db = support::databaseIn(folder.path());
         QCOMPARE(core::data::createSchema(*db), QString());
-        const QString insert =
-            QStringLiteral("INSERT INTO sale_invoices (id, user_id, branch_id, invoice_number) VALUES (?, ?, ?, ?)");
+        const QString insert = QStringLiteral(
+            "INSERT INTO sale_invoices (id, user_id, branch_id, invoice_number) VALUES (?, ?, ?, ?)");
         mustQuery(*db, insert, {QStringLiteral("1"), kOrg, QJsonValue::Null, QStringLiteral("main")});
         mustQuery(*db, insert, {QStringLiteral("2"), kOrg, kBranch, QStringLiteral("north")});
         mustQuery(*db, insert, {QStringLiteral("3"), kOtherOrg, QJsonValue::Null, QStringLiteral("foreign")});
 
-        const core::data::SqlCondition condition = core::data::ownerBranchCondition(kOrg, branch, QStringLiteral("si"));
+        const core::data::SqlCondition condition =
+            core::data::ownerBranchCondition(kOrg, branch, QStringLiteral("si"));
         QVERIFY(!condition.sql.contains(branch) || branch.isEmpty());
-        const host::Rows rows = mustQuery(
-            *db,
-            QStringLiteral("SELECT coalesce(group_concat(invoice_number), '') FROM "
-                           "(SELECT si.invoice_number FROM sale_invoices si WHERE ") +
-                condition.sql + QStringLiteral(" ORDER BY si.invoice_number)"),
-            condition.params);
+        const host::Rows rows =
+            mustQuery(*db,
+                      QStringLiteral("SELECT coalesce(group_concat(invoice_number), '') FROM "
+                                     "(SELECT si.invoice_number FROM sale_invoices si WHERE ") +
+                          condition.sql + QStringLiteral(" ORDER BY si.invoice_number)"),
+                      condition.params);
         QCOMPARE(rows.first().jsonAt(0).toString(), expected);
     }
 };

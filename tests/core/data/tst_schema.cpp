@@ -48,7 +48,9 @@ private Q_SLOTS:
     {
         for (const auto& table : core::data::schemaTables()) {
             const host::Rows info = mustQuery(
-                *m_db, QStringLiteral("SELECT name, type, pk, \"notnull\" AS nn, dflt_value FROM pragma_table_info(?)"),
+                *m_db,
+                QStringLiteral(
+                    "SELECT name, type, pk, \"notnull\" AS nn, dflt_value FROM pragma_table_info(?)"),
                 {table.name});
             QCOMPARE(info.size(), qsizetype(table.columns.size()));
             for (qsizetype i = 0; i < info.size(); ++i) {
@@ -70,13 +72,14 @@ private Q_SLOTS:
             for (const auto& index : table.indexes) {
                 const QString name = core::data::indexName(table, index);
                 QVERIFY(name.startsWith(QStringLiteral("idx_") + table.name + QLatin1Char('_')));
-                const host::Rows owner =
-                    mustQuery(*m_db, QStringLiteral("SELECT tbl_name FROM sqlite_master WHERE type = 'index' AND name = ?"),
-                              {name});
+                const host::Rows owner = mustQuery(
+                    *m_db,
+                    QStringLiteral("SELECT tbl_name FROM sqlite_master WHERE type = 'index' AND name = ?"),
+                    {name});
                 QCOMPARE(owner.size(), 1);
                 QCOMPARE(owner.first().jsonAt(0).toString(), table.name);
-                const host::Rows columns =
-                    mustQuery(*m_db, QStringLiteral("SELECT name FROM pragma_index_info(?) ORDER BY seqno"), {name});
+                const host::Rows columns = mustQuery(
+                    *m_db, QStringLiteral("SELECT name FROM pragma_index_info(?) ORDER BY seqno"), {name});
                 QStringList names;
                 for (const auto& row : columns)
                     names.append(row.at(0).toString());
@@ -84,36 +87,42 @@ private Q_SLOTS:
                 ++count;
             }
         }
-        QCOMPARE(mustQuery(*m_db, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name LIKE 'idx\\_%' ESCAPE '\\'"))
+        QCOMPARE(mustQuery(*m_db, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'index' "
+                                                 "AND name LIKE 'idx\\_%' ESCAPE '\\'"))
                      .first()
                      .jsonAt(0),
                  QJsonValue(count));
-        QCOMPARE(mustQuery(*m_db, QStringLiteral("SELECT name FROM sqlite_master WHERE name = 'idx_customers_by_user'")).size(),
+        QCOMPARE(mustQuery(*m_db, QStringLiteral(
+                                      "SELECT name FROM sqlite_master WHERE name = 'idx_customers_by_user'"))
+                     .size(),
                  1);
     }
 
     void createsLocalUsersWithItsConstraints()
     {
-        const host::Rows info = mustQuery(*m_db, QStringLiteral("SELECT name, type, \"notnull\" AS nn, dflt_value, pk "
-                                                                "FROM pragma_table_info('local_users')"));
+        const host::Rows info =
+            mustQuery(*m_db, QStringLiteral("SELECT name, type, \"notnull\" AS nn, dflt_value, pk "
+                                            "FROM pragma_table_info('local_users')"));
         QStringList described;
         for (const auto& row : info) {
-            described.append(QStringLiteral("%1 %2%3%4%5")
-                                 .arg(row.jsonValue(u"name").toString(), row.jsonValue(u"type").toString(),
-                                      row.jsonValue(u"pk").toInteger() ? QStringLiteral(" pk") : QString(),
-                                      row.jsonValue(u"nn").toInteger() ? QStringLiteral(" not null") : QString(),
-                                      row.jsonValue(u"dflt_value").isNull()
-                                          ? QString()
-                                          : QStringLiteral(" = ") + row.jsonValue(u"dflt_value").toString()));
+            described.append(
+                QStringLiteral("%1 %2%3%4%5")
+                    .arg(row.jsonValue(u"name").toString(), row.jsonValue(u"type").toString(),
+                         row.jsonValue(u"pk").toInteger() ? QStringLiteral(" pk") : QString(),
+                         row.jsonValue(u"nn").toInteger() ? QStringLiteral(" not null") : QString(),
+                         row.jsonValue(u"dflt_value").isNull()
+                             ? QString()
+                             : QStringLiteral(" = ") + row.jsonValue(u"dflt_value").toString()));
         }
         QCOMPARE(described, QStringList({"id TEXT pk not null", "display_name TEXT not null", "email TEXT",
                                          "password_hash TEXT not null", "role TEXT not null = 'admin'",
                                          "is_active INTEGER not null = 1", "created_by TEXT",
                                          "created_at TEXT not null", "updated_at TEXT not null"}));
         // The constraints hold: a user without a password verifier is refused.
-        QVERIFY(!m_db->query(QStringLiteral("INSERT INTO local_users (id, display_name, created_at, updated_at) "
-                                            "VALUES ('u', 'Asha', 'now', 'now')"))
-                     .ok());
+        QVERIFY(
+            !m_db->query(QStringLiteral("INSERT INTO local_users (id, display_name, created_at, updated_at) "
+                                        "VALUES ('u', 'Asha', 'now', 'now')"))
+                 .ok());
     }
 
     void stampsTheSchemaVersionAndIsRepeatable()
@@ -121,15 +130,18 @@ private Q_SLOTS:
         QCOMPARE(mustQuery(*m_db, QStringLiteral("PRAGMA user_version")).first().jsonAt(0), QJsonValue(1));
         const QString again = core::data::createSchema(*m_db);
         QVERIFY2(again.isEmpty(), qPrintable(again));
-        QCOMPARE(mustQuery(*m_db, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table'")).first().jsonAt(0),
+        QCOMPARE(mustQuery(*m_db, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table'"))
+                     .first()
+                     .jsonAt(0),
                  QJsonValue(45));
     }
 
     void referencesAreNotChecked()
     {
-        const QString error = m_db->query(QStringLiteral("INSERT INTO sale_invoices (id, user_id, customer_id) "
-                                                         "VALUES ('i1', 'org', 'no-such-customer')"))
-                                  .error;
+        const QString error =
+            m_db->query(QStringLiteral("INSERT INTO sale_invoices (id, user_id, customer_id) "
+                                       "VALUES ('i1', 'org', 'no-such-customer')"))
+                .error;
         QVERIFY2(error.isEmpty(), qPrintable(error));
     }
 
@@ -141,7 +153,8 @@ private Q_SLOTS:
         mustQuery(*db, QStringLiteral("CREATE TABLE other (a TEXT); CREATE INDEX loans ON other (a)"));
         const QString error = core::data::createSchema(*db);
         QVERIFY2(error.contains(QStringLiteral("loans")), qPrintable(error));
-        QCOMPARE(mustQuery(*db, QStringLiteral("SELECT group_concat(name) FROM sqlite_master WHERE type = 'table'"))
+        QCOMPARE(mustQuery(
+                     *db, QStringLiteral("SELECT group_concat(name) FROM sqlite_master WHERE type = 'table'"))
                      .first()
                      .jsonAt(0),
                  QJsonValue(QStringLiteral("other")));

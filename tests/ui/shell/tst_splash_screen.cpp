@@ -22,7 +22,8 @@ private Q_SLOTS:
         auto* tagline = splash.findChild<QLabel*>(QStringLiteral("splashTagline"));
         QVERIFY(tagline);
         QCOMPARE(tagline->text(), QStringLiteral("Inventory & POS"));
-        QCOMPARE(splash.findChild<QLabel*>(QStringLiteral("splashWordMark"))->text(), QStringLiteral("Korvane"));
+        QCOMPARE(splash.findChild<QLabel*>(QStringLiteral("splashWordMark"))->text(),
+                 QStringLiteral("Korvane"));
         QVERIFY(!splash.statusLabel()->isVisible());
 
         QTRY_VERIFY_WITH_TIMEOUT(splash.statusLabel()->isVisible(), 3000);
@@ -42,10 +43,11 @@ private Q_SLOTS:
         QVERIFY(root.splash());
         QTRY_COMPARE_WITH_TIMEOUT(ready.count(), 1, 10000);
         QVERIFY(root.isDatabaseReady());
-        QCOMPARE(support::mustQuery(*db, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table'"))
-                     .first()
-                     .jsonAt(0),
-                 QJsonValue(45));
+        QCOMPARE(
+            support::mustQuery(*db, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table'"))
+                .first()
+                .jsonAt(0),
+            QJsonValue(45));
     }
 
     void rootShowsWhyTheDatabaseCouldNotBePrepared()
@@ -60,7 +62,8 @@ private Q_SLOTS:
         QSignalSpy failed(&root, &ui::shell::AppRoot::startupFailed);
         QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, 10000);
         QVERIFY(!root.isDatabaseReady());
-        QVERIFY(root.splash()->statusLabel()->text().startsWith(QStringLiteral("The database could not be prepared: ")));
+        QVERIFY(root.splash()->statusLabel()->text().startsWith(
+            QStringLiteral("The database could not be prepared: ")));
     }
 };
 
