@@ -16,10 +16,9 @@ class TestMainWindow : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<support::TempFolder> m_folder;
-    std::unique_ptr<host::Database> m_db;
+    std::unique_ptr<support::TempDatabase> m_fixture;
 
-    QString stateFile() const { return m_folder->file(QStringLiteral("app-state.json")); }
+    QString stateFile() const { return m_fixture->file(QStringLiteral("app-state.json")); }
 
     QJsonObject savedRecord() const
     {
@@ -39,21 +38,25 @@ private:
         file.write("{\"window-state\":" + record + "}");
     }
 
+    // A window that applied the record in app-state.json at start, shown.
+    std::unique_ptr<app::MainWindow> showRestored(const QByteArray& record)
+    {
+        writeRecord(record);
+        auto window = std::make_unique<app::MainWindow>(m_fixture->db(), stateFile());
+        window->restoreWindowState();
+        window->show();
+        if (!QTest::qWaitForWindowExposed(window.get()))
+            return nullptr;
+        return window;
+    }
+
 private Q_SLOTS:
-    void init()
-    {
-        m_folder = std::make_unique<support::TempFolder>();
-        m_db = support::databaseIn(m_folder->path());
-    }
-    void cleanup()
-    {
-        m_db.reset();
-        m_folder.reset();
-    }
+    void init() { m_fixture = std::make_unique<support::TempDatabase>(); }
+    void cleanup() { m_fixture.reset(); }
 
     void hasItsIdentityAndMenu()
     {
-        app::MainWindow window(*m_db, stateFile());
+        app::MainWindow window(m_fixture->db(), stateFile());
         QCOMPARE(window.objectName(), QStringLiteral("main"));
         QCOMPARE(window.windowTitle(), QStringLiteral("Korvane Offline"));
         QCOMPARE(window.size(), QSize(800, 600));
@@ -77,7 +80,7 @@ private Q_SLOTS:
 
     void aboutShowsTheVersion()
     {
-        app::MainWindow window(*m_db, stateFile());
+        app::MainWindow window(m_fixture->db(), stateFile());
         window.show();
         window.findChild<QAction*>(QStringLiteral("about"))->trigger();
         auto* box = window.findChild<QMessageBox*>(QStringLiteral("aboutBox"));
@@ -96,7 +99,7 @@ private Q_SLOTS:
     void toggleFullscreenTwiceRestoresTheMode()
     {
         QFETCH(bool, maximized);
-        app::MainWindow window(*m_db, stateFile());
+        app::MainWindow window(m_fixture->db(), stateFile());
         if (maximized)
             window.showMaximized();
         else
@@ -113,11 +116,9 @@ private Q_SLOTS:
 
     void restoresAValidPlacement()
     {
-        writeRecord(R"({"x":40,"y":30,"width":1024,"height":700,"maximized":false})");
-        app::MainWindow window(*m_db, stateFile());
-        window.restoreWindowState();
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const auto shown = showRestored(R"({"x":40,"y":30,"width":1024,"height":700,"maximized":false})");
+        QVERIFY(shown);
+        app::MainWindow& window = *shown;
         QCOMPARE(window.size(), QSize(1024, 700));
         QCOMPARE(window.pos(), QPoint(40, 30));
         QVERIFY(!window.isMaximized());
@@ -135,22 +136,18 @@ private Q_SLOTS:
     void ignoresAnInvalidPlacement()
     {
         QFETCH(QByteArray, record);
-        writeRecord(record);
-        app::MainWindow window(*m_db, stateFile());
-        window.restoreWindowState();
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const auto shown = showRestored(record);
+        QVERIFY(shown);
+        app::MainWindow& window = *shown;
         QCOMPARE(window.size(), QSize(800, 600));
         QVERIFY(!window.isMaximized());
     }
 
     void restoresMaximisedOverTheSavedPlacement()
     {
-        writeRecord(R"({"x":50,"y":60,"width":900,"height":650,"maximized":true})");
-        app::MainWindow window(*m_db, stateFile());
-        window.restoreWindowState();
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const auto shown = showRestored(R"({"x":50,"y":60,"width":900,"height":650,"maximized":true})");
+        QVERIFY(shown);
+        app::MainWindow& window = *shown;
         QTRY_VERIFY(window.isMaximized());
         // The record written while maximised keeps the placement it returns to.
         window.saveWindowState();
@@ -163,7 +160,7 @@ private Q_SLOTS:
 
     void savesThePlacementWhenMovedResizedAndClosed()
     {
-        app::MainWindow window(*m_db, stateFile());
+        app::MainWindow window(m_fixture->db(), stateFile());
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
 
@@ -181,39 +178,40 @@ private Q_SLOTS:
         QCOMPARE(savedRecord().value(QStringLiteral("width")).toInt(), 1100);
 
         // The next start applies it.
-        app::MainWindow next(*m_db, stateFile());
+        app::MainWindow next(m_fixture->db(), stateFile());
         next.restoreWindowState();
         QCOMPARE(next.size(), QSize(1100, 760));
     }
 
     void reloadRebuildsTheInterfaceOnTheSameConnection()
     {
-        app::MainWindow window(*m_db, stateFile());
+        app::MainWindow window(m_fixture->db(), stateFile());
         window.show();
         QPointer<ui::shell::AppRoot> first = window.appRoot();
         QVERIFY(first);
         QTRY_VERIFY_WITH_TIMEOUT(first->isDatabaseReady(), 10000);
-        QVERIFY(m_db->isOpen());
-        const QString file = m_db->filePath();
+        QVERIFY(m_fixture->db().isOpen());
+        const QString file = m_fixture->db().filePath();
 
         // A transaction left open by the old interface is rolled back by the new one's start-up.
-        support::mustQuery(*m_db, QStringLiteral("BEGIN"));
-        support::mustQuery(*m_db,
+        support::mustQuery(m_fixture->db(), QStringLiteral("BEGIN"));
+        support::mustQuery(m_fixture->db(),
                            QStringLiteral("INSERT INTO categories (id, name) VALUES ('c1', 'Left open')"));
         window.findChild<QAction*>(QStringLiteral("reload"))->trigger();
         QTRY_VERIFY(first.isNull());
         QVERIFY(window.appRoot());
         QVERIFY(window.appRoot()->splash()->isVisible());
         QTRY_VERIFY_WITH_TIMEOUT(window.appRoot()->isDatabaseReady(), 10000);
-        QCOMPARE(m_db->filePath(), file);
-        QCOMPARE(
-            support::mustQuery(*m_db, QStringLiteral("SELECT count(*) FROM categories")).first().jsonAt(0),
-            QJsonValue(0));
+        QCOMPARE(m_fixture->db().filePath(), file);
+        QCOMPARE(support::mustQuery(m_fixture->db(), QStringLiteral("SELECT count(*) FROM categories"))
+                     .first()
+                     .jsonAt(0),
+                 QJsonValue(0));
     }
 
     void bringToFrontUnminimises()
     {
-        app::MainWindow window(*m_db, stateFile());
+        app::MainWindow window(m_fixture->db(), stateFile());
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         window.showMinimized();

@@ -16,10 +16,9 @@ class TestDatabase : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<support::TempFolder> m_folder;
-    std::unique_ptr<Database> m_db;
+    std::unique_ptr<support::TempDatabase> m_fixture;
 
-    Database& db() { return *m_db; }
+    Database& db() { return m_fixture->db(); }
 
     QJsonValue single(const QString& sql, const QJsonArray& params = {})
     {
@@ -30,16 +29,8 @@ private:
     }
 
 private Q_SLOTS:
-    void init()
-    {
-        m_folder = std::make_unique<support::TempFolder>();
-        m_db = support::databaseIn(m_folder->path());
-    }
-    void cleanup()
-    {
-        m_db.reset();
-        m_folder.reset();
-    }
+    void init() { m_fixture = std::make_unique<support::TempDatabase>(); }
+    void cleanup() { m_fixture.reset(); }
 
     void convertsEachStoredType()
     {
@@ -285,7 +276,7 @@ private Q_SLOTS:
 
     void opensLazilyWithTheConnectionSettings()
     {
-        const QString folder = m_folder->file(QStringLiteral("not/yet/here"));
+        const QString folder = m_fixture->file(QStringLiteral("not/yet/here"));
         Database lazy([folder](QString*) { return folder; });
         QVERIFY(!lazy.isOpen());
         QVERIFY(!QFileInfo::exists(folder));
@@ -303,7 +294,7 @@ private Q_SLOTS:
     void failedOpenIsRetriedOnTheNextCall()
     {
         // A plain file stands where the folder should be, so the folder cannot be made.
-        const QString folder = m_folder->file(QStringLiteral("blocked"));
+        const QString folder = m_fixture->file(QStringLiteral("blocked"));
         QFile blocker(folder);
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();

@@ -10,6 +10,8 @@ TempFolder::TempFolder()
         qFatal("cannot create a temporary folder");
 }
 
+TempDatabase::TempDatabase() : m_db(databaseIn(m_folder.path())) {}
+
 std::unique_ptr<host::Database> databaseIn(const QString& folder)
 {
     return std::make_unique<host::Database>([folder](QString*) { return folder; });

@@ -20,6 +20,20 @@ private:
     QTemporaryDir m_dir;
 };
 
+// A temporary folder with a database service over korvane.db in it; the service opens on first use.
+class TempDatabase
+{
+public:
+    TempDatabase();
+    host::Database& db() { return *m_db; }
+    QString path() const { return m_folder.path(); }
+    QString file(const QString& name) const { return m_folder.file(name); }
+
+private:
+    TempFolder m_folder;
+    std::unique_ptr<host::Database> m_db;
+};
+
 // A database service over korvane.db in the given folder.
 std::unique_ptr<host::Database> databaseIn(const QString& folder);
 
