@@ -12,6 +12,7 @@
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <sqlite3.h>
 #include <string>
 #include <variant>
@@ -134,7 +135,7 @@ void rawInsert(sqlite3* db)
 using RawValue = std::variant<std::monostate, sqlite3_int64, double, std::string>;
 struct RawRow
 {
-    std::vector<std::string> names;
+    std::shared_ptr<const std::vector<std::string>> names;
     std::vector<RawValue> values;
 };
 
@@ -144,9 +145,9 @@ std::vector<RawRow> rawSelect(sqlite3* db)
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(db, kSelect, -1, &st, nullptr);
     const int columns = sqlite3_column_count(st);
-    std::vector<std::string> names;
+    auto names = std::make_shared<std::vector<std::string>>();
     for (int c = 0; c < columns; ++c)
-        names.emplace_back(sqlite3_column_name(st, c));
+        names->emplace_back(sqlite3_column_name(st, c));
     while (sqlite3_step(st) == SQLITE_ROW) {
         RawRow row{names, {}};
         row.values.reserve(std::size_t(columns));
