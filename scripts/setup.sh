@@ -9,6 +9,7 @@ KORVANE_PACKAGES=(
     build-essential cmake ninja-build ccache pkg-config
     qt6-base-dev qt6-base-dev-tools libgl-dev
     libsqlite3-dev sqlite3
+    libicu-dev
     libbenchmark-dev
     fonts-dejavu-core
 )

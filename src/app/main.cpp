@@ -2,11 +2,12 @@
 #include "host/app_identity.h"
 #include "host/data_dir.h"
 #include "host/database.h"
+#include "host/device_store.h"
 #include "host/single_instance.h"
 #include "main_window.h"
+#include "ui/shell/theme.h"
 
 #include <QApplication>
-#include <QStyleFactory>
 #include <cstdio>
 #include <cstring>
 
@@ -52,7 +53,7 @@ int main(int argc, char** argv)
     QApplication::setApplicationVersion(host::identity::version());
     QApplication::setDesktopFileName(host::identity::identifier());
     QApplication application(argc, argv);
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    ui::shell::applyTheme(application);
 
     const QString dataFolder = host::dataDirectory();
     host::SingleInstance instance(dataFolder);
@@ -61,8 +62,9 @@ int main(int argc, char** argv)
 
     // The one connection of the process; it opens on the first query and outlives every Reload.
     host::Database database;
+    host::DeviceStore device;
 
-    app::MainWindow window(database, host::dataFilePath(QStringLiteral("app-state.json")));
+    app::MainWindow window(database, device, host::dataFilePath(QStringLiteral("app-state.json")));
     QObject::connect(&instance, &host::SingleInstance::activationRequested, &window,
                      &app::MainWindow::bringToFront);
     window.restoreWindowState();

@@ -42,8 +42,9 @@ void editFocused(const char* slot)
 
 } // namespace
 
-MainWindow::MainWindow(host::Database& database, QString stateFile, QWidget* parent)
-    : QMainWindow(parent), m_database(database), m_stateFile(std::move(stateFile))
+MainWindow::MainWindow(host::Database& database, host::DeviceStore& device, QString stateFile,
+                       QWidget* parent)
+    : QMainWindow(parent), m_database(database), m_device(device), m_stateFile(std::move(stateFile))
 {
     setObjectName(QStringLiteral("main"));
     setWindowTitle(host::identity::productName());
@@ -107,7 +108,8 @@ void MainWindow::buildMenu()
 
 void MainWindow::buildInterface()
 {
-    auto* root = new ui::shell::AppRoot(m_database, this);
+    auto* root = new ui::shell::AppRoot(m_database, m_device, this);
+    connect(root, &ui::shell::AppRoot::reloadRequested, this, &MainWindow::reload, Qt::QueuedConnection);
     setCentralWidget(root); // deletes the previous interface
     m_root = root;
 }

@@ -11,7 +11,8 @@ class QTimer;
 
 namespace host {
 class Database;
-}
+class DeviceStore;
+} // namespace host
 
 namespace app {
 
@@ -23,7 +24,8 @@ class MainWindow : public QMainWindow
 public:
     // `stateFile` is app-state.json; the window's placement is written there on every move, resize and
     // close (moves and resizes are gathered for a moment, a close is written at once).
-    MainWindow(host::Database& database, QString stateFile, QWidget* parent = nullptr);
+    MainWindow(host::Database& database, host::DeviceStore& device, QString stateFile,
+               QWidget* parent = nullptr);
     ~MainWindow() override;
 
     // Applies a remembered placement from the state file when there is a valid one; otherwise the
@@ -63,6 +65,7 @@ private:
     void scheduleStateSave();
 
     host::Database& m_database;
+    host::DeviceStore& m_device;
     QString m_stateFile;
     QPointer<ui::shell::AppRoot> m_root;
     QTimer* m_saveTimer = nullptr;

@@ -60,6 +60,17 @@ bool ensureDataDirectory(QString* error)
     return false;
 }
 
+QString downloadsDirectory()
+{
+    const QString overridden = qEnvironmentVariable("KORVANE_DOWNLOADS_DIR");
+    if (!overridden.isEmpty())
+        return QDir::cleanPath(QDir(overridden).absolutePath());
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    if (folder.isEmpty())
+        folder = QDir::homePath() + QStringLiteral("/Downloads");
+    return QDir::cleanPath(folder);
+}
+
 QString dataFilePath(const QString& fileName)
 {
     return dataDirectory() + QLatin1Char('/') + fileName;

@@ -16,6 +16,10 @@ QString dataDirectory();
 // sets *error to a sentence naming the folder and the system's reason.
 bool ensureDataDirectory(QString* error = nullptr);
 
+// The user's Downloads folder, where safety copies and exports go. KORVANE_DOWNLOADS_DIR, when set and not
+// empty, names it outright; otherwise the system's Downloads folder (under the home folder).
+QString downloadsDirectory();
+
 // The path of a file inside the data folder.
 QString dataFilePath(const QString& fileName);
 

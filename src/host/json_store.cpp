@@ -23,6 +23,20 @@ bool JsonStore::set(const QString& key, const QJsonValue& value)
 {
     QJsonObject entries = load();
     entries.insert(key, value);
+    return write(entries);
+}
+
+bool JsonStore::remove(const QString& key)
+{
+    QJsonObject entries = load();
+    if (!entries.contains(key))
+        return true;
+    entries.remove(key);
+    return write(entries);
+}
+
+bool JsonStore::write(const QJsonObject& entries)
+{
     QDir().mkpath(QFileInfo(m_path).absolutePath());
     QSaveFile file(m_path);
     if (!file.open(QIODevice::WriteOnly))

@@ -23,7 +23,12 @@ public:
     // Sets one key and writes the file to disk at once. Returns false when it could not be written.
     bool set(const QString& key, const QJsonValue& value);
 
+    // Removes one key and writes the file at once. Returns false when it could not be written.
+    bool remove(const QString& key);
+
 private:
+    bool write(const QJsonObject& entries);
+
     QString m_path;
 };
 

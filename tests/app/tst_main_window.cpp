@@ -42,7 +42,7 @@ private:
     std::unique_ptr<app::MainWindow> showRestored(const QByteArray& record)
     {
         writeRecord(record);
-        auto window = std::make_unique<app::MainWindow>(m_fixture->db(), stateFile());
+        auto window = std::make_unique<app::MainWindow>(m_fixture->db(), m_fixture->device(), stateFile());
         window->restoreWindowState();
         window->show();
         if (!QTest::qWaitForWindowExposed(window.get()))
@@ -56,7 +56,7 @@ private Q_SLOTS:
 
     void hasItsIdentityAndMenu()
     {
-        app::MainWindow window(m_fixture->db(), stateFile());
+        app::MainWindow window(m_fixture->db(), m_fixture->device(), stateFile());
         QCOMPARE(window.objectName(), QStringLiteral("main"));
         QCOMPARE(window.windowTitle(), QStringLiteral("Korvane Offline"));
         QCOMPARE(window.size(), QSize(800, 600));
@@ -80,7 +80,7 @@ private Q_SLOTS:
 
     void aboutShowsTheVersion()
     {
-        app::MainWindow window(m_fixture->db(), stateFile());
+        app::MainWindow window(m_fixture->db(), m_fixture->device(), stateFile());
         window.show();
         window.findChild<QAction*>(QStringLiteral("about"))->trigger();
         auto* box = window.findChild<QMessageBox*>(QStringLiteral("aboutBox"));
@@ -99,7 +99,7 @@ private Q_SLOTS:
     void toggleFullscreenTwiceRestoresTheMode()
     {
         QFETCH(bool, maximized);
-        app::MainWindow window(m_fixture->db(), stateFile());
+        app::MainWindow window(m_fixture->db(), m_fixture->device(), stateFile());
         if (maximized)
             window.showMaximized();
         else
@@ -160,7 +160,7 @@ private Q_SLOTS:
 
     void savesThePlacementWhenMovedResizedAndClosed()
     {
-        app::MainWindow window(m_fixture->db(), stateFile());
+        app::MainWindow window(m_fixture->db(), m_fixture->device(), stateFile());
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
 
@@ -178,14 +178,14 @@ private Q_SLOTS:
         QCOMPARE(savedRecord().value(QStringLiteral("width")).toInt(), 1100);
 
         // The next start applies it.
-        app::MainWindow next(m_fixture->db(), stateFile());
+        app::MainWindow next(m_fixture->db(), m_fixture->device(), stateFile());
         next.restoreWindowState();
         QCOMPARE(next.size(), QSize(1100, 760));
     }
 
     void reloadRebuildsTheInterfaceOnTheSameConnection()
     {
-        app::MainWindow window(m_fixture->db(), stateFile());
+        app::MainWindow window(m_fixture->db(), m_fixture->device(), stateFile());
         window.show();
         QPointer<ui::shell::AppRoot> first = window.appRoot();
         QVERIFY(first);
@@ -211,7 +211,7 @@ private Q_SLOTS:
 
     void bringToFrontUnminimises()
     {
-        app::MainWindow window(m_fixture->db(), stateFile());
+        app::MainWindow window(m_fixture->db(), m_fixture->device(), stateFile());
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         window.showMinimized();

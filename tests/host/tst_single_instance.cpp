@@ -12,13 +12,12 @@ class TestSingleInstance : public QObject
 private Q_SLOTS:
     void aSecondClaimFocusesTheFirstWindow()
     {
-        support::TempFolder folder;
-        auto db = support::databaseIn(folder.path());
+        support::TempDatabase folder;
         host::SingleInstance first(folder.path());
         QVERIFY(first.claim());
         QVERIFY(first.isPrimary());
 
-        app::MainWindow window(*db, folder.file(QStringLiteral("app-state.json")));
+        app::MainWindow window(folder.db(), folder.device(), folder.file(QStringLiteral("app-state.json")));
         connect(&first, &host::SingleInstance::activationRequested, &window, &app::MainWindow::bringToFront);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));

@@ -10,7 +10,11 @@ TempFolder::TempFolder()
         qFatal("cannot create a temporary folder");
 }
 
-TempDatabase::TempDatabase() : m_db(databaseIn(m_folder.path())) {}
+TempDatabase::TempDatabase()
+    : m_db(databaseIn(m_folder.path())),
+      m_device(std::make_unique<host::DeviceStore>(m_folder.file(QStringLiteral("device-store.json"))))
+{
+}
 
 std::unique_ptr<host::Database> databaseIn(const QString& folder)
 {

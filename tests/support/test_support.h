@@ -1,6 +1,7 @@
 #pragma once
 
 #include "host/database.h"
+#include "host/device_store.h"
 
 #include <QString>
 #include <QTemporaryDir>
@@ -26,12 +27,15 @@ class TempDatabase
 public:
     TempDatabase();
     host::Database& db() { return *m_db; }
+    // The device store kept in the same folder.
+    host::DeviceStore& device() { return *m_device; }
     QString path() const { return m_folder.path(); }
     QString file(const QString& name) const { return m_folder.file(name); }
 
 private:
     TempFolder m_folder;
     std::unique_ptr<host::Database> m_db;
+    std::unique_ptr<host::DeviceStore> m_device;
 };
 
 // A database service over korvane.db in the given folder.

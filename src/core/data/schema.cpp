@@ -1,6 +1,7 @@
 #include "schema.h"
 
 #include "host/database.h"
+#include "schema_upgrade.h"
 
 namespace core::data {
 
@@ -82,33 +83,8 @@ QString createLocalUsersStatement()
 
 QString createSchema(host::Database& db)
 {
-    auto run = [&db](const QString& sql) { return db.query(sql); };
-    host::QueryOutcome outcome = run(QStringLiteral("BEGIN IMMEDIATE"));
-    if (!outcome.ok())
-        return outcome.error;
-    auto fail = [&](const QString& error) {
-        run(QStringLiteral("ROLLBACK"));
-        return error;
-    };
-    for (const TableDefinition& table : schemaTables()) {
-        outcome = run(createTableStatement(table));
-        if (!outcome.ok())
-            return fail(outcome.error);
-    }
-    for (const TableDefinition& table : schemaTables()) {
-        for (const IndexDefinition& index : table.indexes)
-            run(createIndexStatement(table, index)); // an index that cannot be made is skipped
-    }
-    outcome = run(createLocalUsersStatement());
-    if (!outcome.ok())
-        return fail(outcome.error);
-    outcome = run(QStringLiteral("PRAGMA user_version = %1").arg(kSchemaVersion));
-    if (!outcome.ok())
-        return fail(outcome.error);
-    outcome = run(QStringLiteral("COMMIT"));
-    if (!outcome.ok())
-        return fail(outcome.error);
-    return {};
+    const Result<UpgradeReport> report = upgradeSchema(db, {});
+    return report ? QString() : report.error().message;
 }
 
 } // namespace core::data

@@ -54,9 +54,9 @@ QString createIndexStatement(const TableDefinition& table, const IndexDefinition
 // The local accounts table, which lives outside the schema list and carries its own constraints.
 QString createLocalUsersStatement();
 
-// Creates every missing table and index of a new database in one transaction and stamps the schema
-// version. A failed index is skipped. Returns an empty string, or the error that stopped it (the
-// transaction is then rolled back). Upgrading an existing file is the adapter's start-up work.
+// Creates every table and index of a new, empty database and stamps the schema version (upgradeSchema()
+// without a place for a safety copy, so an older file that needs one is refused). Returns an empty
+// string, or the error that stopped it.
 QString createSchema(host::Database& db);
 
 // The schema version this build writes (SQLite's user_version).

@@ -150,7 +150,8 @@ private Q_SLOTS:
         support::TempFolder folder;
         auto db = support::databaseIn(folder.path());
         // An index named like a schema table makes that table's CREATE TABLE fail half-way through.
-        mustQuery(*db, QStringLiteral("CREATE TABLE other (a TEXT); CREATE INDEX loans ON other (a)"));
+        mustQuery(*db, QStringLiteral("CREATE TABLE other (a TEXT); CREATE INDEX loans ON other (a); "
+                                      "PRAGMA user_version = 1"));
         const QString error = core::data::createSchema(*db);
         QVERIFY2(error.contains(QStringLiteral("loans")), qPrintable(error));
         QCOMPARE(mustQuery(
@@ -158,7 +159,10 @@ private Q_SLOTS:
                      .first()
                      .jsonAt(0),
                  QJsonValue(QStringLiteral("other")));
-        QCOMPARE(mustQuery(*db, QStringLiteral("PRAGMA user_version")).first().jsonAt(0), QJsonValue(0));
+        QCOMPARE(mustQuery(*db, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name LIKE 'idx_%'"))
+                     .first()
+                     .jsonAt(0),
+                 QJsonValue(0));
     }
 };
 

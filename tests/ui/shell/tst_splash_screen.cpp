@@ -1,10 +1,6 @@
-#include "host/database.h"
-#include "support/test_support.h"
-#include "ui/shell/app_root.h"
 #include "ui/shell/splash_screen.h"
 
 #include <QLabel>
-#include <QSignalSpy>
 #include <QTest>
 
 class TestSplashScreen : public QObject
@@ -32,38 +28,6 @@ private Q_SLOTS:
         const QString shot = qEnvironmentVariable("KORVANE_SHOTS");
         if (!shot.isEmpty())
             splash.grab().save(shot + QStringLiteral("/splash.png"));
-    }
-
-    void rootPreparesTheDatabaseBehindTheSplash()
-    {
-        support::TempFolder folder;
-        auto db = support::databaseIn(folder.path());
-        ui::shell::AppRoot root(*db);
-        QSignalSpy ready(&root, &ui::shell::AppRoot::databaseReady);
-        QVERIFY(root.splash());
-        QTRY_COMPARE_WITH_TIMEOUT(ready.count(), 1, 10000);
-        QVERIFY(root.isDatabaseReady());
-        QCOMPARE(
-            support::mustQuery(*db, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table'"))
-                .first()
-                .jsonAt(0),
-            QJsonValue(45));
-    }
-
-    void rootShowsWhyTheDatabaseCouldNotBePrepared()
-    {
-        support::TempFolder folder;
-        const QString blocked = folder.file(QStringLiteral("blocked"));
-        QFile file(blocked);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.close();
-        host::Database db([blocked](QString*) { return blocked; });
-        ui::shell::AppRoot root(db);
-        QSignalSpy failed(&root, &ui::shell::AppRoot::startupFailed);
-        QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, 10000);
-        QVERIFY(!root.isDatabaseReady());
-        QVERIFY(root.splash()->statusLabel()->text().startsWith(
-            QStringLiteral("The database could not be prepared: ")));
     }
 };
 

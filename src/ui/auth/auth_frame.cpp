@@ -1,0 +1,76 @@
+#include "auth_frame.h"
+
+#include <QFrame>
+#include <QGraphicsDropShadowEffect>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace ui::auth {
+
+AuthFrame::AuthFrame(const QString& title, const QString& subtitle, QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("authPage"));
+    setAttribute(Qt::WA_StyledBackground);
+
+    auto* card = new QFrame(this);
+    card->setObjectName(QStringLiteral("card"));
+    card->setFixedWidth(400);
+    auto* shadow = new QGraphicsDropShadowEffect(card);
+    shadow->setBlurRadius(32);
+    shadow->setOffset(0, 6);
+    shadow->setColor(QColor(15, 23, 42, 40));
+    card->setGraphicsEffect(shadow);
+
+    auto* wordMark = new QLabel(QStringLiteral("Korvane"), card);
+    wordMark->setObjectName(QStringLiteral("wordMark"));
+    wordMark->setAlignment(Qt::AlignCenter);
+    auto* titleLabel = new QLabel(title, card);
+    titleLabel->setObjectName(QStringLiteral("pageTitle"));
+    titleLabel->setAlignment(Qt::AlignCenter);
+    auto* subtitleLabel = new QLabel(subtitle, card);
+    subtitleLabel->setObjectName(QStringLiteral("pageSubtitle"));
+    subtitleLabel->setAlignment(Qt::AlignCenter);
+    subtitleLabel->setWordWrap(true);
+
+    m_error = new QLabel(card);
+    m_error->setObjectName(QStringLiteral("errorBox"));
+    m_error->setWordWrap(true);
+    m_error->hide();
+
+    auto* inner = new QVBoxLayout(card);
+    inner->setContentsMargins(32, 28, 32, 28);
+    inner->setSpacing(6);
+    inner->addWidget(wordMark);
+    inner->addSpacing(6);
+    inner->addWidget(titleLabel);
+    inner->addWidget(subtitleLabel);
+    inner->addSpacing(14);
+    inner->addWidget(m_error);
+    m_content = new QVBoxLayout;
+    m_content->setSpacing(8);
+    inner->addLayout(m_content);
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(24, 24, 24, 24);
+    outer->addStretch(1);
+    // Side stretches rather than an alignment, so wrapped texts in the card get their full height.
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    row->addWidget(card);
+    row->addStretch(1);
+    outer->addLayout(row);
+    outer->addStretch(1);
+}
+
+void AuthFrame::showError(const QString& message)
+{
+    m_error->setText(message);
+    m_error->setVisible(!message.isEmpty());
+}
+
+QString AuthFrame::errorText() const
+{
+    return m_error->isVisible() ? m_error->text() : QString();
+}
+
+} // namespace ui::auth

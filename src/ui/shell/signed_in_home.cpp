@@ -1,0 +1,49 @@
+#include "signed_in_home.h"
+
+#include "core/i18n/catalog.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace ui::shell {
+
+SignedInHome::SignedInHome(const QString& userName, QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("home"));
+    auto* card = new QFrame(this);
+    card->setObjectName(QStringLiteral("card"));
+    card->setFixedWidth(480);
+
+    auto* who = new QLabel(
+        core::i18n::text(QStringLiteral("layout:home.signedInAs"), {{QStringLiteral("name"), userName}}),
+        card);
+    who->setObjectName(QStringLiteral("pageTitle"));
+    who->setWordWrap(true);
+    auto* note = new QLabel(core::i18n::text(QStringLiteral("layout:home.placeholder")), card);
+    note->setObjectName(QStringLiteral("pageSubtitle"));
+    note->setWordWrap(true);
+    auto* signOut = new QPushButton(core::i18n::text(QStringLiteral("layout:home.signOut")), card);
+    signOut->setObjectName(QStringLiteral("signOut"));
+    connect(signOut, &QPushButton::clicked, this, &SignedInHome::signOutRequested);
+
+    auto* inner = new QVBoxLayout(card);
+    inner->setContentsMargins(28, 24, 28, 24);
+    inner->setSpacing(10);
+    inner->addWidget(who);
+    inner->addWidget(note);
+    inner->addSpacing(8);
+    inner->addWidget(signOut, 0, Qt::AlignLeft);
+
+    auto* outer = new QVBoxLayout(this);
+    outer->addStretch(1);
+    // Side stretches rather than an alignment, so wrapped texts in the card get their full height.
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    row->addWidget(card);
+    row->addStretch(1);
+    outer->addLayout(row);
+    outer->addStretch(2);
+}
+
+} // namespace ui::shell

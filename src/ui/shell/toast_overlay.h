@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QWidget>
+
+class QVBoxLayout;
+
+namespace ui::shell {
+
+// Transient messages at the bottom right of the window. Each fades away on its own after a few seconds;
+// several stack upwards. The overlay lets every click through to the screen below.
+class ToastOverlay : public QWidget
+{
+    Q_OBJECT
+
+public:
+    enum class Kind { Success, Error, Info };
+
+    // Covers `host` and follows its size.
+    explicit ToastOverlay(QWidget* host);
+
+    static constexpr int kDurationMs = 4000;
+
+    void show(const QString& message, Kind kind = Kind::Info);
+
+    // The texts of the toasts on screen, oldest first (for tests and accessibility).
+    QStringList messages() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QVBoxLayout* m_stack = nullptr;
+};
+
+} // namespace ui::shell
