@@ -31,7 +31,7 @@ void ToastOverlay::show(const QString& message, Kind kind)
     toast->setWordWrap(true);
     toast->ensurePolished();
     // Short messages stay on one line; long ones wrap at a comfortable width.
-    const int padding = 32;
+    const int padding = 44;
     toast->setFixedWidth(qMin(360, toast->fontMetrics().horizontalAdvance(message) + padding));
     toast->setFixedHeight(toast->heightForWidth(toast->width()));
     toast->setAccessibleName(message);
