@@ -27,7 +27,8 @@ public:
 
     const T& value() const& { return *m_value; }
     T& value() & { return *m_value; }
-    T&& value() && { return std::move(*m_value); }
+    // By value, so that `for (auto& x : load().value())` does not outlive the temporary it came from.
+    T value() && { return std::move(*m_value); }
     const T* operator->() const { return &*m_value; }
     const T& operator*() const { return *m_value; }
 

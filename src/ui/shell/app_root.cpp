@@ -1,23 +1,31 @@
 #include "app_root.h"
 
+#include "app_context.h"
 #include "core/data/adapter.h"
 #include "core/data/database_startup.h"
 #include "core/data/maintenance_timer.h"
 #include "core/i18n/catalog.h"
 #include "core/identity/auth_store.h"
+#include "core/identity/branches.h"
 #include "core/identity/local_accounts.h"
+#include "core/identity/organisation_context.h"
 #include "host/database.h"
-#include "signed_in_home.h"
+#include "main_layout.h"
+#include "message_page.h"
+#include "screen_registry.h"
+#include "sidebar.h"
 #include "splash_screen.h"
 #include "startup_error_page.h"
 #include "toast_overlay.h"
-#include "ui/auth/setup_page.h"
-#include "ui/auth/sign_in_page.h"
+#include "ui_state.h"
 
 #include <QFutureWatcher>
 #include <QLoggingCategory>
+#include <QPushButton>
 #include <QStackedLayout>
 #include <QtConcurrent/QtConcurrentRun>
+
+#include <exception>
 
 Q_LOGGING_CATEGORY(lcShell, "korvane.shell")
 
@@ -35,7 +43,7 @@ QString text(const char* key)
 AppRoot::AppRoot(host::Database& database, host::DeviceStore& device, QWidget* parent,
                  core::data::SafetyCopyPath safetyCopyPath)
     : QWidget(parent), m_database(database), m_device(device),
-      m_adapter(std::make_unique<core::data::Adapter>(database))
+      m_adapter(std::make_unique<core::data::Adapter>(database)), m_uiState(std::make_unique<UiState>(device))
 {
     setObjectName(QStringLiteral("appRoot"));
     m_stack = new QStackedLayout(this);
@@ -52,19 +60,33 @@ AppRoot::AppRoot(host::Database& database, host::DeviceStore& device, QWidget* p
     core::data::Adapter* adapter = m_adapter.get();
     m_preparation->setFuture(QtConcurrent::run(
         [adapter, safetyCopyPath] { return core::data::initializeDatabase(*adapter, safetyCopyPath); }));
+
+    m_router.setVisitor([this] { return visitor(); });
+    connect(&m_router, &Router::navigated, this, &AppRoot::present);
 }
 
 AppRoot::~AppRoot()
 {
     // The preparation uses the connection and the adapter; it must not outlive this interface.
     m_preparation->waitForFinished();
-    delete m_auth; // before the adapter it uses
-    m_auth = nullptr;
+    // Screens hold references to the services below; they go first.
+    delete m_mainLayout;
+    delete m_fullPage;
+    m_organisation.reset();
+    m_auth.reset();
 }
 
-QWidget* AppRoot::currentPage() const
+Visitor AppRoot::visitor() const
 {
-    return m_page;
+    Visitor visitor;
+    visitor.signedIn = m_auth && m_auth->state().isAuthenticated();
+    if (!visitor.signedIn && m_adapter) {
+        const core::Result<bool> any = core::identity::local_accounts::hasAnyAccount(*m_adapter);
+        visitor.hasAccount = !any || *any;
+    }
+    core::identity::OrganisationContext* organisation = m_organisation.get();
+    visitor.can = [organisation](const QString& key) { return !organisation || organisation->can(key); };
+    return visitor;
 }
 
 void AppRoot::onDatabasePrepared(const core::Result<core::data::UpgradeReport>& report)
@@ -78,13 +100,20 @@ void AppRoot::onDatabasePrepared(const core::Result<core::data::UpgradeReport>& 
     m_maintenance->start();
     Q_EMIT databaseReady();
 
-    m_auth = new core::identity::AuthStore(*m_adapter, m_device);
+    m_auth = std::make_unique<core::identity::AuthStore>(*m_adapter, m_device);
     m_auth->initialize();
+    m_organisation = std::make_unique<core::identity::OrganisationContext>(*m_auth);
+    m_context = std::make_unique<AppContext>(
+        AppContext{*m_adapter, *m_auth, *m_organisation, m_router, *m_toasts, m_device, *m_uiState});
+    registerScreens(m_router, *m_context);
+    connect(m_organisation.get(), &core::identity::OrganisationContext::changed, this, &AppRoot::refreshBranches);
+    connect(m_adapter.get(), &core::data::Adapter::changed, this, &AppRoot::refreshBranches, Qt::QueuedConnection);
+
     if (m_auth->state().error) {
         showStartupError(m_auth->state().error->message);
         return;
     }
-    navigate(QStringLiteral("/"));
+    m_router.navigate(QStringLiteral("/"));
 }
 
 void AppRoot::showStartupError(const QString& message)
@@ -98,68 +127,125 @@ void AppRoot::showStartupError(const QString& message)
             m_auth->signOut();
         Q_EMIT reloadRequested();
     });
-    showPage(page, QString());
+    m_path.clear();
+    showFull(page);
+    m_screen = page;
     Q_EMIT startupFailed(message);
 }
 
-void AppRoot::navigate(const QString& requested)
+QWidget* AppRoot::buildScreen(const Resolution& resolution)
 {
-    if (!m_auth)
-        return;
-    const bool signedIn = m_auth->state().isAuthenticated();
-    QString path = requested;
-    if (path == QLatin1String("/signup"))
-        path = QStringLiteral("/setup");
-    if (signedIn && (path == QLatin1String("/login") || path == QLatin1String("/setup")))
-        path = QStringLiteral("/");
-    if (!signedIn && path != QLatin1String("/setup"))
-        path = QStringLiteral("/login");
-    if (path == QLatin1String("/login")) {
-        const core::Result<bool> any = core::identity::local_accounts::hasAnyAccount(*m_adapter);
-        if (any && !*any)
-            path = QStringLiteral("/setup");
+    const Router::ScreenFactory factory = m_router.screenFor(resolution.route);
+    if (!factory) {
+        MessagePage* page = makeNotFoundPage();
+        connect(page->findChild<QPushButton*>(QStringLiteral("home")), &QPushButton::clicked, this,
+                [this] { m_router.navigate(QStringLiteral("/")); });
+        return page;
     }
+    try {
+        return factory(resolution.location);
+    } catch (const std::exception& failure) {
+        qCWarning(lcShell) << "screen failed:" << resolution.location.toString() << failure.what();
+        MessagePage* page = makeScreenErrorPage(QString::fromUtf8(failure.what()));
+        connect(page->findChild<QPushButton*>(QStringLiteral("back")), &QPushButton::clicked, &m_router,
+                &Router::back);
+        connect(page->findChild<QPushButton*>(QStringLiteral("tryAgain")), &QPushButton::clicked, &m_router,
+                &Router::reload);
+        return page;
+    }
+}
 
-    if (path == QLatin1String("/login")) {
-        auto* page = new auth::SignInPage(*m_auth, this);
-        connect(page, &auth::SignInPage::signedIn, this, [this] {
-            m_toasts->show(text("auth:signIn.welcome"), ToastOverlay::Kind::Success);
-            navigate(QStringLiteral("/"));
-        });
-        showPage(page, path);
-    } else if (path == QLatin1String("/setup")) {
-        auto* page = new auth::SetupPage(*m_auth, this);
-        connect(page, &auth::SetupPage::accountCreated, this, [this] {
-            m_toasts->show(text("auth:setup.created"), ToastOverlay::Kind::Success);
-            navigate(QStringLiteral("/"));
-        });
-        showPage(page, path);
+void AppRoot::present(const Resolution& resolution)
+{
+    QWidget* screen = buildScreen(resolution);
+    m_path = resolution.location.path;
+    const bool signedIn = m_auth && m_auth->state().isAuthenticated();
+    const Layout layout = resolution.route ? resolution.route->layout : (signedIn ? Layout::Main : Layout::Bare);
+    if (layout == Layout::Main && signedIn) {
+        showInMain(screen, resolution.location.path);
     } else {
-        auto* page = new SignedInHome(m_auth->state().user->fullName, this);
-        connect(page, &SignedInHome::signOutRequested, this, &AppRoot::signOut);
-        showPage(page, QStringLiteral("/"));
+        if (!signedIn)
+            dropMainLayout();
+        showFull(screen);
     }
+    m_screen = screen;
+    screen->setFocus();
+    Q_EMIT navigated(m_path);
+}
+
+void AppRoot::showFull(QWidget* page)
+{
+    QPointer<QWidget> previous = m_fullPage;
+    m_stack->addWidget(page);
+    m_stack->setCurrentWidget(page);
+    m_fullPage = page;
+    if (previous)
+        previous->deleteLater();
+    m_toasts->raise();
+}
+
+void AppRoot::ensureMainLayout()
+{
+    if (m_mainLayout)
+        return;
+    core::identity::OrganisationContext* organisation = m_organisation.get();
+    auto* sidebar = new Sidebar([organisation](const QString& key) { return organisation->can(key); },
+                                m_uiState->expandedIds());
+    const auto& user = m_auth->state().user;
+    sidebar->setUser(user ? user->fullName : QString(), user ? user->email : QString());
+    m_mainLayout = new MainLayout(sidebar, this);
+    sidebar->setCollapsed(m_uiState->sidebarCollapsed() || width() <= MainLayout::kNarrowWidth);
+    connect(sidebar, &Sidebar::navigateRequested, &m_router, [this](const QString& path) { m_router.navigate(path); });
+    connect(sidebar, &Sidebar::expandedChanged, this,
+            [this](const QString& id, bool open) { m_uiState->setExpanded(id, open); });
+    connect(sidebar, &Sidebar::collapseToggled, this, [this](bool collapsed) { m_uiState->setSidebarCollapsed(collapsed); });
+    connect(m_mainLayout, &MainLayout::collapsedChanged, this,
+            [this](bool collapsed) { m_uiState->setSidebarCollapsed(collapsed); });
+    connect(sidebar, &Sidebar::signOutRequested, this, &AppRoot::signOut);
+    connect(sidebar, &Sidebar::profileRequested, this, [this] { m_router.navigate(QStringLiteral("/settings/profile")); });
+    connect(sidebar, &Sidebar::branchChosen, this,
+            [this](const QString& branchId) { m_organisation->setActiveBranchId(branchId); });
+    m_stack->addWidget(m_mainLayout);
+    refreshBranches();
+}
+
+void AppRoot::dropMainLayout()
+{
+    if (!m_mainLayout)
+        return;
+    m_mainLayout->hide();
+    m_mainLayout->deleteLater();
+    m_mainLayout = nullptr;
+}
+
+void AppRoot::showInMain(QWidget* screen, const QString& path)
+{
+    ensureMainLayout();
+    m_mainLayout->setContent(screen, path);
+    m_stack->setCurrentWidget(m_mainLayout);
+    if (m_fullPage) {
+        m_fullPage->deleteLater();
+        m_fullPage = nullptr;
+    }
+    m_toasts->raise();
+}
+
+void AppRoot::refreshBranches()
+{
+    if (!m_mainLayout || !m_organisation || !m_organisation->member())
+        return;
+    const auto listed = core::identity::branches::list(*m_adapter, m_organisation->organisationId());
+    if (!listed)
+        return;
+    const auto& member = *m_organisation->member();
+    m_mainLayout->sidebar()->setBranches(*listed, m_organisation->activeBranchId(), member.branchId.value_or(QString()));
 }
 
 void AppRoot::signOut()
 {
     m_auth->signOut();
     m_toasts->show(text("layout:home.signedOut"), ToastOverlay::Kind::Success);
-    navigate(QStringLiteral("/login"));
-}
-
-void AppRoot::showPage(QWidget* page, const QString& path)
-{
-    QPointer<QWidget> previous = m_page;
-    m_stack->addWidget(page);
-    m_stack->setCurrentWidget(page);
-    m_page = page;
-    m_path = path;
-    if (previous)
-        previous->deleteLater();
-    page->setFocus();
-    m_toasts->raise();
-    Q_EMIT navigated(path);
+    m_router.navigate(QStringLiteral("/login"));
 }
 
 } // namespace ui::shell

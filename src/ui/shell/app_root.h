@@ -1,13 +1,17 @@
 #pragma once
 
 #include "core/data/schema_upgrade.h"
+#include "main_layout.h"
+#include "router.h"
 
 #include <QPointer>
 #include <QWidget>
+
 #include <memory>
 
 class QStackedLayout;
-template <typename T> class QFutureWatcher;
+template <typename T>
+class QFutureWatcher;
 
 namespace host {
 class Database;
@@ -21,17 +25,20 @@ class MaintenanceTimer;
 
 namespace core::identity {
 class AuthStore;
-}
+class OrganisationContext;
+} // namespace core::identity
 
 namespace ui::shell {
 
 class SplashScreen;
 class ToastOverlay;
+class UiState;
+struct AppContext;
 
 // The whole interface inside the main window, built afresh on every start and every Reload on the
 // process's one database connection. In order: the splash; the database prepared off the interface
-// thread; the session restored; then the first screen. A failure on the way shows the start-up error
-// screen instead.
+// thread; the session restored; then the router shows the first screen through its guards, in the
+// layout its route asks for. A failure on the way shows the start-up error screen instead.
 class AppRoot : public QWidget
 {
     Q_OBJECT
@@ -46,16 +53,18 @@ public:
     bool isDatabaseReady() const { return m_databaseReady; }
     // Null until the database is ready.
     core::data::Adapter* adapter() const { return m_adapter.get(); }
-    core::identity::AuthStore* auth() const { return m_auth; }
+    core::identity::AuthStore* auth() const { return m_auth.get(); }
+    core::identity::OrganisationContext* organisation() const { return m_organisation.get(); }
+    Router& router() { return m_router; }
     ToastOverlay* toasts() const { return m_toasts; }
+    MainLayout* mainLayout() const { return m_mainLayout; }
 
-    // The path shown now: /login, /setup, /, or empty while starting or after a failed start.
-    const QString& currentPath() const { return m_path; }
-    QWidget* currentPage() const;
+    // The address shown now, or empty while starting and after a failed start.
+    QString currentPath() const { return m_path; }
+    // The screen shown now (inside the main layout when there is one).
+    QWidget* currentPage() const { return m_screen; }
 
-    // Shows a path, after the sign-in guards: signed-out visitors of / go to /login, signed-in visitors of
-    // /login and /setup go to /, and /login with no account at all goes to /setup.
-    void navigate(const QString& path);
+    void navigate(const QString& path) { m_router.navigate(path); }
 
 Q_SIGNALS:
     void databaseReady();
@@ -67,18 +76,31 @@ Q_SIGNALS:
 private:
     void onDatabasePrepared(const core::Result<core::data::UpgradeReport>& report);
     void showStartupError(const QString& message);
-    void showPage(QWidget* page, const QString& path);
+    void present(const Resolution& resolution);
+    QWidget* buildScreen(const Resolution& resolution);
+    void showInMain(QWidget* screen, const QString& path);
+    void showFull(QWidget* page);
+    void ensureMainLayout();
+    void dropMainLayout();
+    void refreshBranches();
     void signOut();
+    Visitor visitor() const;
 
     host::Database& m_database;
     host::DeviceStore& m_device;
     std::unique_ptr<core::data::Adapter> m_adapter;
-    core::identity::AuthStore* m_auth = nullptr;
+    std::unique_ptr<UiState> m_uiState;
+    std::unique_ptr<core::identity::AuthStore> m_auth;
+    std::unique_ptr<core::identity::OrganisationContext> m_organisation;
+    std::unique_ptr<AppContext> m_context;
+    Router m_router;
     core::data::MaintenanceTimer* m_maintenance = nullptr;
     QStackedLayout* m_stack = nullptr;
     SplashScreen* m_splash = nullptr;
     ToastOverlay* m_toasts = nullptr;
-    QPointer<QWidget> m_page;
+    QPointer<MainLayout> m_mainLayout;
+    QPointer<QWidget> m_fullPage;
+    QPointer<QWidget> m_screen;
     QString m_path;
     QFutureWatcher<core::Result<core::data::UpgradeReport>>* m_preparation = nullptr;
     bool m_databaseReady = false;

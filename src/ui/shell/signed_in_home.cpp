@@ -3,7 +3,6 @@
 #include "core/i18n/catalog.h"
 
 #include <QLabel>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace ui::shell {
@@ -23,17 +22,12 @@ SignedInHome::SignedInHome(const QString& userName, QWidget* parent) : QWidget(p
     auto* note = new QLabel(core::i18n::text(QStringLiteral("layout:home.placeholder")), card);
     note->setObjectName(QStringLiteral("pageSubtitle"));
     note->setWordWrap(true);
-    auto* signOut = new QPushButton(core::i18n::text(QStringLiteral("layout:home.signOut")), card);
-    signOut->setObjectName(QStringLiteral("signOut"));
-    connect(signOut, &QPushButton::clicked, this, &SignedInHome::signOutRequested);
 
     auto* inner = new QVBoxLayout(card);
     inner->setContentsMargins(28, 24, 28, 24);
     inner->setSpacing(10);
     inner->addWidget(who);
     inner->addWidget(note);
-    inner->addSpacing(8);
-    inner->addWidget(signOut, 0, Qt::AlignLeft);
 
     auto* outer = new QVBoxLayout(this);
     outer->addStretch(1);

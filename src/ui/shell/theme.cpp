@@ -4,48 +4,139 @@
 
 #include <QApplication>
 #include <QPalette>
+#include <QStyle>
 #include <QStyleFactory>
 
 namespace ui::shell {
 
-QString styleSheet()
+namespace {
+
+struct Colours
 {
-    const QString primary = ui::brand::primary().name();
-    const QString primaryDark = ui::brand::primaryDark().name();
-    return QStringLiteral(R"(
-QWidget#authPage, QWidget#home, QWidget#startupError { background: #f1f5f9; }
-QFrame#card { background: #ffffff; border: 1px solid #e2e8f0; border-radius: 12px; }
-QLabel#wordMark { color: %1; font-size: 22px; font-weight: 700; letter-spacing: 1px; }
-QLabel#pageTitle { color: #0f172a; font-size: 20px; font-weight: 600; }
-QLabel#pageSubtitle { color: #64748b; font-size: 13px; }
-QLabel#fieldLabel { color: #334155; font-size: 12px; font-weight: 600; margin-top: 4px; }
-QLabel#footnote { color: #94a3b8; font-size: 11px; }
-QLabel#errorBox { background: #fef2f2; color: #b91c1c; border: 1px solid #fecaca; border-radius: 8px;
+    const char* page;        // behind the cards
+    const char* surface;     // cards, inputs
+    const char* border;
+    const char* text;
+    const char* muted;
+    const char* faint;
+    const char* sidebar;
+    const char* sidebarText;
+    const char* sidebarHover;
+    const char* sidebarActive;
+    const char* errorBack;
+    const char* errorText;
+};
+
+constexpr Colours kLight{"#f1f5f9", "#ffffff", "#e2e8f0", "#0f172a", "#64748b", "#94a3b8",
+                         "#0f2e2b", "#cbd5e1", "#17433f", "#0f766e", "#fef2f2", "#b91c1c"};
+constexpr Colours kDark{"#0b1220", "#111827", "#1f2937", "#e5e7eb", "#9ca3af", "#6b7280",
+                        "#050a14", "#9ca3af", "#111c2e", "#0f766e", "#3b1219", "#fca5a5"};
+
+} // namespace
+
+QString styleSheet(Theme theme, bool compact)
+{
+    const Colours& c = theme == Theme::Dark ? kDark : kLight;
+    const QString pad = compact ? QStringLiteral("4px 8px") : QStringLiteral("7px 10px");
+    const QString buttonPad = compact ? QStringLiteral("4px 12px") : QStringLiteral("7px 16px");
+    QString sheet = QStringLiteral(R"(
+QWidget#authPage, QWidget#home, QWidget#startupError, QWidget#contentArea, QWidget#notFound,
+QWidget#screenError, QWidget#teamSettings { background: @page; }
+QFrame#card { background: @surface; border: 1px solid @border; border-radius: 12px; }
+QLabel { color: @text; }
+QLabel#wordMark { color: @brand; font-size: 22px; font-weight: 700; letter-spacing: 1px; }
+QLabel#pageTitle { color: @text; font-size: 20px; font-weight: 600; }
+QLabel#cardTitle { color: @text; font-size: 15px; font-weight: 600; }
+QLabel#bigCode { color: @brand; font-size: 64px; font-weight: 700; }
+QLabel#pageSubtitle { color: @muted; font-size: 13px; }
+QLabel#fieldLabel { color: @muted; font-size: 12px; font-weight: 600; margin-top: 4px; }
+QLabel#footnote { color: @faint; font-size: 11px; }
+QLabel#errorBox { background: @errorBack; color: @errorText; border: 1px solid @errorText; border-radius: 8px;
                   padding: 8px 10px; }
-QLabel#errorMessage { color: #b91c1c; }
-QLineEdit { background: #ffffff; border: 1px solid #cbd5e1; border-radius: 8px; padding: 7px 10px;
-            color: #0f172a; selection-background-color: %1; min-height: 20px; }
-QLineEdit:focus { border: 2px solid %1; padding: 6px 9px; }
-QLineEdit[readOnly="true"] { background: #f8fafc; color: #64748b; }
-QPushButton { background: #ffffff; border: 1px solid #cbd5e1; border-radius: 8px; padding: 7px 16px;
-              color: #0f172a; min-height: 20px; }
-QPushButton:hover { background: #f8fafc; }
-QPushButton:focus { border: 2px solid %1; padding: 6px 15px; }
-QPushButton[primary="true"] { background: %1; border: 1px solid %1; color: #ffffff; font-weight: 600; }
-QPushButton[primary="true"]:hover { background: %2; }
-QPushButton[primary="true"]:focus { border: 2px solid #0f172a; }
-QPushButton[primary="true"]:disabled { background: #94a3b8; border-color: #94a3b8; }
+QLabel#errorMessage { color: @errorText; }
+QLineEdit, QComboBox, QListWidget { background: @surface; border: 1px solid @border; border-radius: 8px;
+            padding: @pad; color: @text; selection-background-color: @brand; }
+QLineEdit:focus, QComboBox:focus { border: 2px solid @brand; }
+QLineEdit[readOnly="true"] { color: @muted; }
+QPushButton { background: @surface; border: 1px solid @border; border-radius: 8px; padding: @buttonPad;
+              color: @text; }
+QPushButton:hover { border-color: @brand; }
+QPushButton:focus { border: 2px solid @brand; }
+QPushButton:disabled { color: @faint; }
+QPushButton[primary="true"] { background: @brand; border: 1px solid @brand; color: #ffffff; font-weight: 600; }
+QPushButton[primary="true"]:hover { background: @brandDark; }
+QPushButton[primary="true"]:focus { border: 2px solid @text; }
+QPushButton[primary="true"]:disabled { background: @faint; border-color: @faint; }
 QLabel#toast { background: #1e293b; color: #ffffff; border-radius: 8px; padding: 10px 14px; font-size: 13px; }
 QLabel#toast[kind="success"] { background: #166534; }
 QLabel#toast[kind="error"] { background: #b91c1c; }
-)")
-        .arg(primary, primaryDark);
+QFrame#sidebar { background: @sidebar; }
+QWidget#sidebarList, QScrollArea#sidebarScroll { background: transparent; }
+QLabel#sidebarWordMark { color: #ffffff; font-size: 18px; font-weight: 700; padding-left: 6px; }
+QLabel#sidebarBranchName { color: @sidebarText; padding: 4px 8px; }
+QPushButton#sidebarEntry, QPushButton#sidebarSignOut, QPushButton#userCard, QPushButton#sidebarCollapse {
+    background: transparent; border: none; color: @sidebarText; text-align: left; padding: @pad; border-radius: 6px; }
+QPushButton#sidebarEntry[level="1"] { padding-left: 26px; }
+QPushButton#sidebarEntry:hover, QPushButton#sidebarSignOut:hover, QPushButton#userCard:hover,
+QPushButton#sidebarCollapse:hover { background: @sidebarHover; color: #ffffff; }
+QPushButton#sidebarEntry[active="true"][parent="false"] { background: @sidebarActive; color: #ffffff; font-weight: 600; }
+QPushButton#sidebarEntry[active="true"][parent="true"] { color: #ffffff; font-weight: 600; }
+QPushButton#sidebarEntry:focus, QPushButton#sidebarSignOut:focus, QPushButton#userCard:focus { border: 1px solid @brand; }
+QPushButton#userCard { border-top: 1px solid @sidebarHover; border-radius: 0; padding-top: 10px; font-weight: 600; color: #ffffff; }
+QFrame#sidebar QComboBox { background: @sidebarHover; color: #ffffff; border: 1px solid @sidebarHover; }
+QFrame#sidebar[collapsed="true"] QPushButton#sidebarEntry { text-align: center; padding-left: 4px; padding-right: 4px; }
+)");
+    const QList<std::pair<const char*, QString>> values = {
+        // Longer names first, so that no name is cut by a shorter one it starts with.
+        {"@sidebarActive", QLatin1String(c.sidebarActive)},
+        {"@sidebarHover", QLatin1String(c.sidebarHover)},
+        {"@sidebarText", QLatin1String(c.sidebarText)},
+        {"@sidebar", QLatin1String(c.sidebar)},
+        {"@errorBack", QLatin1String(c.errorBack)},
+        {"@errorText", QLatin1String(c.errorText)},
+        {"@brandDark", ui::brand::primaryDark().name()},
+        {"@brand", ui::brand::primary().name()},
+        {"@buttonPad", buttonPad},
+        {"@pad", pad},
+        {"@page", QLatin1String(c.page)},
+        {"@surface", QLatin1String(c.surface)},
+        {"@border", QLatin1String(c.border)},
+        {"@text", QLatin1String(c.text)},
+        {"@muted", QLatin1String(c.muted)},
+        {"@faint", QLatin1String(c.faint)},
+    };
+    for (const auto& [name, value] : values) {
+        if (!value.isNull())
+            sheet.replace(QLatin1String(name), value);
+    }
+    return sheet;
 }
 
-void applyTheme(QApplication& application)
+Theme themeFor(const QString& preference)
+{
+    if (preference == QLatin1String("dark"))
+        return Theme::Dark;
+    if (preference == QLatin1String("light"))
+        return Theme::Light;
+    // Follow the system: a dark window colour in the platform's palette means a dark desktop.
+    return QGuiApplication::palette().color(QPalette::Window).lightness() < 128 ? Theme::Dark : Theme::Light;
+}
+
+void applyTheme(QApplication& application, Theme theme, bool compact)
 {
     application.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    application.setStyleSheet(styleSheet());
+    QPalette palette = application.style()->standardPalette();
+    if (theme == Theme::Dark) {
+        palette.setColor(QPalette::Window, QColor(0x0b, 0x12, 0x20));
+        palette.setColor(QPalette::WindowText, QColor(0xe5, 0xe7, 0xeb));
+        palette.setColor(QPalette::Base, QColor(0x11, 0x18, 0x27));
+        palette.setColor(QPalette::Text, QColor(0xe5, 0xe7, 0xeb));
+        palette.setColor(QPalette::Button, QColor(0x11, 0x18, 0x27));
+        palette.setColor(QPalette::ButtonText, QColor(0xe5, 0xe7, 0xeb));
+    }
+    palette.setColor(QPalette::Highlight, ui::brand::primary());
+    application.setPalette(palette);
+    application.setStyleSheet(styleSheet(theme, compact));
 }
 
 } // namespace ui::shell

@@ -1,5 +1,7 @@
 #include "toast_overlay.h"
 
+#include "core/i18n/catalog.h"
+
 #include <QEvent>
 #include <QLabel>
 #include <QTimer>
@@ -39,6 +41,11 @@ void ToastOverlay::show(const QString& message, Kind kind)
     QWidget::show();
     raise();
     QTimer::singleShot(kDurationMs, toast, &QObject::deleteLater);
+}
+
+void ToastOverlay::showError(const QString& message)
+{
+    show(message.isEmpty() ? core::i18n::text(QStringLiteral("layout:errors.unexpected")) : message, Kind::Error);
 }
 
 QStringList ToastOverlay::messages() const

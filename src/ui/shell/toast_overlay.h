@@ -21,6 +21,8 @@ public:
     static constexpr int kDurationMs = 4000;
 
     void show(const QString& message, Kind kind = Kind::Info);
+    // An error notice; an empty message shows "An unexpected error occurred".
+    void showError(const QString& message);
 
     // The texts of the toasts on screen, oldest first (for tests and accessibility).
     QStringList messages() const;

@@ -4,6 +4,7 @@
 #include "ui/auth/setup_page.h"
 #include "ui/auth/sign_in_page.h"
 #include "ui/shell/app_root.h"
+#include "ui/shell/sidebar.h"
 #include "ui/shell/splash_screen.h"
 #include "ui/shell/startup_error_page.h"
 #include "ui/shell/theme.h"
@@ -80,7 +81,9 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(root->currentPath(), QStringLiteral("/"), 20000);
 
         // Sign out, then the password alone signs in again.
-        root->currentPage()->findChild<QPushButton*>(QStringLiteral("signOut"))->click();
+        QVERIFY(root->mainLayout());
+        root->mainLayout()->sidebar()->findChild<QPushButton*>(QStringLiteral("sidebarSignOut"))->click();
+        QVERIFY(!root->mainLayout());
         QCOMPARE(root->currentPath(), QStringLiteral("/login"));
         QVERIFY(root->toasts()->messages().contains(QStringLiteral("Signed out successfully")));
         auto* signIn = qobject_cast<ui::auth::SignInPage*>(root->currentPage());

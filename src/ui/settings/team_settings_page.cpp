@@ -1,0 +1,180 @@
+#include "team_settings_page.h"
+
+#include "core/data/adapter.h"
+#include "core/i18n/catalog.h"
+#include "core/identity/organisation_context.h"
+#include "ui/shell/app_context.h"
+#include "ui/shell/toast_overlay.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace ui::settings {
+
+namespace {
+
+QString text(const char* key)
+{
+    return core::i18n::text(QLatin1String(key));
+}
+
+} // namespace
+
+TeamSettingsPage::TeamSettingsPage(shell::AppContext& context, QWidget* parent) : QWidget(parent), m_context(context)
+{
+    setObjectName(QStringLiteral("teamSettings"));
+    setAttribute(Qt::WA_StyledBackground);
+
+    auto* title = new QLabel(text("settings:team.title"), this);
+    title->setObjectName(QStringLiteral("pageTitle"));
+    auto* description = new QLabel(text("settings:team.description"), this);
+    description->setObjectName(QStringLiteral("pageSubtitle"));
+
+    auto* card = new QFrame(this);
+    card->setObjectName(QStringLiteral("card"));
+    auto* cardTitle = new QLabel(text("settings:team.branches.title"), card);
+    cardTitle->setObjectName(QStringLiteral("cardTitle"));
+    m_list = new QListWidget(card);
+    m_list->setObjectName(QStringLiteral("branchList"));
+    m_list->setMinimumHeight(120);
+    connect(m_list, &QListWidget::itemActivated, this,
+            [this](QListWidgetItem* item) { editBranch(item->data(Qt::UserRole).toString()); });
+
+    m_name = new QLineEdit(card);
+    m_name->setObjectName(QStringLiteral("branchName"));
+    m_name->setPlaceholderText(text("settings:team.branches.name"));
+    m_name->setAccessibleName(text("settings:team.branches.name"));
+    m_code = new QLineEdit(card);
+    m_code->setObjectName(QStringLiteral("branchCode"));
+    m_code->setPlaceholderText(text("settings:team.branches.code"));
+    m_code->setAccessibleName(text("settings:team.branches.code"));
+    m_code->setMaxLength(12);
+    m_code->setFixedWidth(110);
+    connect(m_code, &QLineEdit::textEdited, this, [this](const QString& typed) {
+        const int cursor = m_code->cursorPosition();
+        m_code->setText(typed.toUpper());
+        m_code->setCursorPosition(cursor);
+    });
+    m_submit = new QPushButton(text("settings:team.branches.add"), card);
+    m_submit->setObjectName(QStringLiteral("submitBranch"));
+    m_submit->setProperty("primary", true);
+    m_cancel = new QPushButton(text("settings:team.branches.cancel"), card);
+    m_cancel->setObjectName(QStringLiteral("cancelEdit"));
+    m_cancel->hide();
+    for (QLineEdit* field : {m_name, m_code}) {
+        connect(field, &QLineEdit::textChanged, this, &TeamSettingsPage::updateSubmit);
+        connect(field, &QLineEdit::returnPressed, this, &TeamSettingsPage::submit);
+    }
+    connect(m_submit, &QPushButton::clicked, this, &TeamSettingsPage::submit);
+    connect(m_cancel, &QPushButton::clicked, this, &TeamSettingsPage::clearForm);
+
+    auto* form = new QHBoxLayout;
+    form->addWidget(m_name, 1);
+    form->addWidget(m_code);
+    form->addWidget(m_cancel);
+    form->addWidget(m_submit);
+
+    auto* inner = new QVBoxLayout(card);
+    inner->setContentsMargins(20, 16, 20, 16);
+    inner->addWidget(cardTitle);
+    inner->addWidget(m_list);
+    inner->addLayout(form);
+
+    auto* note = new QLabel(text("settings:team.offlineNote"), this);
+    note->setObjectName(QStringLiteral("footnote"));
+    note->setWordWrap(true);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(28, 24, 28, 24);
+    layout->setSpacing(8);
+    layout->addWidget(title);
+    layout->addWidget(description);
+    layout->addSpacing(8);
+    layout->addWidget(card);
+    layout->addWidget(note);
+    layout->addStretch(1);
+
+    connect(&m_context.adapter, &core::data::Adapter::changed, this, &TeamSettingsPage::reload, Qt::QueuedConnection);
+    reload();
+    updateSubmit();
+    setFocusProxy(m_name);
+}
+
+void TeamSettingsPage::reload()
+{
+    const auto listed = core::identity::branches::list(m_context.adapter, m_context.organisation.organisationId());
+    if (!listed)
+        return;
+    m_branches = *listed;
+    m_list->clear();
+    if (m_branches.isEmpty()) {
+        auto* empty = new QListWidgetItem(text("settings:team.branches.empty"), m_list);
+        empty->setFlags(Qt::NoItemFlags);
+        empty->setToolTip(text("settings:team.branches.emptyHint"));
+    }
+    for (const auto& branch : m_branches) {
+        QString line = branch.name + QStringLiteral(" (") + branch.code + QLatin1Char(')');
+        if (branch.isMain)
+            line += QLatin1Char(' ') + text("settings:team.branches.main");
+        auto* item = new QListWidgetItem(line, m_list);
+        item->setData(Qt::UserRole, branch.id);
+    }
+}
+
+void TeamSettingsPage::editBranch(const QString& id)
+{
+    for (const auto& branch : m_branches) {
+        if (branch.id != id)
+            continue;
+        m_editingId = id;
+        m_name->setText(branch.name);
+        m_code->setText(branch.code);
+        m_submit->setText(text("settings:team.branches.save"));
+        m_cancel->show();
+        m_name->setFocus();
+        return;
+    }
+}
+
+void TeamSettingsPage::clearForm()
+{
+    m_editingId.clear();
+    m_name->clear();
+    m_code->clear();
+    m_submit->setText(text("settings:team.branches.add"));
+    m_cancel->hide();
+}
+
+void TeamSettingsPage::updateSubmit()
+{
+    m_submit->setEnabled(!m_name->text().trimmed().isEmpty() && !m_code->text().trimmed().isEmpty());
+}
+
+void TeamSettingsPage::submit()
+{
+    if (!m_submit->isEnabled())
+        return;
+    const QString organisation = m_context.organisation.organisationId();
+    core::Status status;
+    if (m_editingId.isEmpty()) {
+        const auto created =
+            core::identity::branches::create(m_context.adapter, organisation, m_name->text(), m_code->text());
+        status = created ? core::Status() : core::Status(created.error());
+    } else {
+        status = core::identity::branches::rename(m_context.adapter, organisation, m_editingId, m_name->text(),
+                                                  m_code->text());
+    }
+    if (!status) {
+        m_context.toasts.showError(status.message().isEmpty() ? text("settings:team.branches.failed") : status.message());
+        return;
+    }
+    m_context.toasts.show(text(m_editingId.isEmpty() ? "settings:team.branches.added" : "settings:team.branches.updated"),
+                          shell::ToastOverlay::Kind::Success);
+    clearForm();
+    reload();
+}
+
+} // namespace ui::settings

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "core/identity/branches.h"
+
+#include <QWidget>
+
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+
+namespace ui::shell {
+struct AppContext;
+}
+
+namespace ui::settings {
+
+// /settings/team: the branches of the business, with adding and renaming. Inviting people needs a cloud
+// account, which this edition does not have, so the page says so instead of offering it.
+class TeamSettingsPage : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit TeamSettingsPage(shell::AppContext& context, QWidget* parent = nullptr);
+
+    QLineEdit* nameField() const { return m_name; }
+    QLineEdit* codeField() const { return m_code; }
+    QPushButton* submitButton() const { return m_submit; }
+    QListWidget* branchList() const { return m_list; }
+
+    // Puts a branch into the form for renaming.
+    void editBranch(const QString& id);
+
+private:
+    void reload();
+    void submit();
+    void clearForm();
+    void updateSubmit();
+
+    shell::AppContext& m_context;
+    QList<core::identity::Branch> m_branches;
+    QString m_editingId;
+    QListWidget* m_list = nullptr;
+    QLineEdit* m_name = nullptr;
+    QLineEdit* m_code = nullptr;
+    QPushButton* m_submit = nullptr;
+    QPushButton* m_cancel = nullptr;
+};
+
+} // namespace ui::settings

@@ -1,0 +1,33 @@
+#pragma once
+
+namespace host {
+class DeviceStore;
+}
+namespace core::data {
+class Adapter;
+}
+namespace core::identity {
+class AuthStore;
+class OrganisationContext;
+} // namespace core::identity
+
+namespace ui::shell {
+
+class Router;
+class ToastOverlay;
+class UiState;
+
+// What every screen may reach: the database adapter, the sign-in state, the active member, navigation,
+// notices and the device's interface choices. Owned by the interface root; valid while a screen lives.
+struct AppContext
+{
+    core::data::Adapter& adapter;
+    core::identity::AuthStore& auth;
+    core::identity::OrganisationContext& organisation;
+    Router& router;
+    ToastOverlay& toasts;
+    host::DeviceStore& device;
+    UiState& uiState;
+};
+
+} // namespace ui::shell

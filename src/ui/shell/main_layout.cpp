@@ -1,0 +1,54 @@
+#include "main_layout.h"
+
+#include "sidebar.h"
+
+#include <QHBoxLayout>
+#include <QResizeEvent>
+#include <QStackedLayout>
+
+namespace ui::shell {
+
+MainLayout::MainLayout(Sidebar* sidebar, QWidget* parent) : QWidget(parent), m_sidebar(sidebar)
+{
+    setObjectName(QStringLiteral("mainLayout"));
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    sidebar->setParent(this);
+    row->addWidget(sidebar);
+    auto* area = new QWidget(this);
+    area->setObjectName(QStringLiteral("contentArea"));
+    area->setAttribute(Qt::WA_StyledBackground);
+    m_stack = new QStackedLayout(area);
+    row->addWidget(area, 1);
+    connect(sidebar, &Sidebar::navigateRequested, this, [this] {
+        if (isNarrow() && !m_sidebar->isCollapsed()) {
+            m_sidebar->setCollapsed(true);
+            Q_EMIT collapsedChanged(true);
+        }
+    });
+}
+
+void MainLayout::setContent(QWidget* screen, const QString& path)
+{
+    QPointer<QWidget> previous = m_content;
+    m_stack->addWidget(screen);
+    m_stack->setCurrentWidget(screen);
+    m_content = screen;
+    if (previous)
+        previous->deleteLater();
+    m_sidebar->setActivePath(path);
+}
+
+void MainLayout::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    const bool narrow = isNarrow();
+    if (narrow && !m_wasNarrow && !m_sidebar->isCollapsed()) {
+        m_sidebar->setCollapsed(true);
+        Q_EMIT collapsedChanged(true);
+    }
+    m_wasNarrow = narrow;
+}
+
+} // namespace ui::shell

@@ -1,0 +1,55 @@
+#include "screen_registry.h"
+
+#include "app_context.h"
+#include "core/i18n/catalog.h"
+#include "core/identity/auth_store.h"
+#include "router.h"
+#include "signed_in_home.h"
+#include "toast_overlay.h"
+#include "ui/auth/setup_page.h"
+#include "ui/auth/sign_in_page.h"
+#include "ui/settings/team_settings_page.h"
+
+namespace ui::shell {
+
+namespace {
+
+QString text(const char* key)
+{
+    return core::i18n::text(QLatin1String(key));
+}
+
+} // namespace
+
+void registerScreens(Router& router, AppContext& context)
+{
+    AppContext* app = &context;
+
+    router.registerScreen(QStringLiteral("/login"), [app](const Location&) -> QWidget* {
+        auto* page = new auth::SignInPage(app->auth);
+        QObject::connect(page, &auth::SignInPage::signedIn, page, [app] {
+            app->toasts.show(text("auth:signIn.welcome"), ToastOverlay::Kind::Success);
+            app->router.navigate(QStringLiteral("/"));
+        });
+        return page;
+    });
+    auto setup = [app](const Location&) -> QWidget* {
+        auto* page = new auth::SetupPage(app->auth);
+        QObject::connect(page, &auth::SetupPage::accountCreated, page, [app] {
+            app->toasts.show(text("auth:setup.created"), ToastOverlay::Kind::Success);
+            app->router.navigate(QStringLiteral("/"));
+        });
+        return page;
+    };
+    router.registerScreen(QStringLiteral("/setup"), setup);
+    router.registerScreen(QStringLiteral("/signup"), setup);
+
+    router.registerScreen(QStringLiteral("/"), [app](const Location&) -> QWidget* {
+        const auto& user = app->auth.state().user;
+        return new SignedInHome(user ? user->fullName : QString());
+    });
+    router.registerScreen(QStringLiteral("/settings/team"),
+                          [app](const Location&) -> QWidget* { return new settings::TeamSettingsPage(*app); });
+}
+
+} // namespace ui::shell

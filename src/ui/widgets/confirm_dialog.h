@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QDialog>
+
+class QLabel;
+class QPushButton;
+
+namespace ui::widgets {
+
+// A modal question before an action: a title, a message, an optional second line, and two buttons,
+// cancel and confirm. Enter confirms (unless the person has moved the focus to the cancel button) and
+// Esc cancels, as does closing the window. A destructive question (deleting, voiding) shows a warning
+// mark and a red confirm button; the wording of the button is the screen's ("Delete") or else "Confirm".
+//
+// Style sheet: the dialog is "confirmDialog" with the property "destructive"; its parts are
+// "confirmIcon", "confirmTitle", "confirmMessage", "confirmDetail", "confirmCancel" and "confirmAccept";
+// the confirm button carries "primary" (ordinary question) or "destructive" (both as true/false).
+class ConfirmDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    enum class Kind { Normal, Destructive };
+
+    struct Options
+    {
+        QString title = {};
+        QString message = {};
+        QString detail = {};      // a second, quieter line; hidden when empty
+        QString confirmText = {}; // empty: the catalog's "Confirm"
+        QString cancelText = {};  // empty: the catalog's "Cancel"
+        Kind kind = Kind::Normal;
+    };
+
+    explicit ConfirmDialog(const Options& options, QWidget* parent = nullptr);
+
+    // Asks and waits: true when the person confirmed, false when they cancelled or closed the dialog.
+    static bool ask(QWidget* parent, const Options& options);
+
+    QPushButton* confirmButton() const { return m_confirm; }
+    QPushButton* cancelButton() const { return m_cancel; }
+
+private:
+    QPushButton* m_confirm = nullptr;
+    QPushButton* m_cancel = nullptr;
+};
+
+} // namespace ui::widgets

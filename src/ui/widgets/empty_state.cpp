@@ -1,0 +1,148 @@
+#include "empty_state.h"
+
+#include "emphasis.h"
+#include "painted_icons.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace ui::widgets {
+
+namespace {
+
+constexpr int kPictureSize = 40;
+constexpr int kBadgeSize = 72;
+constexpr int kColumnWidth = 400;
+
+} // namespace
+
+EmptyState::EmptyState(const QString& title, const QString& text, QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("emptyState"));
+    setAttribute(Qt::WA_StyledBackground);
+
+    m_picture = new QLabel(this);
+    m_picture->setObjectName(QStringLiteral("emptyStateIcon"));
+    m_picture->setAlignment(Qt::AlignCenter);
+    m_picture->setFixedSize(kBadgeSize, kBadgeSize);
+
+    m_title = new QLabel(title, this);
+    m_title->setObjectName(QStringLiteral("emptyStateTitle"));
+    m_title->setTextFormat(Qt::PlainText);
+    m_title->setAlignment(Qt::AlignCenter);
+    m_title->setWordWrap(true);
+    emphasise(m_title, 1.2);
+
+    m_text = new QLabel(text, this);
+    m_text->setObjectName(QStringLiteral("emptyStateText"));
+    m_text->setTextFormat(Qt::PlainText);
+    m_text->setAlignment(Qt::AlignCenter);
+    m_text->setWordWrap(true);
+    m_text->setVisible(!text.isEmpty());
+
+    m_action = new QPushButton(this);
+    m_action->setObjectName(QStringLiteral("emptyStateAction"));
+    m_action->setProperty("primary", true);
+    m_action->setAutoDefault(false);
+    m_action->hide();
+    connect(m_action, &QPushButton::clicked, this, &EmptyState::actionTriggered);
+
+    // A column of readable width, centred both ways.
+    auto* column = new QVBoxLayout;
+    column->setSpacing(8);
+    column->addWidget(m_picture, 0, Qt::AlignHCenter);
+    column->addSpacing(8);
+    column->addWidget(m_title);
+    column->addWidget(m_text);
+    column->addSpacing(8);
+    column->addWidget(m_action, 0, Qt::AlignHCenter);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* centre = new QWidget(this);
+    centre->setLayout(column);
+    centre->setMaximumWidth(kColumnWidth);
+
+    // Side stretches rather than an alignment, so the wrapped texts get the height they need.
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    row->addWidget(centre, 4);
+    row->addStretch(1);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(24, 32, 24, 32);
+    outer->addStretch(1);
+    outer->addLayout(row);
+    outer->addStretch(1);
+
+    updatePicture();
+}
+
+void EmptyState::setTitle(const QString& title)
+{
+    m_title->setText(title);
+}
+
+QString EmptyState::title() const
+{
+    return m_title->text();
+}
+
+void EmptyState::setText(const QString& text)
+{
+    m_text->setText(text);
+    m_text->setVisible(!text.isEmpty());
+}
+
+QString EmptyState::text() const
+{
+    return m_text->text();
+}
+
+void EmptyState::setIcon(const QIcon& icon)
+{
+    m_icon = icon;
+    m_glyph.clear();
+    updatePicture();
+}
+
+void EmptyState::setGlyph(const QString& glyph)
+{
+    m_glyph = glyph;
+    m_icon = QIcon();
+    updatePicture();
+}
+
+void EmptyState::setAction(const QString& text)
+{
+    m_action->setText(text);
+    m_action->setVisible(!text.isEmpty());
+}
+
+QString EmptyState::actionText() const
+{
+    return m_action->isHidden() ? QString() : m_action->text();
+}
+
+void EmptyState::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
+        updatePicture();
+}
+
+void EmptyState::updatePicture()
+{
+    if (!m_glyph.isEmpty()) {
+        QFont font = m_picture->font();
+        font.setPixelSize(kPictureSize * 3 / 4);
+        m_picture->setFont(font);
+        m_picture->setText(m_glyph);
+        return;
+    }
+    const QIcon icon =
+        m_icon.isNull() ? icons::emptyTray(palette().color(QPalette::PlaceholderText), kPictureSize) : m_icon;
+    m_picture->setPixmap(icon.pixmap(QSize(kPictureSize, kPictureSize), devicePixelRatio()));
+}
+
+} // namespace ui::widgets

@@ -1,0 +1,153 @@
+#include "list_view.h"
+
+#include "windowed_query_model.h"
+
+#include <QEvent>
+#include <QHeaderView>
+#include <QScrollBar>
+
+namespace ui::widgets {
+
+ListView::ListView(core::data::Adapter& adapter, QWidget* parent) : QTableView(parent)
+{
+    setObjectName(QStringLiteral("listView"));
+    m_model = new WindowedQueryModel(adapter, this);
+    setModel(m_model);
+
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setWordWrap(false);
+    setTextElideMode(Qt::ElideRight);
+    setShowGrid(false);
+    setCornerButtonEnabled(false);
+    setTabKeyNavigation(false);
+    setSortingEnabled(false);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+
+    QHeaderView* rows = verticalHeader();
+    rows->hide();
+    rows->setSectionResizeMode(QHeaderView::Fixed);
+    QHeaderView* columns = horizontalHeader();
+    columns->setHighlightSections(false);
+    columns->setSectionsClickable(false);
+    columns->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    columns->setTextElideMode(Qt::ElideRight);
+    columns->setMinimumSectionSize(48);
+    updateRowHeight();
+
+    connect(this, &QAbstractItemView::activated, this,
+            [this](const QModelIndex& index) { Q_EMIT rowActivated(index.row()); });
+    connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current) { Q_EMIT currentRowChanged(current.isValid() ? current.row() : -1); });
+    connect(m_model, &WindowedQueryModel::aboutToRefresh, this, &ListView::rememberPosition);
+    connect(m_model, &WindowedQueryModel::refreshed, this, &ListView::restorePosition);
+    connect(m_model, &WindowedQueryModel::countChanged, this, &ListView::updateEmptyWidget);
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] { scrollToTop(); });
+}
+
+void ListView::setColumns(const QList<ListColumn>& columns)
+{
+    m_model->setColumns(columns);
+    applyColumnWidths();
+}
+
+void ListView::applyColumnWidths()
+{
+    QHeaderView* header = horizontalHeader();
+    const QList<ListColumn>& columns = m_model->columns();
+    for (int i = 0; i < columns.size(); ++i) {
+        if (columns.at(i).width > 0) {
+            header->setSectionResizeMode(i, QHeaderView::Interactive);
+            header->resizeSection(i, columns.at(i).width);
+        } else {
+            header->setSectionResizeMode(i, QHeaderView::Stretch);
+        }
+    }
+}
+
+int ListView::currentRow() const
+{
+    const QModelIndex current = currentIndex();
+    return current.isValid() ? current.row() : -1;
+}
+
+host::Row ListView::currentRecord() const
+{
+    return m_model->rowAt(currentRow());
+}
+
+void ListView::setEmptyWidget(QWidget* widget)
+{
+    if (m_empty && m_empty != widget)
+        m_empty->hide();
+    m_empty = widget;
+    if (m_empty) {
+        m_empty->setParent(viewport());
+        m_empty->setGeometry(viewport()->rect());
+    }
+    updateEmptyWidget();
+}
+
+void ListView::updateEmptyWidget()
+{
+    if (!m_empty)
+        return;
+    m_empty->setGeometry(viewport()->rect());
+    m_empty->setVisible(m_model->rowCount() == 0);
+}
+
+void ListView::rememberPosition()
+{
+    m_keptRow = currentRow();
+    m_keptScroll = verticalScrollBar()->value();
+    m_keptKey = QVariant();
+    if (!m_keyField.isEmpty() && m_keptRow >= 0)
+        m_keptKey = m_model->rowAt(m_keptRow).value(m_keyField);
+}
+
+void ListView::restorePosition()
+{
+    if (!m_keyField.isEmpty() && m_keptRow >= 0 && m_keptKey.isValid()) {
+        const int row = m_model->findRow(m_keyField, m_keptKey, m_keptRow);
+        if (row < 0) {
+            selectionModel()->clear();
+        } else if (row != currentRow()) {
+            selectionModel()->setCurrentIndex(m_model->index(row, 0),
+                                              QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        }
+    }
+    verticalScrollBar()->setValue(m_keptScroll);
+    m_keptKey = QVariant();
+    m_keptRow = -1;
+}
+
+QModelIndex ListView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
+{
+    // A table's Home and End move along the row; in a list they go to the first and the last row.
+    if (action == MoveHome || action == MoveEnd)
+        modifiers |= Qt::ControlModifier;
+    return QTableView::moveCursor(action, modifiers);
+}
+
+void ListView::updateRowHeight()
+{
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 16);
+}
+
+void ListView::changeEvent(QEvent* event)
+{
+    QTableView::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        updateRowHeight();
+}
+
+void ListView::resizeEvent(QResizeEvent* event)
+{
+    QTableView::resizeEvent(event);
+    if (m_empty)
+        m_empty->setGeometry(viewport()->rect());
+}
+
+} // namespace ui::widgets
