@@ -6,6 +6,7 @@
 #include "host/single_instance.h"
 #include "main_window.h"
 #include "ui/shell/theme.h"
+#include "ui/shell/ui_state.h"
 
 #include <QApplication>
 #include <cstdio>
@@ -53,7 +54,6 @@ int main(int argc, char** argv)
     QApplication::setApplicationVersion(host::identity::version());
     QApplication::setDesktopFileName(host::identity::identifier());
     QApplication application(argc, argv);
-    ui::shell::applyTheme(application);
 
     const QString dataFolder = host::dataDirectory();
     host::SingleInstance instance(dataFolder);
@@ -63,6 +63,7 @@ int main(int argc, char** argv)
     // The one connection of the process; it opens on the first query and outlives every Reload.
     host::Database database;
     host::DeviceStore device;
+    ui::shell::applyTheme(application, ui::shell::themeFor(ui::shell::UiState(device).theme()));
 
     app::MainWindow window(database, device, host::dataFilePath(QStringLiteral("app-state.json")));
     QObject::connect(&instance, &host::SingleInstance::activationRequested, &window,

@@ -25,6 +25,7 @@ void OrganisationContext::setMember(std::optional<Member> member)
 {
     m_member = std::move(member);
     m_activeBranchId.clear();
+    Q_EMIT memberChanged();
     Q_EMIT changed();
 }
 

@@ -50,7 +50,10 @@ public:
     Result<AuthorStamp> authorStamp() const;
 
 Q_SIGNALS:
+    // The member or the chosen branch changed.
     void changed();
+    // The member itself changed (signed in or out, another role or branch binding).
+    void memberChanged();
 
 private:
     void followSignIn();

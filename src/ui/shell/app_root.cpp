@@ -107,6 +107,14 @@ void AppRoot::onDatabasePrepared(const core::Result<core::data::UpgradeReport>& 
         AppContext{*m_adapter, *m_auth, *m_organisation, m_router, *m_toasts, m_device, *m_uiState});
     registerScreens(m_router, *m_context);
     connect(m_organisation.get(), &core::identity::OrganisationContext::changed, this, &AppRoot::refreshBranches);
+    // Another member sees other entries and may not stay where they are: rebuild the frame and go again.
+    connect(m_organisation.get(), &core::identity::OrganisationContext::memberChanged, this, [this] {
+        if (!m_mainLayout)
+            return;
+        dropMainLayout();
+        if (m_auth->state().isAuthenticated())
+            m_router.reload();
+    });
     connect(m_adapter.get(), &core::data::Adapter::changed, this, &AppRoot::refreshBranches, Qt::QueuedConnection);
 
     if (m_auth->state().error) {

@@ -115,7 +115,8 @@ void Sidebar::addEntries(QVBoxLayout* layout, const QList<SidebarEntry>& entries
         button->setObjectName(QStringLiteral("sidebarEntry"));
         button->setProperty("level", level);
         button->setProperty("parent", !entry.children.isEmpty());
-        button->setCheckable(false);
+        // Entries take the sidebar's width, whatever their labels would like, so collapsing works.
+        button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
         button->setToolTip(label);
         button->setAccessibleName(label);
         m_buttons.insert(entry.id, button);
@@ -211,7 +212,7 @@ void Sidebar::refresh()
 {
     setProperty("collapsed", m_collapsed);
     setFixedWidth(m_collapsed ? 64 : 236);
-    m_wordMark->setText(m_collapsed ? QStringLiteral("K") : QStringLiteral("Korvane"));
+    m_wordMark->setVisible(!m_collapsed);
     m_collapse->setText(m_collapsed ? QStringLiteral("\u203a") : QStringLiteral("\u2039"));
     m_collapse->setToolTip(text(m_collapsed ? QStringLiteral("layout:sidebar.expand")
                                             : QStringLiteral("layout:sidebar.collapse")));
@@ -221,7 +222,8 @@ void Sidebar::refresh()
         const bool isParent = button->property("parent").toBool();
         button->setHidden(!parentId.isEmpty() && (!m_expanded.contains(parentId) || m_collapsed));
         const QString label = m_labels.value(it.key());
-        QString shown = m_collapsed ? initials(label) : label;
+        // A single & would be read as a keyboard mnemonic.
+        QString shown = m_collapsed ? initials(label) : QString(label).replace(QLatin1Char('&'), QStringLiteral("&&"));
         if (isParent && !m_collapsed)
             shown += m_expanded.contains(it.key()) ? QStringLiteral("  \u25be") : QStringLiteral("  \u25b8");
         button->setText(shown);
@@ -232,7 +234,7 @@ void Sidebar::refresh()
     }
     m_signOut->setText(m_collapsed ? QStringLiteral("\u21a6") : text(QStringLiteral("layout:sidebar.signOut")));
     m_signOut->setToolTip(text(QStringLiteral("layout:sidebar.signOut")));
-    m_userCard->setText(m_collapsed ? initials(m_userName) : m_userName);
+    m_userCard->setText(m_collapsed ? initials(m_userName) : QString(m_userName).replace(QLatin1Char('&'), QStringLiteral("&&")));
     m_userCard->setToolTip(m_userName);
     // "All branches" and at least two branches.
     m_branches->setVisible(!m_collapsed && m_branches->count() >= 3);

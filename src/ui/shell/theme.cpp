@@ -72,6 +72,10 @@ QLabel#toast[kind="success"] { background: #166534; }
 QLabel#toast[kind="error"] { background: #b91c1c; }
 QFrame#sidebar { background: @sidebar; }
 QWidget#sidebarList, QScrollArea#sidebarScroll { background: transparent; }
+QScrollArea#sidebarScroll QScrollBar:vertical { width: 6px; background: transparent; margin: 0; }
+QScrollArea#sidebarScroll QScrollBar::handle:vertical { background: transparent; border-radius: 3px; min-height: 24px; }
+QScrollArea#sidebarScroll:hover QScrollBar::handle:vertical { background: @sidebarHover; }
+QScrollArea#sidebarScroll QScrollBar::add-line, QScrollArea#sidebarScroll QScrollBar::sub-line { height: 0; }
 QLabel#sidebarWordMark { color: #ffffff; font-size: 18px; font-weight: 700; padding-left: 6px; }
 QLabel#sidebarBranchName { color: @sidebarText; padding: 4px 8px; }
 QPushButton#sidebarEntry, QPushButton#sidebarSignOut, QPushButton#userCard, QPushButton#sidebarCollapse {

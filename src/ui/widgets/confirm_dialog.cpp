@@ -1,7 +1,6 @@
 #include "confirm_dialog.h"
 
 #include "core/i18n/catalog.h"
-#include "emphasis.h"
 #include "painted_icons.h"
 #include "ui/shell/brand.h"
 
@@ -39,26 +38,25 @@ ConfirmDialog::ConfirmDialog(const Options& options, QWidget* parent) : QDialog(
 
     auto* icon = new QLabel(this);
     icon->setObjectName(QStringLiteral("confirmIcon"));
-    const QIcon mark = destructive
-                           ? icons::warningBadge(QColor(0xfe, 0xe2, 0xe2), QColor(0xdc, 0x26, 0x26), kIconSize)
-                           : icons::questionBadge(QColor(0xcc, 0xfb, 0xf1), ui::brand::primary(), kIconSize);
+    const QIcon mark =
+        destructive ? icons::warningBadge(QColor(0xfe, 0xe2, 0xe2), QColor(0xdc, 0x26, 0x26), kIconSize)
+                    : icons::questionBadge(QColor(0xcc, 0xfb, 0xf1), ui::brand::primary(), kIconSize);
     icon->setPixmap(mark.pixmap(QSize(kIconSize, kIconSize), devicePixelRatio()));
     icon->setFixedSize(kIconSize, kIconSize);
 
     auto* title = textLabel(options.title, "confirmTitle", this);
-    emphasise(title, 1.2);
     auto* message = textLabel(options.message, "confirmMessage", this);
     auto* detail = textLabel(options.detail, "confirmDetail", this);
 
-    m_cancel = new QPushButton(
-        options.cancelText.isEmpty() ? core::i18n::text(QStringLiteral("common:actions.cancel"))
-                                     : options.cancelText,
-        this);
+    m_cancel = new QPushButton(options.cancelText.isEmpty()
+                                   ? core::i18n::text(QStringLiteral("common:actions.cancel"))
+                                   : options.cancelText,
+                               this);
     m_cancel->setObjectName(QStringLiteral("confirmCancel"));
-    m_confirm = new QPushButton(
-        options.confirmText.isEmpty() ? core::i18n::text(QStringLiteral("common:actions.confirm"))
-                                      : options.confirmText,
-        this);
+    m_confirm = new QPushButton(options.confirmText.isEmpty()
+                                    ? core::i18n::text(QStringLiteral("common:actions.confirm"))
+                                    : options.confirmText,
+                                this);
     m_confirm->setObjectName(QStringLiteral("confirmAccept"));
     m_confirm->setProperty("primary", !destructive);
     m_confirm->setProperty("destructive", destructive);

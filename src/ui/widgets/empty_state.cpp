@@ -1,11 +1,10 @@
 #include "empty_state.h"
 
-#include "emphasis.h"
 #include "painted_icons.h"
 
 #include <QEvent>
-#include <QLabel>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -28,13 +27,13 @@ EmptyState::EmptyState(const QString& title, const QString& text, QWidget* paren
     m_picture->setObjectName(QStringLiteral("emptyStateIcon"));
     m_picture->setAlignment(Qt::AlignCenter);
     m_picture->setFixedSize(kBadgeSize, kBadgeSize);
+    m_picture->installEventFilter(this);
 
     m_title = new QLabel(title, this);
     m_title->setObjectName(QStringLiteral("emptyStateTitle"));
     m_title->setTextFormat(Qt::PlainText);
     m_title->setAlignment(Qt::AlignCenter);
     m_title->setWordWrap(true);
-    emphasise(m_title, 1.2);
 
     m_text = new QLabel(text, this);
     m_text->setObjectName(QStringLiteral("emptyStateText"));
@@ -67,7 +66,7 @@ EmptyState::EmptyState(const QString& title, const QString& text, QWidget* paren
     // Side stretches rather than an alignment, so the wrapped texts get the height they need.
     auto* row = new QHBoxLayout;
     row->addStretch(1);
-    row->addWidget(centre, 4);
+    row->addWidget(centre, 10);
     row->addStretch(1);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(24, 32, 24, 32);
@@ -124,11 +123,13 @@ QString EmptyState::actionText() const
     return m_action->isHidden() ? QString() : m_action->text();
 }
 
-void EmptyState::changeEvent(QEvent* event)
+bool EmptyState::eventFilter(QObject* watched, QEvent* event)
 {
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
+    // The picture is drawn in the badge's own colours, which the style sheet sets on it.
+    if (watched == m_picture &&
+        (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange))
         updatePicture();
+    return QWidget::eventFilter(watched, event);
 }
 
 void EmptyState::updatePicture()
@@ -140,8 +141,9 @@ void EmptyState::updatePicture()
         m_picture->setText(m_glyph);
         return;
     }
-    const QIcon icon =
-        m_icon.isNull() ? icons::emptyTray(palette().color(QPalette::PlaceholderText), kPictureSize) : m_icon;
+    QColor ink = m_picture->palette().color(m_picture->foregroundRole());
+    ink.setAlphaF(0.55f);
+    const QIcon icon = m_icon.isNull() ? icons::emptyTray(ink, kPictureSize) : m_icon;
     m_picture->setPixmap(icon.pixmap(QSize(kPictureSize, kPictureSize), devicePixelRatio()));
 }
 

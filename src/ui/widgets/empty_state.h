@@ -10,8 +10,9 @@ namespace ui::widgets {
 
 // What a list or panel shows when it has nothing to show: a picture, a title, a line of text and an
 // optional action ("Create invoice"), centred in the space it is given. The picture is a drawn tray
-// unless the screen sets an icon or a glyph (a character or two shown large); it follows the theme's
-// colours. The text wraps; the button is hidden until an action is set.
+// unless the screen sets an icon or a glyph (a character or two shown large); the tray and the glyph
+// take the text colour of "emptyStateIcon", so they follow the theme. The text wraps; the button is hidden
+// until an action is set.
 //
 // Style sheet: the widget is "emptyState"; its parts "emptyStateIcon" (a round badge behind the
 // picture), "emptyStateTitle", "emptyStateText" and "emptyStateAction" (with "primary" true).
@@ -41,7 +42,7 @@ Q_SIGNALS:
     void actionTriggered();
 
 protected:
-    void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void updatePicture();

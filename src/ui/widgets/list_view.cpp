@@ -40,7 +40,9 @@ ListView::ListView(core::data::Adapter& adapter, QWidget* parent) : QTableView(p
     connect(this, &QAbstractItemView::activated, this,
             [this](const QModelIndex& index) { Q_EMIT rowActivated(index.row()); });
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex& current) { Q_EMIT currentRowChanged(current.isValid() ? current.row() : -1); });
+            [this](const QModelIndex& current) {
+                Q_EMIT currentRowChanged(current.isValid() ? current.row() : -1);
+            });
     connect(m_model, &WindowedQueryModel::aboutToRefresh, this, &ListView::rememberPosition);
     connect(m_model, &WindowedQueryModel::refreshed, this, &ListView::restorePosition);
     connect(m_model, &WindowedQueryModel::countChanged, this, &ListView::updateEmptyWidget);
@@ -114,8 +116,8 @@ void ListView::restorePosition()
         if (row < 0) {
             selectionModel()->clear();
         } else if (row != currentRow()) {
-            selectionModel()->setCurrentIndex(m_model->index(row, 0),
-                                              QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+            selectionModel()->setCurrentIndex(m_model->index(row, 0), QItemSelectionModel::ClearAndSelect |
+                                                                          QItemSelectionModel::Rows);
         }
     }
     verticalScrollBar()->setValue(m_keptScroll);

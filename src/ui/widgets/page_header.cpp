@@ -1,7 +1,6 @@
 #include "page_header.h"
 
 #include "elided_label.h"
-#include "emphasis.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -9,8 +8,7 @@
 
 namespace ui::widgets {
 
-PageHeader::PageHeader(const QString& title, const QString& description, QWidget* parent)
-    : QWidget(parent)
+PageHeader::PageHeader(const QString& title, const QString& description, QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("pageHeader"));
     setAttribute(Qt::WA_StyledBackground);
@@ -19,7 +17,6 @@ PageHeader::PageHeader(const QString& title, const QString& description, QWidget
     m_title = new ElidedLabel(title, this);
     m_title->setObjectName(QStringLiteral("pageTitle"));
     m_title->setAccessibleName(title);
-    emphasise(m_title, 1.5);
     m_description = new ElidedLabel(description, this);
     m_description->setObjectName(QStringLiteral("pageSubtitle"));
     m_description->setVisible(!description.isEmpty());

@@ -3,7 +3,6 @@
 #include "amount_display.h"
 #include "core/i18n/currency_format.h"
 #include "elided_label.h"
-#include "emphasis.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -35,7 +34,6 @@ StatCell::StatCell(const QString& label, QWidget* parent) : QFrame(parent)
     m_label->setObjectName(QStringLiteral("statLabel"));
     m_value = new ElidedLabel(this);
     m_value->setObjectName(QStringLiteral("statValue"));
-    emphasise(m_value, 1.6);
     m_hint = new ElidedLabel(this);
     m_hint->setObjectName(QStringLiteral("statHint"));
     m_hint->hide();
@@ -114,8 +112,8 @@ void StatCell::setTone(Tone tone)
 {
     setStyleProperty(this, "tone", toneName(tone));
     // Children's rules depend on the cell's property: polish them again too.
-    for (QWidget* child : {static_cast<QWidget*>(m_label), static_cast<QWidget*>(m_value),
-                           static_cast<QWidget*>(m_hint)}) {
+    for (QWidget* child :
+         {static_cast<QWidget*>(m_label), static_cast<QWidget*>(m_value), static_cast<QWidget*>(m_hint)}) {
         child->style()->unpolish(child);
         child->style()->polish(child);
     }

@@ -152,9 +152,8 @@ const host::Rows* WindowedQueryModel::page(int number) const
     }
 
     if (m_pages.size() >= kMaxPages) {
-        auto oldest = std::min_element(m_pages.begin(), m_pages.end(), [](const Page& a, const Page& b) {
-            return a.lastUse < b.lastUse;
-        });
+        auto oldest = std::min_element(m_pages.begin(), m_pages.end(),
+                                       [](const Page& a, const Page& b) { return a.lastUse < b.lastUse; });
         m_pages.erase(oldest);
     }
     Page& held = m_pages[number];

@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QJsonArray>
 #include <QList>
+#include <optional>
 
 namespace ui::widgets {
 
@@ -110,9 +111,9 @@ private:
 
     int m_count = 0;
     bool m_windowed = false;
-    host::Rows m_all;                  // every row, when not windowed
-    mutable QHash<int, Page> m_pages;  // page number -> its rows, when windowed
-    mutable quint64 m_useClock = 0;    // orders the pages by last use
+    host::Rows m_all;                 // every row, when not windowed
+    mutable QHash<int, Page> m_pages; // page number -> its rows, when windowed
+    mutable quint64 m_useClock = 0;   // orders the pages by last use
     mutable quint64 m_rowReads = 0;
     mutable QString m_error;
     bool m_refreshPending = false;

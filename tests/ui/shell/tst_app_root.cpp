@@ -1,8 +1,10 @@
 #include "core/data/adapter.h"
 #include "core/identity/auth_store.h"
+#include "core/identity/organisation_context.h"
 #include "support/test_support.h"
 #include "ui/auth/setup_page.h"
 #include "ui/auth/sign_in_page.h"
+#include "ui/settings/team_settings_page.h"
 #include "ui/shell/app_root.h"
 #include "ui/shell/sidebar.h"
 #include "ui/shell/splash_screen.h"
@@ -11,7 +13,9 @@
 #include "ui/shell/toast_overlay.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -101,6 +105,101 @@ private Q_SLOTS:
         // Guards: a signed-in visitor of /login lands on /.
         root->navigate(QStringLiteral("/login"));
         QCOMPARE(root->currentPath(), QStringLiteral("/"));
+    }
+
+    void ownerManagesBranchesAndStaffSeesLess()
+    {
+        auto root = start();
+        QTRY_COMPARE_WITH_TIMEOUT(root->currentPath(), QStringLiteral("/setup"), 20000);
+        auto* setup = qobject_cast<ui::auth::SetupPage*>(root->currentPage());
+        setup->nameField()->setText(QStringLiteral("Ravi Hardware"));
+        setup->passwordField()->setText(QStringLiteral("pass1"));
+        setup->confirmField()->setText(QStringLiteral("pass1"));
+        QTest::keyClick(setup->confirmField(), Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(root->currentPath(), QStringLiteral("/"), 30000);
+        ui::shell::Sidebar* sidebar = root->mainLayout()->sidebar();
+        QCOMPARE(sidebar->activeId(), QStringLiteral("dashboard"));
+        QVERIFY(!sidebar->branchSelector()->isVisible());
+
+        // Team page: a branch typed in lower case is stored in capitals, then the selector appears.
+        sidebar->entryButton(QStringLiteral("settings"))->click();
+        QCOMPARE(root->currentPath(), QStringLiteral("/settings"));
+        root->navigate(QStringLiteral("/settings/team"));
+        auto* team = qobject_cast<ui::settings::TeamSettingsPage*>(root->currentPage());
+        QVERIFY(team);
+        QVERIFY(!team->submitButton()->isEnabled());
+        QTest::keyClicks(team->nameField(), QStringLiteral("North"));
+        QTest::keyClicks(team->codeField(), QStringLiteral("n1"));
+        QCOMPARE(team->codeField()->text(), QStringLiteral("N1"));
+        QVERIFY(team->submitButton()->isEnabled());
+        QTest::keyClick(team->codeField(), Qt::Key_Return);
+        QVERIFY(root->toasts()->messages().contains(QStringLiteral("Branch added")));
+        QCOMPARE(team->branchList()->count(), 2);
+        QCOMPARE(team->branchList()->item(0)->text(), QStringLiteral("Main (MAIN) - Main"));
+        QCOMPARE(team->branchList()->item(1)->text(), QStringLiteral("North (N1)"));
+        QTRY_VERIFY(sidebar->branchSelector()->isVisible());
+        QCOMPARE(sidebar->branchSelector()->count(), 3);
+        QCOMPARE(sidebar->branchSelector()->itemText(0), QStringLiteral("All branches"));
+        shoot(root.get(), QStringLiteral("team"));
+
+        // Choosing the main branch stamps new records with no branch.
+        sidebar->branchSelector()->setCurrentIndex(1);
+        Q_EMIT sidebar->branchSelector()->activated(1);
+        QCOMPARE(root->organisation()->activeBranchId(), root->organisation()->organisationId());
+        QVERIFY(!root->organisation()->writeBranch());
+
+        // A staff member: fewer entries, and / leads to the sale invoices.
+        core::identity::Member staff = *root->organisation()->member();
+        staff.role = QStringLiteral("staff");
+        root->organisation()->setMember(staff);
+        QTRY_VERIFY(root->mainLayout() && root->mainLayout()->sidebar() != sidebar);
+        sidebar = root->mainLayout()->sidebar();
+        QVERIFY(!sidebar->entryButton(QStringLiteral("dashboard")));
+        QVERIFY(!sidebar->entryButton(QStringLiteral("loans")));
+        QVERIFY(sidebar->entryButton(QStringLiteral("cash-in-hand")));
+        root->navigate(QStringLiteral("/"));
+        QCOMPARE(root->currentPath(), QStringLiteral("/sale/invoices"));
+        root->navigate(QStringLiteral("/cash-bank/loans"));
+        QCOMPARE(root->currentPath(), QStringLiteral("/sale/invoices"));
+        // Its screen is not built yet: the not-found screen stands there.
+        QCOMPARE(root->currentPage()->objectName(), QStringLiteral("notFound"));
+    }
+
+    void layoutsLookRight_data()
+    {
+        QTest::addColumn<QString>("theme");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("collapsed");
+        QTest::newRow("light-800") << "light" << QSize(800, 600) << false;
+        QTest::newRow("dark-800") << "dark" << QSize(800, 600) << false;
+        QTest::newRow("light-hd") << "light" << QSize(1920, 1080) << false;
+        QTest::newRow("dark-hd-collapsed") << "dark" << QSize(1920, 1080) << true;
+        QTest::newRow("narrow") << "light" << QSize(760, 600) << false;
+    }
+    void layoutsLookRight()
+    {
+        QFETCH(QString, theme);
+        QFETCH(QSize, size);
+        QFETCH(bool, collapsed);
+        ui::shell::applyTheme(*qApp, ui::shell::themeFor(theme));
+        auto root = start();
+        root->resize(size);
+        QTRY_COMPARE_WITH_TIMEOUT(root->currentPath(), QStringLiteral("/setup"), 20000);
+        auto* setup = qobject_cast<ui::auth::SetupPage*>(root->currentPage());
+        setup->nameField()->setText(QStringLiteral("Ravi Hardware"));
+        setup->passwordField()->setText(QStringLiteral("pass1"));
+        setup->confirmField()->setText(QStringLiteral("pass1"));
+        QTest::keyClick(setup->confirmField(), Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(root->currentPath(), QStringLiteral("/"), 30000);
+        ui::shell::Sidebar* sidebar = root->mainLayout()->sidebar();
+        // A window 767 pixels wide or narrower keeps the sidebar collapsed.
+        QCOMPARE(sidebar->isCollapsed(), size.width() <= 767);
+        if (collapsed)
+            sidebar->setCollapsed(true);
+        sidebar->entryButton(QStringLiteral("sale"))->click();
+        QVERIFY(sidebar->visibleIds().contains(QStringLiteral("sale-invoices")) || sidebar->isCollapsed());
+        shoot(root.get(), QStringLiteral("layout-") + QString::fromLatin1(QTest::currentDataTag()));
+        ui::shell::applyTheme(*qApp);
     }
 
     void aFailedStartShowsTheErrorScreen()

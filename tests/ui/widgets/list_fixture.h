@@ -13,9 +13,10 @@ class ListFixture
 public:
     ListFixture() : m_adapter(std::make_unique<core::data::Adapter>(m_database.db()))
     {
-        support::mustQuery(m_database.db(),
-                           QStringLiteral("CREATE TABLE item (id TEXT PRIMARY KEY NOT NULL, name TEXT, seq INTEGER, "
-                                          "price REAL, kind TEXT)"));
+        support::mustQuery(
+            m_database.db(),
+            QStringLiteral("CREATE TABLE item (id TEXT PRIMARY KEY NOT NULL, name TEXT, seq INTEGER, "
+                           "price REAL, kind TEXT)"));
     }
 
     core::data::Adapter& adapter() { return *m_adapter; }
@@ -28,25 +29,30 @@ public:
             return;
         support::mustQuery(
             db(),
-            QStringLiteral("WITH RECURSIVE n(seq) AS (SELECT ? UNION ALL SELECT seq + 1 FROM n WHERE seq + 1 < ?) "
-                           "INSERT INTO item SELECT printf('i%05d', seq), printf('Item %05d', seq), seq, "
-                           "seq * 1.5, CASE seq % 2 WHEN 0 THEN 'food' ELSE 'tool' END FROM n"),
+            QStringLiteral(
+                "WITH RECURSIVE n(seq) AS (SELECT ? UNION ALL SELECT seq + 1 FROM n WHERE seq + 1 < ?) "
+                "INSERT INTO item SELECT printf('i%05d', seq), printf('Item %05d', seq), seq, "
+                "seq * 1.5, CASE seq % 2 WHEN 0 THEN 'food' ELSE 'tool' END FROM n"),
             {from, to});
     }
 
     // One committed write job through the adapter (which then sends its change signal).
     bool write(const QString& sql, const QJsonArray& params = {})
     {
-        const core::Status status = m_adapter->writeTransaction([&](core::data::Executor& executor) -> core::Status {
-            core::Result<host::Rows> rows = executor.execute(sql, params);
-            return rows ? core::Status() : core::Status(rows.error());
-        });
+        const core::Status status =
+            m_adapter->writeTransaction([&](core::data::Executor& executor) -> core::Status {
+                core::Result<host::Rows> rows = executor.execute(sql, params);
+                return rows ? core::Status() : core::Status(rows.error());
+            });
         if (!status)
             qWarning() << "write failed:" << status.message();
         return status.ok();
     }
 
-    static QString listSql() { return QStringLiteral("SELECT id, name, seq, price FROM item ORDER BY name, id"); }
+    static QString listSql()
+    {
+        return QStringLiteral("SELECT id, name, seq, price FROM item ORDER BY name, id");
+    }
 
 private:
     support::TempDatabase m_database;

@@ -63,8 +63,8 @@ private Q_SLOTS:
         QTest::newRow("negative, long") << usd << -12345678.9 << "-$12,345,678.90" << true << "negative";
         QTest::newRow("no decimals keeps it short")
             << format("USD", "en-US", 0) << 12345678.0 << "$12,345,678" << false << "positive";
-        QTest::newRow("euro after the number")
-            << format("EUR", "de-DE") << 1234567.5 << QStringLiteral("1.234.567,50\u00a0€") << true << "positive";
+        QTest::newRow("euro after the number") << format("EUR", "de-DE") << 1234567.5
+                                               << QStringLiteral("1.234.567,50\u00a0€") << true << "positive";
         QTest::newRow("rounds to zero") << usd << -0.004 << "$0.00" << false << "zero";
     }
     void compactAbove12Characters()
@@ -94,7 +94,8 @@ private Q_SLOTS:
         QCOMPARE(cell.value(), shown);
         QCOMPARE(cell.valueToolTip(), toolTip);
 
-        const ListColumn column = ListColumn::amount(QStringLiteral("Price"), QStringLiteral("price"), settings);
+        const ListColumn column =
+            ListColumn::amount(QStringLiteral("Price"), QStringLiteral("price"), settings);
         QCOMPARE(column.textOf(priceRow(amount)), shown);
         QCOMPARE(column.toolTip(priceRow(amount)), toolTip);
     }
@@ -116,7 +117,8 @@ private Q_SLOTS:
         cell.setAmount(-12345678.9, {});
         cell.setValue(QStringLiteral("3"));
         QCOMPARE(cell.valueToolTip(), QString());
-        QCOMPARE(cell.findChild<QWidget*>(QStringLiteral("statValue"))->property("sign").toString(), QString());
+        QCOMPARE(cell.findChild<QWidget*>(QStringLiteral("statValue"))->property("sign").toString(),
+                 QString());
     }
 
     // Never wraps, never widens its layout: cut with an ellipsis, the whole text on hover.
@@ -133,7 +135,8 @@ private Q_SLOTS:
         QCOMPARE(display->shownText(), QStringLiteral("$123,456.78"));
         QVERIFY(!display->isElided());
 
-        QVERIFY(window.minimumSizeHint().width() < display->fontMetrics().horizontalAdvance(display->text()) / 2);
+        QVERIFY(window.minimumSizeHint().width() <
+                display->fontMetrics().horizontalAdvance(display->text()) / 2);
         window.resize(window.minimumSizeHint().width() + 20, window.height());
         QTRY_VERIFY(display->isElided());
         QVERIFY(display->shownText().endsWith(QChar(0x2026)));

@@ -76,7 +76,8 @@ private Q_SLOTS:
 
     void buttonTextsComeFromTheCatalogUnlessGiven()
     {
-        ConfirmDialog plain({.title = QStringLiteral("Sign out?"), .message = QStringLiteral("See you soon.")});
+        ConfirmDialog plain(
+            {.title = QStringLiteral("Sign out?"), .message = QStringLiteral("See you soon.")});
         QCOMPARE(plain.confirmButton()->text(), QStringLiteral("Confirm"));
         QCOMPARE(plain.cancelButton()->text(), QStringLiteral("Cancel"));
         QVERIFY(plain.confirmButton()->property("primary").toBool());

@@ -102,7 +102,8 @@ private Q_SLOTS:
         QCOMPARE(currentId(*list), QStringLiteral("i00007"));
 
         QSignalSpy refreshed(list->listModel(), &WindowedQueryModel::refreshed);
-        QVERIFY(m_fixture->write(QStringLiteral("INSERT INTO item VALUES ('a', 'Item 00000a', 0, 1, 'food')")));
+        QVERIFY(
+            m_fixture->write(QStringLiteral("INSERT INTO item VALUES ('a', 'Item 00000a', 0, 1, 'food')")));
         QTRY_COMPARE(refreshed.count(), 1);
         QCOMPARE(list->currentRow(), rowAfterInsert);
         QCOMPARE(currentId(*list), idAfterInsert);

@@ -36,7 +36,10 @@ private Q_SLOTS:
         QVERIFY(!description->isElided());
         QVERIFY(export_->geometry().right() < create->geometry().left());
 
-        header.resize(export_->sizeHint().width() + create->sizeHint().width() + 140, header.height());
+        // Room for the actions and half the title.
+        header.resize(export_->sizeHint().width() + create->sizeHint().width() + 8 + 16 +
+                          title->sizeHint().width() / 2,
+                      header.height());
         QTRY_VERIFY(description->isElided());
         QVERIFY(title->isElided());
         QCOMPARE(create->width(), create->sizeHint().width());

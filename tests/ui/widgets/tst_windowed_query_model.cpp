@@ -118,15 +118,18 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("sql");
         QTest::addColumn<QJsonArray>("params");
-        const QString base = QStringLiteral("SELECT id, name FROM item WHERE kind = %1 AND seq >= %2 ORDER BY seq");
+        const QString base =
+            QStringLiteral("SELECT id, name FROM item WHERE kind = %1 AND seq >= %2 ORDER BY seq");
         const QJsonArray params{QStringLiteral("tool"), 100};
         QTest::newRow("anonymous") << base.arg(QStringLiteral("?"), QStringLiteral("?")) << params;
         QTest::newRow("numbered") << base.arg(QStringLiteral("?1"), QStringLiteral("?2")) << params;
         QTest::newRow("dollar numbered") << base.arg(QStringLiteral("$1"), QStringLiteral("$2")) << params;
         QTest::newRow("numbered out of order")
-            << QStringLiteral("SELECT id, name FROM item WHERE seq >= ?2 AND kind = ?1 ORDER BY seq") << params;
+            << QStringLiteral("SELECT id, name FROM item WHERE seq >= ?2 AND kind = ?1 ORDER BY seq")
+            << params;
         QTest::newRow("comment and semicolon")
-            << base.arg(QStringLiteral("?"), QStringLiteral("?")) + QStringLiteral(" -- by number\n ; ") << params;
+            << base.arg(QStringLiteral("?"), QStringLiteral("?")) + QStringLiteral(" -- by number\n ; ")
+            << params;
     }
     void pagesKeepTheQueryFilter()
     {
@@ -161,9 +164,11 @@ private Q_SLOTS:
         QSignalSpy changed(list.get(), &QAbstractItemModel::dataChanged);
 
         // Three writes in one turn: one refresh. The new first row moves the others down by one.
-        QVERIFY(m_fixture->write(QStringLiteral("INSERT INTO item VALUES ('new', 'A first item', -1, 2, 'food')")));
+        QVERIFY(m_fixture->write(
+            QStringLiteral("INSERT INTO item VALUES ('new', 'A first item', -1, 2, 'food')")));
         QVERIFY(m_fixture->write(QStringLiteral("UPDATE item SET name = 'Zucchini' WHERE id = 'i00000'")));
-        QVERIFY(m_fixture->write(QStringLiteral("INSERT INTO item VALUES ('z2', 'Zz last', 99999, 2, 'food')")));
+        QVERIFY(
+            m_fixture->write(QStringLiteral("INSERT INTO item VALUES ('z2', 'Zz last', 99999, 2, 'food')")));
         QCOMPARE(list->rowCount(), rows);
         QTRY_COMPARE(refreshed.count(), 1);
         QTest::qWait(20);
@@ -196,7 +201,8 @@ private Q_SLOTS:
         m_fixture->fill(0, 500);
         const auto list = model();
         QVERIFY(!list->isWindowed());
-        QVERIFY(m_fixture->write(QStringLiteral("INSERT INTO item VALUES ('x', 'Item 00250b', 250, 1, 'food')")));
+        QVERIFY(
+            m_fixture->write(QStringLiteral("INSERT INTO item VALUES ('x', 'Item 00250b', 250, 1, 'food')")));
         QTRY_VERIFY(list->isWindowed());
         QCOMPARE(list->rowCount(), 501);
         QCOMPARE(name(*list, 251), QStringLiteral("Item 00250b"));
