@@ -198,9 +198,11 @@ private Q_SLOTS:
         support::mustQuery(m_fixture->db(),
                            QStringLiteral("INSERT INTO categories (id, name) VALUES ('c1', 'Left open')"));
         window.findChild<QAction*>(QStringLiteral("reload"))->trigger();
-        QTRY_VERIFY(first.isNull());
+        // The new interface starts from its splash.
         QVERIFY(window.appRoot());
-        QVERIFY(window.appRoot()->splash()->isVisible());
+        QVERIFY(window.appRoot() != first);
+        QVERIFY(window.appRoot()->splash()->isVisibleTo(window.appRoot()));
+        QTRY_VERIFY(first.isNull());
         QTRY_VERIFY_WITH_TIMEOUT(window.appRoot()->isDatabaseReady(), 10000);
         QCOMPARE(m_fixture->db().filePath(), file);
         QCOMPARE(support::mustQuery(m_fixture->db(), QStringLiteral("SELECT count(*) FROM categories"))
