@@ -25,12 +25,17 @@ struct Colours
     const char* sidebarActive;
     const char* errorBack;
     const char* errorText;
+    const char* selection;
+    const char* success;
+    const char* warning;
 };
 
 constexpr Colours kLight{"#f1f5f9", "#ffffff", "#e2e8f0", "#0f172a", "#64748b", "#94a3b8",
-                         "#0f2e2b", "#cbd5e1", "#17433f", "#0f766e", "#fef2f2", "#b91c1c"};
+                         "#0f2e2b", "#cbd5e1", "#17433f", "#0f766e", "#fef2f2", "#b91c1c",
+                         "#ccfbf1", "#15803d", "#b45309"};
 constexpr Colours kDark{"#0b1220", "#111827", "#1f2937", "#e5e7eb", "#9ca3af", "#6b7280",
-                        "#050a14", "#9ca3af", "#111c2e", "#0f766e", "#3b1219", "#fca5a5"};
+                        "#050a14", "#9ca3af", "#111c2e", "#0f766e", "#3b1219", "#fca5a5",
+                        "#134e4a", "#4ade80", "#fbbf24"};
 
 } // namespace
 
@@ -89,6 +94,42 @@ QPushButton#sidebarEntry:focus, QPushButton#sidebarSignOut:focus, QPushButton#us
 QPushButton#userCard { border-top: 1px solid @sidebarHover; border-radius: 0; padding-top: 10px; font-weight: 600; color: #ffffff; }
 QFrame#sidebar QComboBox { background: @sidebarHover; color: #ffffff; border: 1px solid @sidebarHover; }
 QFrame#sidebar[collapsed="true"] QPushButton#sidebarEntry { text-align: center; padding-left: 4px; padding-right: 4px; }
+QWidget#pageHeader, QWidget#pageHeaderActions, QWidget#emptyState { background: transparent; }
+QFrame#statCell { background: @surface; border: 1px solid @border; border-radius: 12px; }
+QFrame#statCell[clickable="true"]:hover { border-color: @brand; }
+QFrame#statCell:focus { border: 2px solid @brand; }
+QFrame#statCell[tone="negative"] { border-color: @errorText; }
+QFrame#statCell[tone="warning"] { border-color: @warning; }
+QLabel#statLabel { color: @muted; font-size: 12px; font-weight: 600; }
+QLabel#statValue { color: @text; font-size: 24px; font-weight: 700; }
+QLabel#statValue[sign="negative"], QLabel#amountDisplay[sign="negative"] { color: @errorText; }
+QLabel#statHint { color: @muted; font-size: 12px; }
+QLabel#statHint[tone="positive"] { color: @success; }
+QLabel#statHint[tone="negative"] { color: @errorText; }
+QLabel#statHint[tone="warning"] { color: @warning; }
+QLabel#emptyStateIcon { background: @page; border: 1px solid @border; border-radius: 36px; }
+QLabel#emptyStateTitle { color: @text; font-size: 16px; font-weight: 600; }
+QLabel#emptyStateText { color: @muted; font-size: 13px; }
+QDialog#confirmDialog { background: @surface; }
+QLabel#confirmTitle { color: @text; font-size: 16px; font-weight: 600; }
+QLabel#confirmMessage { color: @text; font-size: 13px; }
+QLabel#confirmDetail { color: @muted; font-size: 12px; }
+QPushButton[destructive="true"] { background: @danger; border: 1px solid @danger; color: #ffffff; font-weight: 600; }
+QPushButton[destructive="true"]:hover { background: @dangerDark; }
+QPushButton[destructive="true"]:focus { border: 2px solid @text; }
+QLineEdit#searchBox { min-width: 220px; padding-left: 2px; }
+QTableView#listView { background: @surface; border: 1px solid @border; border-radius: 12px; color: @text; outline: 0;
+    selection-background-color: @selection; selection-color: @text; }
+QTableView#listView::item { border-bottom: 1px solid @border; padding: 0 9px; }
+QTableView#listView::item:hover { background: @page; }
+QTableView#listView::item:selected { background: @selection; color: @text; }
+QTableView#listView QHeaderView { background: transparent; }
+QTableView#listView QHeaderView::section { background: @surface; color: @muted; font-size: 12px; font-weight: 600;
+    border: none; border-bottom: 1px solid @border; padding: 8px 12px; }
+QTableView#listView QScrollBar:vertical { background: transparent; width: 12px; margin: 4px 3px 4px 0; }
+QTableView#listView QScrollBar::handle:vertical { background: @border; border-radius: 4px; min-height: 32px; }
+QTableView#listView QScrollBar::add-line:vertical, QTableView#listView QScrollBar::sub-line:vertical { height: 0; }
+QTableView#listView QScrollBar::add-page:vertical, QTableView#listView QScrollBar::sub-page:vertical { background: transparent; }
 )");
     const QList<std::pair<const char*, QString>> values = {
         // Longer names first, so that no name is cut by a shorter one it starts with.
@@ -98,6 +139,11 @@ QFrame#sidebar[collapsed="true"] QPushButton#sidebarEntry { text-align: center; 
         {"@sidebar", QLatin1String(c.sidebar)},
         {"@errorBack", QLatin1String(c.errorBack)},
         {"@errorText", QLatin1String(c.errorText)},
+        {"@dangerDark", QStringLiteral("#b91c1c")},
+        {"@danger", QStringLiteral("#dc2626")},
+        {"@selection", QLatin1String(c.selection)},
+        {"@success", QLatin1String(c.success)},
+        {"@warning", QLatin1String(c.warning)},
         {"@brandDark", ui::brand::primaryDark().name()},
         {"@brand", ui::brand::primary().name()},
         {"@buttonPad", buttonPad},

@@ -37,16 +37,22 @@ ListView::ListView(core::data::Adapter& adapter, QWidget* parent) : QTableView(p
     columns->setMinimumSectionSize(48);
     updateRowHeight();
 
-    connect(this, &QAbstractItemView::activated, this,
-            [this](const QModelIndex& index) { Q_EMIT rowActivated(index.row()); });
-    connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex& current) {
-                Q_EMIT currentRowChanged(current.isValid() ? current.row() : -1);
-            });
+    connect(this, &QAbstractItemView::activated, this, &ListView::onActivated);
+    connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this, &ListView::onCurrentRowChanged);
     connect(m_model, &WindowedQueryModel::aboutToRefresh, this, &ListView::rememberPosition);
     connect(m_model, &WindowedQueryModel::refreshed, this, &ListView::restorePosition);
     connect(m_model, &WindowedQueryModel::countChanged, this, &ListView::updateEmptyWidget);
-    connect(m_model, &QAbstractItemModel::modelReset, this, [this] { scrollToTop(); });
+    connect(m_model, &QAbstractItemModel::modelReset, this, &QAbstractItemView::scrollToTop);
+}
+
+void ListView::onActivated(const QModelIndex& index)
+{
+    Q_EMIT rowActivated(index.row());
+}
+
+void ListView::onCurrentRowChanged(const QModelIndex& current)
+{
+    Q_EMIT currentRowChanged(current.isValid() ? current.row() : -1);
 }
 
 void ListView::setColumns(const QList<ListColumn>& columns)

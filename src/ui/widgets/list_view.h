@@ -56,6 +56,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void onActivated(const QModelIndex& index);
+    void onCurrentRowChanged(const QModelIndex& current);
     void rememberPosition();
     void restorePosition();
     void updateRowHeight();
