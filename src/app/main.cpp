@@ -5,6 +5,7 @@
 #include "host/device_store.h"
 #include "host/single_instance.h"
 #include "main_window.h"
+#include "ui/shell/enter_key_filter.h"
 #include "ui/shell/theme.h"
 #include "ui/shell/ui_state.h"
 
@@ -64,6 +65,7 @@ int main(int argc, char** argv)
     host::Database database;
     host::DeviceStore device;
     ui::shell::applyTheme(application, ui::shell::themeFor(ui::shell::UiState(device).theme()));
+    application.installEventFilter(new ui::shell::EnterKeyFilter(&application));
 
     app::MainWindow window(database, device, host::dataFilePath(QStringLiteral("app-state.json")));
     QObject::connect(&instance, &host::SingleInstance::activationRequested, &window,

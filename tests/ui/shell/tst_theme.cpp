@@ -1,7 +1,10 @@
+#include "ui/shell/enter_key_filter.h"
 #include "ui/shell/theme.h"
 
 #include <QApplication>
 #include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -33,6 +36,32 @@ private Q_SLOTS:
         probe.setObjectName(QStringLiteral("pageTitle"));
         probe.ensurePolished();
         QCOMPARE(probe.font().pixelSize(), 20);
+    }
+
+    void enterPressesTheFocusedButton()
+    {
+        ui::shell::EnterKeyFilter filter;
+        qApp->installEventFilter(&filter);
+        QWidget window;
+        auto* first = new QPushButton(QStringLiteral("Sign out"), &window);
+        auto* second = new QPushButton(QStringLiteral("Other"), &window);
+        second->move(0, 40);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QSignalSpy clicked(first, &QPushButton::clicked);
+        QSignalSpy other(second, &QPushButton::clicked);
+        first->setFocus();
+        QTest::keyClick(first, Qt::Key_Return);
+        QTRY_COMPARE(clicked.count(), 1);
+        QTest::keyClick(first, Qt::Key_Enter, Qt::KeypadModifier);
+        QTRY_COMPARE(clicked.count(), 2);
+        QTest::keyClick(first, Qt::Key_Return, Qt::ControlModifier); // a shortcut, not a press
+        first->setEnabled(false);
+        QTest::keyClick(first, Qt::Key_Return);
+        QTest::qWait(300);
+        QCOMPARE(clicked.count(), 2);
+        QCOMPARE(other.count(), 0);
+        qApp->removeEventFilter(&filter);
     }
 
     void preferenceNames_data()
