@@ -104,18 +104,8 @@ QFuture<Status> AuthStore::signIn(const QString& /*email*/, const QString& passw
     data::Adapter* adapter = &m_adapter;
     return QtConcurrent::run(&m_workers,
                              [adapter, password] { return local_accounts::signIn(*adapter, password); })
-        .then(this, [this](const Result<SessionUser>& user) -> Status {
-            m_state.isLoading = false;
-            Status status;
-            if (user) {
-                m_device.set(rememberedAccountKey(), user->id);
-                setSignedIn(*user);
-            } else {
-                status = fail(user.error(), "auth:signIn.failed");
-            }
-            Q_EMIT stateChanged();
-            return status;
-        });
+        .then(this,
+              [this](const Result<SessionUser>& user) { return finishSignIn(user, "auth:signIn.failed"); });
 }
 
 QFuture<Status> AuthStore::signUp(const QString& /*email*/, const QString& password,
@@ -127,18 +117,22 @@ QFuture<Status> AuthStore::signUp(const QString& /*email*/, const QString& passw
                              [adapter, password, displayName] {
                                  return local_accounts::createAccount(*adapter, displayName, password);
                              })
-        .then(this, [this](const Result<SessionUser>& user) -> Status {
-            m_state.isLoading = false;
-            Status status;
-            if (user) {
-                m_device.set(rememberedAccountKey(), user->id);
-                setSignedIn(*user);
-            } else {
-                status = fail(user.error(), "auth:setup.failed");
-            }
-            Q_EMIT stateChanged();
-            return status;
-        });
+        .then(this,
+              [this](const Result<SessionUser>& user) { return finishSignIn(user, "auth:setup.failed"); });
+}
+
+Status AuthStore::finishSignIn(const Result<SessionUser>& user, const char* fallbackKey)
+{
+    m_state.isLoading = false;
+    Status status;
+    if (user) {
+        m_device.set(rememberedAccountKey(), user->id);
+        setSignedIn(*user);
+    } else {
+        status = fail(user.error(), fallbackKey);
+    }
+    Q_EMIT stateChanged();
+    return status;
 }
 
 void AuthStore::signOut()

@@ -85,6 +85,8 @@ private:
     void setSignedIn(const SessionUser& user);
     void setSignedOut();
     Status fail(const Error& error, const char* fallbackKey);
+    // Applies the outcome of a sign-in or sign-up on this object's thread.
+    Status finishSignIn(const Result<SessionUser>& user, const char* fallbackKey);
 
     data::Adapter& m_adapter;
     host::DeviceStore& m_device;

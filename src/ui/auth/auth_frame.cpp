@@ -1,5 +1,7 @@
 #include "auth_frame.h"
 
+#include "ui/shell/centred_card.h"
+
 #include <QFrame>
 #include <QGraphicsDropShadowEffect>
 #include <QLabel>
@@ -53,12 +55,7 @@ AuthFrame::AuthFrame(const QString& title, const QString& subtitle, QWidget* par
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(24, 24, 24, 24);
     outer->addStretch(1);
-    // Side stretches rather than an alignment, so wrapped texts in the card get their full height.
-    auto* row = new QHBoxLayout;
-    row->addStretch(1);
-    row->addWidget(card);
-    row->addStretch(1);
-    outer->addLayout(row);
+    ui::shell::addCentred(outer, card);
     outer->addStretch(1);
 }
 

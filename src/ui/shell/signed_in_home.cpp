@@ -1,5 +1,6 @@
 #include "signed_in_home.h"
 
+#include "centred_card.h"
 #include "core/i18n/catalog.h"
 
 #include <QLabel>
@@ -31,12 +32,7 @@ SignedInHome::SignedInHome(const QString& userName, QWidget* parent) : QWidget(p
 
     auto* outer = new QVBoxLayout(this);
     outer->addStretch(1);
-    // Side stretches rather than an alignment, so wrapped texts in the card get their full height.
-    auto* row = new QHBoxLayout;
-    row->addStretch(1);
-    row->addWidget(card);
-    row->addStretch(1);
-    outer->addLayout(row);
+    ui::shell::addCentred(outer, card);
     outer->addStretch(2);
 }
 

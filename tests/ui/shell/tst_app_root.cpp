@@ -40,6 +40,19 @@ private:
         return root;
     }
 
+    // Fills the first-run form the way a person would and waits for the home screen.
+    static bool createAccount(AppRoot& root)
+    {
+        if (!QTest::qWaitFor([&] { return root.currentPath() == QLatin1String("/setup"); }, 20000))
+            return false;
+        auto* setup = qobject_cast<ui::auth::SetupPage*>(root.currentPage());
+        setup->nameField()->setText(QStringLiteral("Ravi Hardware"));
+        setup->passwordField()->setText(QStringLiteral("pass1"));
+        setup->confirmField()->setText(QStringLiteral("pass1"));
+        QTest::keyClick(setup->confirmField(), Qt::Key_Return);
+        return QTest::qWaitFor([&] { return root.currentPath() == QLatin1String("/"); }, 30000);
+    }
+
     static void shoot(QWidget* widget, const QString& name)
     {
         const QString folder = qEnvironmentVariable("KORVANE_SHOTS");
@@ -110,13 +123,7 @@ private Q_SLOTS:
     void ownerManagesBranchesAndStaffSeesLess()
     {
         auto root = start();
-        QTRY_COMPARE_WITH_TIMEOUT(root->currentPath(), QStringLiteral("/setup"), 20000);
-        auto* setup = qobject_cast<ui::auth::SetupPage*>(root->currentPage());
-        setup->nameField()->setText(QStringLiteral("Ravi Hardware"));
-        setup->passwordField()->setText(QStringLiteral("pass1"));
-        setup->confirmField()->setText(QStringLiteral("pass1"));
-        QTest::keyClick(setup->confirmField(), Qt::Key_Return);
-        QTRY_COMPARE_WITH_TIMEOUT(root->currentPath(), QStringLiteral("/"), 30000);
+        QVERIFY(createAccount(*root));
         ui::shell::Sidebar* sidebar = root->mainLayout()->sidebar();
         QCOMPARE(sidebar->activeId(), QStringLiteral("dashboard"));
         QVERIFY(!sidebar->branchSelector()->isVisible());
@@ -184,13 +191,7 @@ private Q_SLOTS:
         ui::shell::applyTheme(*qApp, ui::shell::themeFor(theme));
         auto root = start();
         root->resize(size);
-        QTRY_COMPARE_WITH_TIMEOUT(root->currentPath(), QStringLiteral("/setup"), 20000);
-        auto* setup = qobject_cast<ui::auth::SetupPage*>(root->currentPage());
-        setup->nameField()->setText(QStringLiteral("Ravi Hardware"));
-        setup->passwordField()->setText(QStringLiteral("pass1"));
-        setup->confirmField()->setText(QStringLiteral("pass1"));
-        QTest::keyClick(setup->confirmField(), Qt::Key_Return);
-        QTRY_COMPARE_WITH_TIMEOUT(root->currentPath(), QStringLiteral("/"), 30000);
+        QVERIFY(createAccount(*root));
         ui::shell::Sidebar* sidebar = root->mainLayout()->sidebar();
         // A window 767 pixels wide or narrower keeps the sidebar collapsed.
         QCOMPARE(sidebar->isCollapsed(), size.width() <= 767);
