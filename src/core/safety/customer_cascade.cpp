@@ -88,13 +88,22 @@ const std::vector<std::pair<QString, TrashKind>>& documentTables()
     return tables;
 }
 
-// The tables whose rows join another entry.
+// The tables whose rows join another entry, in the order they are placed: lines and loan instalments
+// before history and ledger rows, so that a ledger row finds the instalment that posted it.
 const QStringList& dependentTables()
 {
     static const QStringList tables = {
-        s("sale_invoice_items"),    s("invoice_history"), s("payment_history"),   s("bank_transactions"),
-        s("cash_transactions"),     s("estimate_items"),  s("credit_note_items"), s("purchase_invoice_items"),
-        s("purchase_return_items"), s("loan_payments"),   s("customers"),
+        s("sale_invoice_items"),
+        s("estimate_items"),
+        s("credit_note_items"),
+        s("purchase_invoice_items"),
+        s("purchase_return_items"),
+        s("loan_payments"),
+        s("invoice_history"),
+        s("payment_history"),
+        s("bank_transactions"),
+        s("cash_transactions"),
+        s("customers"),
     };
     return tables;
 }

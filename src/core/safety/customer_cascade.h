@@ -23,8 +23,9 @@ namespace core::safety {
 // 2. Splits them into entries: each sale invoice, purchase, estimate, purchase return, credit note, loan,
 //    cheque, expense, payment in and payment out (in that order) is its own entry, unless its invoice_id,
 //    estimate_id, credit_note_id, return_id, loan_id or payment_id (in that order) names a record already
-//    placed, whose entry it joins. Every other row joins the entry holding a row with its own id, else the
-//    entry of its first placed link, else the party's entry.
+//    placed, whose entry it joins. Every other row (lines and loan instalments first, then history and
+//    ledger rows, then the party row) joins the entry holding a row with its own id, else the entry of its
+//    first placed link, else the party's entry.
 // 3. Writes the entries (party entry last) with one new group id; the size rule of moveToTrash applies to
 //    each, with the context's forGood.
 // 4. Reverses the ledgers and deletes, table by table in the order of step 1: each bank row gives its

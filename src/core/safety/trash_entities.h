@@ -71,8 +71,8 @@ struct TrashKindDefinition
     QString permission;   // needed besides "trash.manage" to see, restore or delete the entry for good
 };
 
-// Every kind, in the order of TrashKind. Table and column names in here are the only ones the trash
-// code puts into SQL text; all of them are names of the schema.
+// Every kind, in the order of TrashKind. The table and column names in here go into SQL text as they
+// stand; every one of them is a name of the schema, never outside input.
 const std::vector<TrashKindDefinition>& trashKinds();
 
 const TrashKindDefinition& trashKind(TrashKind kind);

@@ -1,7 +1,6 @@
 #include "batch_options.h"
 
 #include <QRegularExpression>
-
 #include <cmath>
 
 namespace core::settings {
@@ -23,7 +22,9 @@ int days(const QJsonObject& options, const QString& key, int fallback)
 
 QJsonObject BatchOptions::toOptions() const
 {
-    return {{sellAtMrpKey(), sellAtMrp}, {nearExpiryDaysKey(), nearExpiryDays}, {pushLeadDaysKey(), pushLeadDays}};
+    return {{sellAtMrpKey(), sellAtMrp},
+            {nearExpiryDaysKey(), nearExpiryDays},
+            {pushLeadDaysKey(), pushLeadDays}};
 }
 
 BatchOptions readBatchOptions(const QJsonObject& profile)

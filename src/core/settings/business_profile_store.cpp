@@ -91,7 +91,8 @@ Result<CompanyProfileRow> loadCompanyProfile(data::Adapter& adapter, const QStri
     return readCompanyProfileRow(*rows);
 }
 
-Status saveBusinessProfileIn(data::Executor& db, const QString& organisationId, const BusinessProfileSave& save)
+Status saveBusinessProfileIn(data::Executor& db, const QString& organisationId,
+                             const BusinessProfileSave& save)
 {
     if (organisationId.isEmpty())
         return refusal("business:save.noBusiness");
@@ -119,8 +120,9 @@ Status saveBusinessProfileIn(data::Executor& db, const QString& organisationId, 
         if (!inserted)
             return failure(inserted.error());
     } else if (name) {
-        const Result<host::Rows> renamed = db.execute(
-            QStringLiteral("UPDATE company_settings SET name = ?, updated_at = ? WHERE id = ?"), {*name, now, id});
+        const Result<host::Rows> renamed =
+            db.execute(QStringLiteral("UPDATE company_settings SET name = ?, updated_at = ? WHERE id = ?"),
+                       {*name, now, id});
         if (!renamed)
             return failure(renamed.error());
     }
@@ -149,17 +151,25 @@ Status saveBusinessProfileIn(data::Executor& db, const QString& organisationId, 
         return Status();
     assignments << QStringLiteral("updated_at = ?");
     values << now << id;
-    const Result<host::Rows> updated = db.execute(
-        QStringLiteral("UPDATE company_settings SET ") + assignments.join(QStringLiteral(", ")) +
-            QStringLiteral(" WHERE id = ?"),
-        values);
+    const Result<host::Rows> updated =
+        db.execute(QStringLiteral("UPDATE company_settings SET ") + assignments.join(QStringLiteral(", ")) +
+                       QStringLiteral(" WHERE id = ?"),
+                   values);
     return updated ? Status() : Status(failure(updated.error()));
 }
 
-Status saveBusinessProfile(data::Adapter& adapter, const QString& organisationId, const BusinessProfileSave& save)
+Status saveBusinessProfile(data::Adapter& adapter, const QString& organisationId,
+                           const BusinessProfileSave& save)
 {
-    return adapter.writeTransaction(
-        [&](data::Executor& db) { return saveBusinessProfileIn(db, organisationId, save); });
+    std::optional<Status> body;
+    const Status status = adapter.writeTransaction([&](data::Executor& db) {
+        body = saveBusinessProfileIn(db, organisationId, save);
+        return *body;
+    });
+    // BEGIN or COMMIT failed: the engine's words are for the log.
+    if (!status && (!body || body->ok()))
+        return failure(status.error());
+    return status;
 }
 
 } // namespace core::settings

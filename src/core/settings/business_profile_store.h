@@ -8,7 +8,6 @@
 
 #include <QString>
 #include <QVariant>
-
 #include <functional>
 #include <optional>
 
@@ -78,10 +77,12 @@ struct BusinessProfileSave
 // without an organisation. A refusal of the update function is returned as it is; a database failure is
 // logged and returned with an empty message (the screen shows its own failure text). Nothing is written
 // unless everything is.
-Status saveBusinessProfile(data::Adapter& adapter, const QString& organisationId, const BusinessProfileSave& save);
+Status saveBusinessProfile(data::Adapter& adapter, const QString& organisationId,
+                           const BusinessProfileSave& save);
 
 // The same inside the caller's write transaction, for operations that change more in the same
 // transaction (moving an own field to the trash).
-Status saveBusinessProfileIn(data::Executor& db, const QString& organisationId, const BusinessProfileSave& save);
+Status saveBusinessProfileIn(data::Executor& db, const QString& organisationId,
+                             const BusinessProfileSave& save);
 
 } // namespace core::settings

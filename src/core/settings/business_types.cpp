@@ -7,9 +7,9 @@ namespace core::settings {
 const QStringList& businessTypeKeys()
 {
     static const QStringList keys = {
-        QStringLiteral("general"),     QStringLiteral("pharmacy"),  QStringLiteral("grocery"),
-        QStringLiteral("hardware"),    QStringLiteral("electronics"), QStringLiteral("clothing"),
-        QStringLiteral("wholesale"),   QStringLiteral("cafe"),      QStringLiteral("warehouse"),
+        QStringLiteral("general"),   QStringLiteral("pharmacy"),    QStringLiteral("grocery"),
+        QStringLiteral("hardware"),  QStringLiteral("electronics"), QStringLiteral("clothing"),
+        QStringLiteral("wholesale"), QStringLiteral("cafe"),        QStringLiteral("warehouse"),
     };
     return keys;
 }

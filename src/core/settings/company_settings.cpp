@@ -121,11 +121,12 @@ const QStringList& companySettingsFields()
 
 data::SqlQuery companySettingsQuery(const QString& ownerId)
 {
-    return {QStringLiteral("SELECT id, name, legal_name, logo_url, address_street, address_city, address_state, "
-                           "address_postal_code, address_country, contact_phone, contact_email, contact_website, "
-                           "tax_id, ein, financial_year_start_month, financial_year_start_day, currency, locale, "
-                           "timezone FROM company_settings WHERE user_id = ? ORDER BY created_at, id LIMIT 1"),
-            {ownerId}};
+    return {
+        QStringLiteral("SELECT id, name, legal_name, logo_url, address_street, address_city, address_state, "
+                       "address_postal_code, address_country, contact_phone, contact_email, contact_website, "
+                       "tax_id, ein, financial_year_start_month, financial_year_start_day, currency, locale, "
+                       "timezone FROM company_settings WHERE user_id = ? ORDER BY created_at, id LIMIT 1"),
+        {ownerId}};
 }
 
 std::optional<CompanySettings> companySettingsFromRows(const data::Rows& rows)
@@ -190,7 +191,8 @@ Status updateCompanySettings(data::Adapter& adapter, const QString& ownerId, con
 {
     if (ownerId.isEmpty())
         return Error{i18n::text(QStringLiteral("settings:errors.companyAuthRequired"))};
-    return adapter.writeTransaction([&](data::Executor& db) { return applyCompanySettings(db, ownerId, fields); });
+    return adapter.writeTransaction(
+        [&](data::Executor& db) { return applyCompanySettings(db, ownerId, fields); });
 }
 
 } // namespace core::settings

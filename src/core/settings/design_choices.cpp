@@ -4,11 +4,12 @@ namespace core::settings {
 
 namespace {
 
-DesignChoice choice(const char* id, const char* family)
+DesignChoice choice(const char* id, const char* family, const char* accent)
 {
     const QString name = QLatin1String(id);
     return {name, QStringLiteral("settings:tax.designs.") + name + QStringLiteral(".name"),
-            QStringLiteral("settings:tax.designs.") + name + QStringLiteral(".description"), QLatin1String(family)};
+            QStringLiteral("settings:tax.designs.") + name + QStringLiteral(".description"),
+            QLatin1String(family), QLatin1String(accent)};
 }
 
 } // namespace
@@ -16,9 +17,10 @@ DesignChoice choice(const char* id, const char* family)
 const QList<DesignChoice>& builtInDesignChoices()
 {
     static const QList<DesignChoice> designs = {
-        choice("classic", "classic"),       choice("modern", "modern"),  choice("minimal", "minimal"),
-        choice("tax", "classic"),           choice("letterhead", "classic"),
-        choice("compact-a5", "minimal"),    choice("pharmacy", "classic"),
+        choice("classic", "classic", "#847DE6"),    choice("modern", "modern", "#3B82F6"),
+        choice("minimal", "minimal", "#0F172A"),    choice("tax", "classic", "#1F3A5F"),
+        choice("letterhead", "classic", "#2B2B2B"), choice("compact-a5", "minimal", "#0F766E"),
+        choice("pharmacy", "classic", "#0E7490"),
     };
     return designs;
 }
@@ -35,7 +37,7 @@ const DesignChoice* findDesignChoice(const QString& id)
 const QStringList& designDocumentKinds()
 {
     static const QStringList kinds = {
-        QStringLiteral("sale-invoice"),  QStringLiteral("estimate"),    QStringLiteral("purchase-invoice"),
+        QStringLiteral("sale-invoice"),   QStringLiteral("estimate"),    QStringLiteral("purchase-invoice"),
         QStringLiteral("purchase-order"), QStringLiteral("credit-note"), QStringLiteral("payment-receipt"),
     };
     return kinds;
@@ -49,7 +51,8 @@ QJsonObject designPickFields(const QString& designId)
     QJsonObject defaults;
     for (const QString& kind : designDocumentKinds())
         defaults.insert(kind, design->id);
-    return {{QStringLiteral("pdfTemplate"), design->family}, {QStringLiteral("pdfTemplateDefaults"), defaults}};
+    return {{QStringLiteral("pdfTemplate"), design->family},
+            {QStringLiteral("pdfTemplateDefaults"), defaults}};
 }
 
 QString currentDesignId(const InvoiceSettings& settings)

@@ -10,13 +10,15 @@
 namespace core::settings {
 
 // A built-in document design as the tax and invoice screen offers it: its id, the catalog keys of its
-// name and description, and the legacy family older versions know it by (what pdf_template holds).
+// name and description, the legacy family older versions know it by (what pdf_template holds) and its
+// main colour ("#847DE6").
 struct DesignChoice
 {
     QString id;
     QString nameKey;
     QString descriptionKey;
     QString family;
+    QString accent;
 };
 
 // The seven built-in designs in their order: classic, modern, minimal, tax, letterhead, compact-a5,

@@ -34,7 +34,8 @@ FieldState effectiveFieldState(const ProfileField& field, const QJsonObject& pro
         state = FieldState::Optional;
     if (field.prescriptionModule && !isModuleOn(profile, ProfileModule::Prescription))
         state = FieldState::Hidden;
-    if (field.key == expiryKey() && state == FieldState::Hidden && isModuleOn(profile, ProfileModule::Batches))
+    if (field.key == expiryKey() && state == FieldState::Hidden &&
+        isModuleOn(profile, ProfileModule::Batches))
         state = FieldState::Optional;
     return state;
 }
@@ -121,7 +122,8 @@ bool EffectiveProfile::showsMrpColumn(bool anyLineHasMrp) const
 
 bool isPrescriptionClass(const QString& prescriptionClass)
 {
-    return prescriptionClass == QLatin1String("prescription") || prescriptionClass == QLatin1String("controlled");
+    return prescriptionClass == QLatin1String("prescription") ||
+           prescriptionClass == QLatin1String("controlled");
 }
 
 QStringList prescriptionLines(const QString& patientName, const QString& doctorName,
@@ -136,7 +138,8 @@ QStringList prescriptionLines(const QString& patientName, const QString& doctorN
     };
     for (const auto& [key, value] : parts) {
         if (!value.trimmed().isEmpty())
-            lines << i18n::applicationCatalog().translateIn(lang, QLatin1String(key), {{QStringLiteral("value"), value}});
+            lines << i18n::applicationCatalog().translateIn(lang, QLatin1String(key),
+                                                            {{QStringLiteral("value"), value}});
     }
     return lines;
 }

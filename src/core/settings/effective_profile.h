@@ -10,7 +10,6 @@
 #include <QList>
 #include <QString>
 #include <QVariant>
-
 #include <optional>
 
 namespace core::settings {

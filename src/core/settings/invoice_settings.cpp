@@ -9,7 +9,6 @@
 #include <QJsonDocument>
 #include <QLoggingCategory>
 #include <QRegularExpression>
-
 #include <cmath>
 
 namespace core::settings {
@@ -178,12 +177,13 @@ const QStringList& invoiceSettingsFields()
 
 data::SqlQuery invoiceSettingsQuery(const QString& ownerId)
 {
-    return {QStringLiteral("SELECT id, prefix, next_number, padding, terms_and_conditions, notes, show_payment_qr, "
-                           "show_bank_details, due_date_days, late_fees_enabled, late_fees_percentage, "
-                           "bank_account_name, bank_account_number, bank_name, bank_routing_number, "
-                           "bank_branch_name, bank_swift_code, pdf_template, pdf_template_defaults, tax_enabled, "
-                           "tax_inclusive, round_tax, line_amounts_exclude_tax FROM invoice_settings "
-                           "WHERE user_id = ? ORDER BY created_at, id LIMIT 1"),
+    return {QStringLiteral(
+                "SELECT id, prefix, next_number, padding, terms_and_conditions, notes, show_payment_qr, "
+                "show_bank_details, due_date_days, late_fees_enabled, late_fees_percentage, "
+                "bank_account_name, bank_account_number, bank_name, bank_routing_number, "
+                "bank_branch_name, bank_swift_code, pdf_template, pdf_template_defaults, tax_enabled, "
+                "tax_inclusive, round_tax, line_amounts_exclude_tax FROM invoice_settings "
+                "WHERE user_id = ? ORDER BY created_at, id LIMIT 1"),
             {ownerId}};
 }
 
@@ -209,7 +209,8 @@ std::optional<InvoiceSettings> invoiceSettingsFromRows(const data::Rows& rows)
     settings.bankRoutingNumber = stored::optionalText(row.value(u"bank_routing_number"));
     settings.bankBranchName = stored::optionalText(row.value(u"bank_branch_name"));
     settings.bankSwiftCode = stored::optionalText(row.value(u"bank_swift_code"));
-    settings.dueDateDays = static_cast<int>(stored::integerOr(row.value(u"due_date_days"), defaults.dueDateDays));
+    settings.dueDateDays =
+        static_cast<int>(stored::integerOr(row.value(u"due_date_days"), defaults.dueDateDays));
     settings.lateFeesEnabled = stored::isOne(row.value(u"late_fees_enabled"));
     settings.lateFeesPercentage = stored::numberOr(row.value(u"late_fees_percentage"), 0);
     const QVariant design = row.value(u"pdf_template");
@@ -261,7 +262,8 @@ Status updateInvoiceSettings(data::Adapter& adapter, const QString& ownerId, con
 {
     if (ownerId.isEmpty())
         return authRequired();
-    return adapter.writeTransaction([&](data::Executor& db) { return applyInvoiceSettings(db, ownerId, fields); });
+    return adapter.writeTransaction(
+        [&](data::Executor& db) { return applyInvoiceSettings(db, ownerId, fields); });
 }
 
 Status saveInvoiceSettings(data::Adapter& adapter, const QString& ownerId, const QJsonObject& fields)
@@ -294,7 +296,8 @@ double newLineTaxRate(const std::optional<InvoiceSettings>& stored, std::optiona
 
 qint64 parseNextNumber(const QString& typed)
 {
-    static const QRegularExpression digits(QRegularExpression::anchoredPattern(QStringLiteral("[0-9]{1,15}")));
+    static const QRegularExpression digits(
+        QRegularExpression::anchoredPattern(QStringLiteral("[0-9]{1,15}")));
     const QString trimmed = typed.trimmed();
     if (!digits.match(trimmed).hasMatch())
         return 1;

@@ -104,7 +104,8 @@ data::SqlCondition missingProfileFieldsCondition(const EffectiveProfile& profile
         if (field.zeroIsEmpty)
             empty += QStringLiteral(" OR %1 = 0").arg(column);
         if (field.productsOnly)
-            parts << data::SqlCondition{QStringLiteral("(%1type = 'product' AND (%2))").arg(*prefix, empty), {}};
+            parts << data::SqlCondition{QStringLiteral("(%1type = 'product' AND (%2))").arg(*prefix, empty),
+                                        {}};
         else
             parts << data::SqlCondition{QLatin1Char('(') + empty + QLatin1Char(')'), {}};
     }

@@ -30,7 +30,8 @@ data::SqlCondition ownFieldSearchCondition(const QList<OwnField>& fields, const 
 
 // Items missing a required profile field (outside the sale group): its first column NULL, blank after
 // trimming, or 0 where 0 counts as empty; products-only fields only on rows whose type is 'product'.
-data::SqlCondition missingProfileFieldsCondition(const EffectiveProfile& profile, const QString& qualifier = {});
+data::SqlCondition missingProfileFieldsCondition(const EffectiveProfile& profile,
+                                                 const QString& qualifier = {});
 
 // Items missing a required active own field: the value at its path, a JSON false read as empty, trimmed
 // of blanks, tabs and line breaks, is ''. Invalid JSON counts as no value.

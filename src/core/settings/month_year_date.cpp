@@ -12,21 +12,21 @@ std::optional<QString> parseMonthYearDate(const QString& typed, MonthDay day)
     static const QRegularExpression yearMonth(QStringLiteral("^([0-9]{4})[/-]([0-9]{1,2})$"));
 
     const QString text = typed.trimmed();
-    if (const QRegularExpressionMatch match = fullDate.match(text); match.hasMatch()) {
-        const QDate date(match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt());
+    if (const QRegularExpressionMatch full = fullDate.match(text); full.hasMatch()) {
+        const QDate date(full.captured(1).toInt(), full.captured(2).toInt(), full.captured(3).toInt());
         if (!date.isValid())
             return std::nullopt;
         return text;
     }
     int month = 0;
     int year = 0;
-    if (const QRegularExpressionMatch match = monthYear.match(text); match.hasMatch()) {
-        month = match.captured(1).toInt();
-        const QString yearText = match.captured(2);
+    if (const QRegularExpressionMatch monthFirst = monthYear.match(text); monthFirst.hasMatch()) {
+        month = monthFirst.captured(1).toInt();
+        const QString yearText = monthFirst.captured(2);
         year = yearText.size() == 2 ? 2000 + yearText.toInt() : yearText.toInt();
-    } else if (const QRegularExpressionMatch match = yearMonth.match(text); match.hasMatch()) {
-        year = match.captured(1).toInt();
-        month = match.captured(2).toInt();
+    } else if (const QRegularExpressionMatch yearFirst = yearMonth.match(text); yearFirst.hasMatch()) {
+        year = yearFirst.captured(1).toInt();
+        month = yearFirst.captured(2).toInt();
     } else {
         return std::nullopt;
     }

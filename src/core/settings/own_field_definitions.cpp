@@ -5,7 +5,6 @@
 #include "stored_json.h"
 
 #include <QJsonArray>
-
 #include <optional>
 
 namespace core::settings {
@@ -216,7 +215,8 @@ bool restoredNameIsTaken(const QString& text, const QString& id)
 {
     const Definitions definitions(text);
     const int index = definitions.indexOf(id);
-    const std::optional<OwnField> field = index < 0 ? std::nullopt : parseOwnField(definitions.fields.at(index));
+    const std::optional<OwnField> field =
+        index < 0 ? std::nullopt : parseOwnField(definitions.fields.at(index));
     return field && definitions.activeNameTaken(field->name, id);
 }
 

@@ -4,13 +4,12 @@
 #include "core/data/adapter.h"
 
 #include <QUuid>
-
 #include <algorithm>
 
 namespace core::settings {
 
-Status writeOwnerRow(data::Executor& db, const QString& table, const QString& ownerId, const ColumnValues& columns,
-                     const ColumnValues& insertDefaults)
+Status writeOwnerRow(data::Executor& db, const QString& table, const QString& ownerId,
+                     const ColumnValues& columns, const ColumnValues& insertDefaults)
 {
     if (Status named = checkTableName(table); !named)
         return named;
@@ -29,14 +28,16 @@ Status writeOwnerRow(data::Executor& db, const QString& table, const QString& ow
                          {QStringLiteral("updated_at"), now}};
         for (const ColumnValue& column : columns) {
             const bool blank = column.value.isNull() || column.value.toString(QStringLiteral("-")).isEmpty();
-            const bool hasDefault = std::any_of(insertDefaults.cbegin(), insertDefaults.cend(),
-                                                [&](const ColumnValue& fallback) { return fallback.column == column.column; });
+            const bool hasDefault =
+                std::any_of(insertDefaults.cbegin(), insertDefaults.cend(),
+                            [&](const ColumnValue& fallback) { return fallback.column == column.column; });
             if (!(blank && hasDefault))
                 row.append(column);
         }
         for (const ColumnValue& fallback : insertDefaults) {
-            const bool kept = std::any_of(row.cbegin(), row.cend(),
-                                          [&](const ColumnValue& column) { return column.column == fallback.column; });
+            const bool kept = std::any_of(row.cbegin(), row.cend(), [&](const ColumnValue& column) {
+                return column.column == fallback.column;
+            });
             if (!kept)
                 row.append(fallback);
         }

@@ -22,7 +22,7 @@ namespace core::settings {
 //
 // Runs inside the caller's write transaction and needs an executor whose reads see its own writes (the
 // one writeTransaction() gives). Fails when the database fails.
-Status writeOwnerRow(data::Executor& db, const QString& table, const QString& ownerId, const ColumnValues& columns,
-                     const ColumnValues& insertDefaults = {});
+Status writeOwnerRow(data::Executor& db, const QString& table, const QString& ownerId,
+                     const ColumnValues& columns, const ColumnValues& insertDefaults = {});
 
 } // namespace core::settings

@@ -50,8 +50,8 @@ QList<Difference> differences(const EffectiveProfile& before, const EffectivePro
 
 } // namespace
 
-PresetPreview buildPresetPreview(const QString& currentType, const QString& chosenType, const QJsonObject& stored,
-                                 const QString& definitions)
+PresetPreview buildPresetPreview(const QString& currentType, const QString& chosenType,
+                                 const QJsonObject& stored, const QString& definitions)
 {
     const QString current = currentType.trimmed();
     const QString chosenLabel = businessTypeLabel(chosenType);
@@ -117,8 +117,9 @@ QString newSuggestionsText(const QString& currentType, const QJsonObject& stored
     const QStringList labels = newSuggestionLabels(currentType, stored);
     if (labels.isEmpty())
         return QString();
-    return i18n::text(QStringLiteral("business:suggestions.text"),
-                      {{QStringLiteral("type"), businessTypeLabel(currentType)}, {QStringLiteral("list"), joined(labels)}});
+    return i18n::text(
+        QStringLiteral("business:suggestions.text"),
+        {{QStringLiteral("type"), businessTypeLabel(currentType)}, {QStringLiteral("list"), joined(labels)}});
 }
 
 QString presetSummary(const QString& type)
@@ -137,10 +138,12 @@ QString presetSummary(const QString& type)
     }
     QStringList sentences;
     if (!shows.isEmpty())
-        sentences << i18n::text(QStringLiteral("business:setup.shows"),
-                                {{QStringLiteral("type"), businessTypeLabel(type)}, {QStringLiteral("list"), joined(shows)}});
+        sentences << i18n::text(
+            QStringLiteral("business:setup.shows"),
+            {{QStringLiteral("type"), businessTypeLabel(type)}, {QStringLiteral("list"), joined(shows)}});
     if (!hides.isEmpty())
-        sentences << i18n::text(QStringLiteral("business:setup.hides"), {{QStringLiteral("list"), joined(hides)}});
+        sentences << i18n::text(QStringLiteral("business:setup.hides"),
+                                {{QStringLiteral("list"), joined(hides)}});
     if (sentences.isEmpty())
         return i18n::text(QStringLiteral("business:setup.unchanged"));
     return sentences.join(QLatin1Char(' '));

@@ -9,13 +9,13 @@ namespace core::settings {
 // What the preset dialog says before a type's settings are used.
 struct PresetPreview
 {
-    QString title;            // "Use Pharmacy or medical store settings", ...
-    QStringList changes;      // "Generic name: Hidden to Optional", one per changed field or module
-    QStringList kept;         // "Barcode stays Required"
-    QStringList notes;        // the expiry note, then one per preset own field that would not be added
+    QString title;              // "Use Pharmacy or medical store settings", ...
+    QStringList changes;        // "Generic name: Hidden to Optional", one per changed field or module
+    QStringList kept;           // "Barcode stays Required"
+    QStringList notes;          // the expiry note, then one per preset own field that would not be added
     QStringList ownFieldsAdded; // names of the preset's own fields that would be added
-    QString closing;          // the closing line, or "This type suggests no change to your settings."
-    bool hasChanges = false;  // anything listed in changes or added
+    QString closing;            // the closing line, or "This type suggests no change to your settings."
+    bool hasChanges = false;    // anything listed in changes or added
 
     friend bool operator==(const PresetPreview&, const PresetPreview&) = default;
 };
@@ -24,8 +24,8 @@ struct PresetPreview
 // business whose stored type is `currentType` (blank: none). Changes compare effective states before and
 // after; kept lines name fields stored as required that stay required and the prescription module when
 // it stays on.
-PresetPreview buildPresetPreview(const QString& currentType, const QString& chosenType, const QJsonObject& stored,
-                                 const QString& definitions);
+PresetPreview buildPresetPreview(const QString& currentType, const QString& chosenType,
+                                 const QJsonObject& stored, const QString& definitions);
 
 // The labels of the fields and modules the stored type's preset would now change, when the type is a
 // known one and the profile records a preset version below the current one; else nothing.

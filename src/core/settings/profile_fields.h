@@ -15,9 +15,9 @@ enum class FieldGroup { Item, Medicine, Batch, Sale };
 // hide, offer or demand.
 struct ProfileField
 {
-    QString key;                     // "item.sku"
+    QString key; // "item.sku"
     FieldGroup group = FieldGroup::Item;
-    QStringList columns;             // the record's column(s); the first decides whether it is empty
+    QStringList columns; // the record's column(s); the first decides whether it is empty
     FieldState defaultState = FieldState::Optional;
     bool productsOnly = false;       // not shown for services
     bool zeroIsEmpty = false;        // a stored 0 counts as no value

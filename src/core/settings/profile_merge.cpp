@@ -30,7 +30,8 @@ QJsonObject mergeProfile(const QJsonObject& stored, const ProfileChange& change)
     profile.insert(QStringLiteral("fields"), fields);
     profile.insert(QStringLiteral("modules"), modules);
     if (change.options)
-        profile.insert(QStringLiteral("options"), merged(stored.value(QLatin1String("options")), *change.options));
+        profile.insert(QStringLiteral("options"),
+                       merged(stored.value(QLatin1String("options")), *change.options));
     if (change.preset)
         profile.insert(QStringLiteral("preset"), *change.preset);
     return profile;

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QJsonObject>
-
 #include <optional>
 
 namespace core::settings {

@@ -19,7 +19,8 @@ Error refusal(const char* key, const QString& rejected)
 bool isSafeColumnName(const QString& name)
 {
     // Anchored at the very end: a trailing line break must not slip through as "$" would let it.
-    static const QRegularExpression pattern(QRegularExpression::anchoredPattern(QStringLiteral("[a-z][a-z0-9_]+")));
+    static const QRegularExpression pattern(
+        QRegularExpression::anchoredPattern(QStringLiteral("[a-z][a-z0-9_]+")));
     return pattern.match(name).hasMatch();
 }
 

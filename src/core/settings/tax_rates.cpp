@@ -2,11 +2,11 @@
 
 #include "core/clock.h"
 #include "core/i18n/catalog.h"
+#include "core/safety/trash_writer.h"
 #include "sql_identifier_guard.h"
 #include "stored_values.h"
 
 #include <QUuid>
-
 #include <algorithm>
 #include <cmath>
 
@@ -27,7 +27,8 @@ Status checked(const Result<data::Rows>& rows)
 Status clearDefault(data::Executor& db, const QString& ownerId)
 {
     return checked(db.execute(
-        QStringLiteral("UPDATE tax_rates SET is_default = 0 WHERE user_id = ? AND is_default IS NOT 0"), {ownerId}));
+        QStringLiteral("UPDATE tax_rates SET is_default = 0 WHERE user_id = ? AND is_default IS NOT 0"),
+        {ownerId}));
 }
 
 QString typeOrDefault(const QString& type)
@@ -119,7 +120,8 @@ Result<QString> createTaxRate(data::Adapter& adapter, const QString& ownerId, co
     return id;
 }
 
-Status updateTaxRate(data::Adapter& adapter, const QString& ownerId, const QString& id, const TaxRateChange& change)
+Status updateTaxRate(data::Adapter& adapter, const QString& ownerId, const QString& id,
+                     const TaxRateChange& change)
 {
     if (change.rate) {
         if (Status valid = validateTaxRate(*change.rate); !valid)
@@ -140,14 +142,14 @@ Status updateTaxRate(data::Adapter& adapter, const QString& ownerId, const QStri
         columns.append({QStringLiteral("is_active"), *change.isActive ? 1 : 0});
     if (columns.isEmpty())
         return {};
-    Result<data::SqlQuery> update =
-        updateStatement(QStringLiteral("tax_rates"), columns, {QStringLiteral("id = ? AND user_id = ?"), {id, ownerId}});
+    Result<data::SqlQuery> update = updateStatement(
+        QStringLiteral("tax_rates"), columns, {QStringLiteral("id = ? AND user_id = ?"), {id, ownerId}});
     if (!update)
         return update.error();
     return adapter.writeTransaction([&](data::Executor& db) -> Status {
         if (change.isDefault.value_or(false)) {
-            Result<std::optional<data::Row>> exists =
-                db.get(QStringLiteral("SELECT id FROM tax_rates WHERE id = ? AND user_id = ?"), {id, ownerId});
+            Result<std::optional<data::Row>> exists = db.get(
+                QStringLiteral("SELECT id FROM tax_rates WHERE id = ? AND user_id = ?"), {id, ownerId});
             if (!exists)
                 return exists.error();
             if (!exists->has_value())
@@ -157,6 +159,29 @@ Status updateTaxRate(data::Adapter& adapter, const QString& ownerId, const QStri
         }
         return checked(db.execute(update->sql, update->params));
     });
+}
+
+Status deleteTaxRate(data::Adapter& adapter, const identity::AuthorStamp& author, const QString& id,
+                     const safety::AskDeleteForGood& ask)
+{
+    const QString owner = author.businessId;
+    const auto remove = [&](bool forGood) {
+        return adapter.writeTransaction([&](data::Executor& db) -> Status {
+            Result<std::optional<data::Row>> mine =
+                db.get(QStringLiteral("SELECT id FROM tax_rates WHERE id = ? AND user_id = ?"), {id, owner});
+            if (!mine)
+                return mine.error();
+            if (!mine->has_value())
+                return {};
+            Result<std::optional<QString>> kept = safety::moveToTrash(db, safety::TrashKind::TaxRate, id,
+                                                                      {.author = author, .forGood = forGood});
+            if (!kept)
+                return kept.error();
+            return checked(db.execute(QStringLiteral("DELETE FROM tax_rates WHERE id = ? AND user_id = ?"),
+                                      {id, owner}));
+        });
+    };
+    return safety::deleteWithTrash(remove, ask);
 }
 
 } // namespace core::settings

@@ -2,7 +2,9 @@
 
 #include "core/data/adapter.h"
 #include "core/data/sql_query.h"
+#include "core/identity/author_stamp.h"
 #include "core/result.h"
+#include "core/safety/delete_with_trash.h"
 
 #include <QList>
 #include <QString>
@@ -38,12 +40,12 @@ struct NewTaxRate
 // The fields updateTaxRate() changes; the others keep their stored values.
 struct TaxRateChange
 {
-    std::optional<QString> name;
-    std::optional<double> rate;
-    std::optional<QString> type;
-    std::optional<QString> description; // an empty text clears it
-    std::optional<bool> isDefault;
-    std::optional<bool> isActive;
+    std::optional<QString> name = {};
+    std::optional<double> rate = {};
+    std::optional<QString> type = {};
+    std::optional<QString> description = {}; // an empty text clears it
+    std::optional<bool> isDefault = {};
+    std::optional<bool> isActive = {};
 };
 
 // The business's rates by rate ascending (then name), for a live query; taxRatesFromRows() reads them.
@@ -73,6 +75,16 @@ Result<QString> createTaxRate(data::Adapter& adapter, const QString& ownerId, co
 // Changes the given fields of one rate of the business, in one transaction; making it the default clears
 // the others first. Refused as createTaxRate() for a rate outside 0..100. A rate that does not exist
 // (or belongs to another business) changes nothing. Fails when the database fails.
-Status updateTaxRate(data::Adapter& adapter, const QString& ownerId, const QString& id, const TaxRateChange& change);
+Status updateTaxRate(data::Adapter& adapter, const QString& ownerId, const QString& id,
+                     const TaxRateChange& change);
+
+// Deletes one rate of the author's business through the trash: in one write transaction, a trash entry of
+// kind "tax_rate" keeps the rate for 30 days, then the row goes. Items and documents keep the percentages
+// they carry. When the rate is too large for the trash, `ask` decides whether to delete it for good (see
+// deleteWithTrash; "Nothing was deleted." when declined or when there is no one to ask). A rate that is
+// not there, or belongs to another business, deletes nothing and is not an error. Fails when the
+// database fails, with nothing written.
+Status deleteTaxRate(data::Adapter& adapter, const identity::AuthorStamp& author, const QString& id,
+                     const safety::AskDeleteForGood& ask = {});
 
 } // namespace core::settings

@@ -3,7 +3,6 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QTimeZone>
-
 #include <algorithm>
 
 namespace core::settings {
@@ -11,24 +10,30 @@ namespace core::settings {
 const QStringList& pinnedTimeZones()
 {
     static const QStringList zones = {
-        QStringLiteral("Asia/Karachi"),     QStringLiteral("Asia/Dubai"),       QStringLiteral("Asia/Riyadh"),
-        QStringLiteral("Asia/Kolkata"),     QStringLiteral("Asia/Dhaka"),       QStringLiteral("Asia/Singapore"),
-        QStringLiteral("Europe/London"),    QStringLiteral("Europe/Berlin"),    QStringLiteral("America/New_York"),
-        QStringLiteral("America/Chicago"),  QStringLiteral("America/Los_Angeles"),
+        QStringLiteral("Asia/Karachi"),        QStringLiteral("Asia/Dubai"),
+        QStringLiteral("Asia/Riyadh"),         QStringLiteral("Asia/Kolkata"),
+        QStringLiteral("Asia/Dhaka"),          QStringLiteral("Asia/Singapore"),
+        QStringLiteral("Europe/London"),       QStringLiteral("Europe/Berlin"),
+        QStringLiteral("America/New_York"),    QStringLiteral("America/Chicago"),
+        QStringLiteral("America/Los_Angeles"),
     };
     return zones;
 }
 
 const QStringList& fallbackTimeZones()
 {
-    static const QStringList zones = pinnedTimeZones() + QStringList{
-        QStringLiteral("Asia/Bangkok"),        QStringLiteral("Asia/Hong_Kong"),     QStringLiteral("Asia/Jakarta"),
-        QStringLiteral("Asia/Kathmandu"),      QStringLiteral("Asia/Kuala_Lumpur"),  QStringLiteral("Asia/Manila"),
-        QStringLiteral("Asia/Shanghai"),       QStringLiteral("Asia/Tokyo"),         QStringLiteral("Australia/Sydney"),
-        QStringLiteral("Pacific/Auckland"),    QStringLiteral("Africa/Cairo"),       QStringLiteral("Africa/Johannesburg"),
-        QStringLiteral("Africa/Lagos"),        QStringLiteral("America/Toronto"),    QStringLiteral("America/Vancouver"),
-        QStringLiteral("America/Mexico_City"), QStringLiteral("America/Sao_Paulo"),  QStringLiteral("UTC"),
-    };
+    static const QStringList zones =
+        pinnedTimeZones() + QStringList{
+                                QStringLiteral("Asia/Bangkok"),      QStringLiteral("Asia/Hong_Kong"),
+                                QStringLiteral("Asia/Jakarta"),      QStringLiteral("Asia/Kathmandu"),
+                                QStringLiteral("Asia/Kuala_Lumpur"), QStringLiteral("Asia/Manila"),
+                                QStringLiteral("Asia/Shanghai"),     QStringLiteral("Asia/Tokyo"),
+                                QStringLiteral("Australia/Sydney"),  QStringLiteral("Pacific/Auckland"),
+                                QStringLiteral("Africa/Cairo"),      QStringLiteral("Africa/Johannesburg"),
+                                QStringLiteral("Africa/Lagos"),      QStringLiteral("America/Toronto"),
+                                QStringLiteral("America/Vancouver"), QStringLiteral("America/Mexico_City"),
+                                QStringLiteral("America/Sao_Paulo"), QStringLiteral("UTC"),
+                            };
     return zones;
 }
 

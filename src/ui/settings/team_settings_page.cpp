@@ -3,14 +3,18 @@
 #include "core/data/adapter.h"
 #include "core/i18n/catalog.h"
 #include "core/identity/organisation_context.h"
+#include "core/safety/branch_archive.h"
 #include "ui/shell/app_context.h"
 #include "ui/shell/toast_overlay.h"
+#include "ui/widgets/confirm_dialog.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace ui::settings {
 
@@ -23,7 +27,8 @@ QString text(const char* key)
 
 } // namespace
 
-TeamSettingsPage::TeamSettingsPage(shell::AppContext& context, QWidget* parent) : QWidget(parent), m_context(context)
+TeamSettingsPage::TeamSettingsPage(shell::AppContext& context, QWidget* parent)
+    : QWidget(parent), m_context(context)
 {
     setObjectName(QStringLiteral("teamSettings"));
     setAttribute(Qt::WA_StyledBackground);
@@ -97,7 +102,8 @@ TeamSettingsPage::TeamSettingsPage(shell::AppContext& context, QWidget* parent) 
     layout->addWidget(note);
     layout->addStretch(1);
 
-    connect(&m_context.adapter, &core::data::Adapter::changed, this, &TeamSettingsPage::reload, Qt::QueuedConnection);
+    connect(&m_context.adapter, &core::data::Adapter::changed, this, &TeamSettingsPage::reload,
+            Qt::QueuedConnection);
     reload();
     updateSubmit();
     setFocusProxy(m_name);
@@ -105,7 +111,8 @@ TeamSettingsPage::TeamSettingsPage(shell::AppContext& context, QWidget* parent) 
 
 void TeamSettingsPage::reload()
 {
-    const auto listed = core::identity::branches::list(m_context.adapter, m_context.organisation.organisationId());
+    const auto listed =
+        core::identity::branches::list(m_context.adapter, m_context.organisation.organisationId());
     if (!listed)
         return;
     m_branches = *listed;
@@ -121,7 +128,78 @@ void TeamSettingsPage::reload()
             line += QLatin1Char(' ') + text("settings:team.branches.main");
         auto* item = new QListWidgetItem(line, m_list);
         item->setData(Qt::UserRole, branch.id);
+        if (!branch.isMain)
+            addArchiveButton(item, branch);
     }
+    // Rows without a button are as tall as those with one.
+    int rowHeight = 0;
+    for (int i = 0; i < m_list->count(); ++i)
+        rowHeight = qMax(rowHeight, m_list->item(i)->sizeHint().height());
+    for (int i = 0; rowHeight > 0 && i < m_list->count(); ++i)
+        m_list->item(i)->setSizeHint(QSize(0, rowHeight));
+}
+
+void TeamSettingsPage::addArchiveButton(QListWidgetItem* item, const core::identity::Branch& branch)
+{
+    // A see-through row over the item: the list still draws the branch's text, the button sits at the end.
+    auto* row = new QWidget(m_list);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 2, 6, 2);
+    layout->addStretch(1);
+    auto* archive = new QPushButton(text("settings:team.branches.archive"), row);
+    archive->setObjectName(QStringLiteral("archiveBranch"));
+    archive->setProperty("branchId", branch.id);
+    archive->setAccessibleName(text("settings:team.branches.archive") + QLatin1Char(' ') + branch.name);
+    archive->setCursor(Qt::PointingHandCursor);
+    layout->addWidget(archive);
+    connect(archive, &QPushButton::clicked, this, [this, id = branch.id] { archiveBranch(id); });
+    item->setSizeHint(QSize(0, row->sizeHint().height()));
+    m_list->setItemWidget(item, row);
+}
+
+QPushButton* TeamSettingsPage::archiveButton(const QString& branchId) const
+{
+    for (int i = 0; i < m_list->count(); ++i) {
+        QListWidgetItem* item = m_list->item(i);
+        if (item->data(Qt::UserRole).toString() != branchId)
+            continue;
+        QWidget* row = m_list->itemWidget(item);
+        return row ? row->findChild<QPushButton*>(QStringLiteral("archiveBranch")) : nullptr;
+    }
+    return nullptr;
+}
+
+void TeamSettingsPage::archiveBranch(const QString& id)
+{
+    const auto branch =
+        std::find_if(m_branches.cbegin(), m_branches.cend(),
+                     [&id](const core::identity::Branch& candidate) { return candidate.id == id; });
+    if (branch == m_branches.cend())
+        return;
+    const QString name = branch->name;
+    const bool confirmed = widgets::ConfirmDialog::ask(
+        this, {.title = core::i18n::text(QStringLiteral("settings:team.branches.archiveTitle"),
+                                         {{QStringLiteral("name"), name}}),
+               .message = text("settings:team.branches.archiveDetail"),
+               .confirmText = text("settings:team.branches.archive"),
+               .kind = widgets::ConfirmDialog::Kind::Destructive});
+    if (!confirmed)
+        return;
+    const auto author = m_context.organisation.authorStamp();
+    const core::Status archived =
+        author ? core::safety::archiveBranch(m_context.adapter, *author, id) : core::Status(author.error());
+    if (!archived) {
+        m_context.toasts.showError(archived.message().isEmpty() ? text("settings:team.branches.failed")
+                                                                : archived.message());
+        return;
+    }
+    if (m_editingId == id)
+        clearForm();
+    // An archived branch can no longer be the one the lists are limited to.
+    if (m_context.organisation.activeBranchId() == id)
+        m_context.organisation.setActiveBranchId({});
+    m_context.toasts.show(text("settings:team.branches.archived"), shell::ToastOverlay::Kind::Success);
+    // The list follows the adapter's change signal; the button that was clicked goes with it.
 }
 
 void TeamSettingsPage::editBranch(const QString& id)
@@ -164,15 +242,17 @@ void TeamSettingsPage::submit()
             core::identity::branches::create(m_context.adapter, organisation, m_name->text(), m_code->text());
         status = created ? core::Status() : core::Status(created.error());
     } else {
-        status = core::identity::branches::rename(m_context.adapter, organisation, m_editingId, m_name->text(),
-                                                  m_code->text());
+        status = core::identity::branches::rename(m_context.adapter, organisation, m_editingId,
+                                                  m_name->text(), m_code->text());
     }
     if (!status) {
-        m_context.toasts.showError(status.message().isEmpty() ? text("settings:team.branches.failed") : status.message());
+        m_context.toasts.showError(status.message().isEmpty() ? text("settings:team.branches.failed")
+                                                              : status.message());
         return;
     }
-    m_context.toasts.show(text(m_editingId.isEmpty() ? "settings:team.branches.added" : "settings:team.branches.updated"),
-                          shell::ToastOverlay::Kind::Success);
+    m_context.toasts.show(
+        text(m_editingId.isEmpty() ? "settings:team.branches.added" : "settings:team.branches.updated"),
+        shell::ToastOverlay::Kind::Success);
     clearForm();
     reload();
 }

@@ -6,6 +6,7 @@
 
 class QLineEdit;
 class QListWidget;
+class QListWidgetItem;
 class QPushButton;
 
 namespace ui::shell {
@@ -14,8 +15,9 @@ struct AppContext;
 
 namespace ui::settings {
 
-// /settings/team: the branches of the business, with adding and renaming. Inviting people needs a cloud
-// account, which this edition does not have, so the page says so instead of offering it.
+// /settings/team: the branches of the business, with adding, renaming and archiving (every branch but the
+// main one has an Archive button, which asks first). Inviting people needs a cloud account, which this
+// edition does not have, so the page says so instead of offering it.
 class TeamSettingsPage : public QWidget
 {
     Q_OBJECT
@@ -28,11 +30,19 @@ public:
     QPushButton* submitButton() const { return m_submit; }
     QListWidget* branchList() const { return m_list; }
 
+    // The Archive button of a branch's row; nullptr for the main branch or an unknown id.
+    QPushButton* archiveButton(const QString& branchId) const;
+
     // Puts a branch into the form for renaming.
     void editBranch(const QString& id);
 
+    // Asks "Archive {{name}}?" and, when confirmed, archives the branch (it goes to the trash) and says
+    // "Branch archived"; a failure shows its message.
+    void archiveBranch(const QString& id);
+
 private:
     void reload();
+    void addArchiveButton(QListWidgetItem* item, const core::identity::Branch& branch);
     void submit();
     void clearForm();
     void updateSubmit();

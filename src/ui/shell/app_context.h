@@ -10,6 +10,9 @@ namespace core::identity {
 class AuthStore;
 class OrganisationContext;
 } // namespace core::identity
+namespace ui::settings {
+class BusinessProfileProvider;
+}
 
 namespace ui::shell {
 
@@ -28,6 +31,9 @@ struct AppContext
     ToastOverlay& toasts;
     host::DeviceStore& device;
     UiState& uiState;
+    // The business profile of the active business (which fields are shown or required); set once the
+    // session exists, null before.
+    settings::BusinessProfileProvider* profile = nullptr;
 };
 
 } // namespace ui::shell

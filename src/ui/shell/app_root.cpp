@@ -9,6 +9,7 @@
 #include "core/identity/branches.h"
 #include "core/identity/local_accounts.h"
 #include "core/identity/organisation_context.h"
+#include "core/safety/trash_reaper.h"
 #include "host/database.h"
 #include "main_layout.h"
 #include "message_page.h"
@@ -17,6 +18,8 @@
 #include "splash_screen.h"
 #include "startup_error_page.h"
 #include "toast_overlay.h"
+#include "ui/settings/business_profile_provider.h"
+#include "ui/settings/business_setup_page.h"
 #include "ui_state.h"
 
 #include <QFutureWatcher>
@@ -97,6 +100,7 @@ void AppRoot::onDatabasePrepared(const core::Result<core::data::UpgradeReport>& 
     }
     m_databaseReady = true;
     m_maintenance = new core::data::MaintenanceTimer(this);
+    core::safety::registerTrashReaper(*m_maintenance, *m_adapter);
     m_maintenance->start();
     Q_EMIT databaseReady();
 
@@ -105,6 +109,9 @@ void AppRoot::onDatabasePrepared(const core::Result<core::data::UpgradeReport>& 
     m_organisation = std::make_unique<core::identity::OrganisationContext>(*m_auth);
     m_context = std::make_unique<AppContext>(
         AppContext{*m_adapter, *m_auth, *m_organisation, m_router, *m_toasts, m_device, *m_uiState});
+    // Lives with the session it reads for: deleted with the organisation context.
+    m_context->profile =
+        new settings::BusinessProfileProvider(*m_adapter, *m_organisation, m_organisation.get());
     registerScreens(m_router, *m_context);
     connect(m_organisation.get(), &core::identity::OrganisationContext::changed, this, &AppRoot::refreshBranches);
     // Another member sees other entries and may not stay where they are: rebuild the frame and go again.
@@ -165,11 +172,16 @@ QWidget* AppRoot::buildScreen(const Resolution& resolution)
 
 void AppRoot::present(const Resolution& resolution)
 {
-    QWidget* screen = buildScreen(resolution);
     m_path = resolution.location.path;
     const bool signedIn = m_auth && m_auth->state().isAuthenticated();
     const Layout layout = resolution.route ? resolution.route->layout : (signedIn ? Layout::Main : Layout::Bare);
-    if (layout == Layout::Main && signedIn) {
+    // While the first-run business set-up is pending, it stands in for every signed-in screen.
+    QWidget* setup =
+        layout == Layout::Main && signedIn ? settings::BusinessSetupPage::ifPending(*m_context) : nullptr;
+    QWidget* screen = setup ? setup : buildScreen(resolution);
+    if (setup) {
+        showFull(screen);
+    } else if (layout == Layout::Main && signedIn) {
         showInMain(screen, resolution.location.path);
     } else {
         if (!signedIn)

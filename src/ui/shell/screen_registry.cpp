@@ -8,6 +8,10 @@
 #include "toast_overlay.h"
 #include "ui/auth/setup_page.h"
 #include "ui/auth/sign_in_page.h"
+#include "ui/settings/business_type_page.h"
+#include "ui/settings/company_settings_page.h"
+#include "ui/settings/settings_home_page.h"
+#include "ui/settings/tax_settings_page.h"
 #include "ui/settings/team_settings_page.h"
 
 namespace ui::shell {
@@ -48,6 +52,14 @@ void registerScreens(Router& router, AppContext& context)
         const auto& user = app->auth.state().user;
         return new SignedInHome(user ? user->fullName : QString());
     });
+    router.registerScreen(QStringLiteral("/settings"),
+                          [app](const Location&) -> QWidget* { return new settings::SettingsHomePage(*app); });
+    router.registerScreen(QStringLiteral("/settings/company"),
+                          [app](const Location&) -> QWidget* { return new settings::CompanySettingsPage(*app); });
+    router.registerScreen(QStringLiteral("/settings/business-type"),
+                          [app](const Location&) -> QWidget* { return new settings::BusinessTypePage(*app); });
+    router.registerScreen(QStringLiteral("/settings/tax"),
+                          [app](const Location&) -> QWidget* { return new settings::TaxSettingsPage(*app); });
     router.registerScreen(QStringLiteral("/settings/team"),
                           [app](const Location&) -> QWidget* { return new settings::TeamSettingsPage(*app); });
 }

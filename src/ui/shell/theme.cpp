@@ -46,7 +46,7 @@ QString styleSheet(Theme theme, bool compact)
     const QString buttonPad = compact ? QStringLiteral("4px 12px") : QStringLiteral("7px 16px");
     QString sheet = QStringLiteral(R"(
 QWidget#authPage, QWidget#home, QWidget#startupError, QWidget#contentArea, QWidget#notFound,
-QWidget#screenError, QWidget#teamSettings { background: @page; }
+QWidget#screenError, QWidget#teamSettings, QWidget#businessSetup { background: @page; }
 QFrame#card { background: @surface; border: 1px solid @border; border-radius: 12px; }
 QLabel { color: @text; }
 QLabel#wordMark { color: @brand; font-size: 22px; font-weight: 700; letter-spacing: 1px; }
@@ -130,6 +130,52 @@ QTableView#listView QScrollBar:vertical { background: transparent; width: 12px; 
 QTableView#listView QScrollBar::handle:vertical { background: @border; border-radius: 4px; min-height: 32px; }
 QTableView#listView QScrollBar::add-line:vertical, QTableView#listView QScrollBar::sub-line:vertical { height: 0; }
 QTableView#listView QScrollBar::add-page:vertical, QTableView#listView QScrollBar::sub-page:vertical { background: transparent; }
+QScrollArea#settingsScroll, QWidget#settingsScrollBody { background: transparent; }
+QScrollArea#settingsScroll QScrollBar:vertical { background: transparent; width: 10px; margin: 0; }
+QScrollArea#settingsScroll QScrollBar::handle:vertical { background: @border; border-radius: 4px; min-height: 32px; }
+QScrollArea#settingsScroll QScrollBar::add-line:vertical, QScrollArea#settingsScroll QScrollBar::sub-line:vertical { height: 0; }
+QScrollArea#settingsScroll QScrollBar::add-page:vertical, QScrollArea#settingsScroll QScrollBar::sub-page:vertical { background: transparent; }
+QWidget#settingsTile { background: @surface; border: 1px solid @border; border-radius: 12px; }
+QWidget#settingsTile:hover { border-color: @brand; }
+QWidget#settingsTile:focus { border: 2px solid @brand; }
+QLabel#settingsTileBadge { background: @brand; color: #ffffff; border-radius: 10px; font-size: 17px; font-weight: 700; }
+QLabel#settingsTileTitle { color: @text; font-size: 14px; font-weight: 600; }
+QLabel#settingsTileText { color: @muted; font-size: 12px; }
+QLabel#logoPreview { background: @page; border: 1px dashed @faint; border-radius: 10px; color: @faint; font-size: 12px; }
+QLabel#subsectionTitle { color: @text; font-size: 13px; font-weight: 600; margin-top: 10px; }
+QLabel#numberPreview { color: @brand; font-size: 18px; font-weight: 700; }
+QPlainTextEdit { background: @surface; border: 1px solid @border; border-radius: 8px; padding: 4px 6px; color: @text;
+    selection-background-color: @brand; }
+QPlainTextEdit:focus { border: 2px solid @brand; }
+QFrame#taxRateRow { background: @surface; border: 1px solid @border; border-radius: 8px; }
+QLabel#taxRateName { color: @text; font-weight: 600; }
+QLabel#taxRateValue { color: @text; font-weight: 600; }
+QLabel#taxDefaultBadge { background: @brand; color: #ffffff; border-radius: 9px; padding: 2px 10px; font-size: 11px;
+    font-weight: 600; }
+QLabel#taxInactiveBadge { background: @page; color: @muted; border-radius: 9px; padding: 2px 10px; font-size: 11px; }
+QPushButton[danger="true"]:hover { color: @danger; border-color: @danger; }
+QDialog#presetDialog, QDialog#ownFieldDialog, QDialog#batchTrackingDialog, QInputDialog#restoreNameDialog {
+    background: @surface; }
+QLabel#presetChanges, QLabel#presetKept { color: @text; font-size: 13px; }
+QLabel#presetNotes { color: @warning; font-size: 12px; }
+QFrame#notice { background: @selection; border: 1px solid @brand; border-radius: 10px; }
+QLabel#noticeText { color: @text; font-size: 13px; }
+QFrame#ownFieldRow, QFrame#expiredItemRow { background: @page; border: 1px solid @border; border-radius: 8px; }
+QFrame#ownFieldRow[removed="true"] { background: transparent; border-style: dashed; }
+QLabel#ownFieldName { color: @text; font-weight: 600; }
+QLabel#ownFieldDetail, QLabel#ownFieldUsage { color: @muted; font-size: 12px; }
+QLabel#fieldTag { background: @selection; color: @brand; border-radius: 9px; padding: 1px 9px; font-size: 11px;
+    font-weight: 600; }
+QLabel#fieldTag[tone="muted"] { background: @border; color: @muted; }
+QLabel#businessTypeLabel { color: @text; font-size: 14px; font-weight: 600; }
+QWidget#businessTypeSettings QComboBox::drop-down, QDialog#presetDialog QComboBox::drop-down,
+QDialog#ownFieldDialog QComboBox::drop-down { border: none; width: 26px; }
+QWidget#businessTypeSettings QComboBox::down-arrow, QDialog#presetDialog QComboBox::down-arrow,
+QDialog#ownFieldDialog QComboBox::down-arrow { image: url(:/icons/chevron-down.svg); width: 10px; height: 6px; }
+QLabel#setupSummary { color: @muted; font-size: 12px; }
+QListWidget#setupTypes { padding: 4px; outline: 0; }
+QListWidget#setupTypes::item { padding: 5px 8px; border-radius: 6px; color: @text; }
+QListWidget#setupTypes::item:selected { background: @selection; color: @text; font-weight: 600; }
 )");
     const QList<std::pair<const char*, QString>> values = {
         // Longer names first, so that no name is cut by a shorter one it starts with.

@@ -28,8 +28,8 @@ private:
 
     host::Rows rows(const QString& owner = kOwner)
     {
-        return support::mustQuery(m_fixture->db(),
-                                  QStringLiteral("SELECT * FROM company_settings WHERE user_id = ?"), {owner});
+        return support::mustQuery(
+            m_fixture->db(), QStringLiteral("SELECT * FROM company_settings WHERE user_id = ?"), {owner});
     }
 
     CompanySettings read(const QString& owner = kOwner)
@@ -106,8 +106,9 @@ private Q_SLOTS:
     {
         QFETCH(QJsonValue, given);
         QFETCH(QString, stored);
-        QVERIFY(updateCompanySettings(*m_adapter, kOwner,
-                                      {{QStringLiteral("name"), given}, {QStringLiteral("currency"), QStringLiteral("PKR")}})
+        QVERIFY(updateCompanySettings(
+                    *m_adapter, kOwner,
+                    {{QStringLiteral("name"), given}, {QStringLiteral("currency"), QStringLiteral("PKR")}})
                     .ok());
         QCOMPARE(rows().first().value(u"name").toString(), stored);
         QCOMPARE(rows().first().value(u"currency").toString(), QStringLiteral("PKR"));
@@ -144,7 +145,8 @@ private Q_SLOTS:
         QCOMPARE(settings.financialYearStartDay, 1);
 
         // Another organisation's row is its own.
-        QVERIFY(updateCompanySettings(*m_adapter, kOther, {{QStringLiteral("name"), QStringLiteral("B")}}).ok());
+        QVERIFY(
+            updateCompanySettings(*m_adapter, kOther, {{QStringLiteral("name"), QStringLiteral("B")}}).ok());
         QCOMPARE(read().name, QStringLiteral("Asha Stores"));
         QCOMPARE(read(kOther).name, QStringLiteral("B"));
     }
@@ -157,12 +159,14 @@ private Q_SLOTS:
         QTest::newRow("nobody signed in")
             << QString() << QJsonObject{{QStringLiteral("name"), QStringLiteral("A")}}
             << "Authenticated user required to update company settings";
-        QTest::newRow("unknown field") << kOwner << QJsonObject{{QStringLiteral("user_id"), QStringLiteral("x")}}
-                                       << "Something went wrong. Please try again.";
+        QTest::newRow("unknown field")
+            << kOwner << QJsonObject{{QStringLiteral("user_id"), QStringLiteral("x")}}
+            << "Something went wrong. Please try again.";
         QTest::newRow("text as number") << kOwner << QJsonObject{{QStringLiteral("currency"), 5}}
                                         << "Something went wrong. Please try again.";
-        QTest::newRow("fraction for a month") << kOwner << QJsonObject{{QStringLiteral("financialYearStartMonth"), 1.5}}
-                                              << "Something went wrong. Please try again.";
+        QTest::newRow("fraction for a month")
+            << kOwner << QJsonObject{{QStringLiteral("financialYearStartMonth"), 1.5}}
+            << "Something went wrong. Please try again.";
     }
     void refusals()
     {
@@ -172,21 +176,23 @@ private Q_SLOTS:
         fields.insert(QStringLiteral("addressCity"), QStringLiteral("Lahore"));
         const core::Status written = updateCompanySettings(*m_adapter, owner, fields);
         QCOMPARE(written.message(), message);
-        QCOMPARE(support::mustQuery(m_fixture->db(), QStringLiteral("SELECT COUNT(*) AS n FROM company_settings"))
-                     .first()
-                     .value(u"n")
-                     .toInt(),
-                 0);
+        QCOMPARE(
+            support::mustQuery(m_fixture->db(), QStringLiteral("SELECT COUNT(*) AS n FROM company_settings"))
+                .first()
+                .value(u"n")
+                .toInt(),
+            0);
     }
 
     // Reading: NULL and empty where a value is always wanted fall back; empty optional texts are absent.
     void readsStoredQuirks()
     {
-        support::mustQuery(m_fixture->db(),
-                           QStringLiteral("INSERT INTO company_settings (id, user_id, name, legal_name, tax_id, "
-                                          "currency, locale, timezone, financial_year_start_month, created_at) "
-                                          "VALUES ('c1', ?, NULL, '', 'T-1', '', NULL, 'Asia/Karachi', 'x', '2025')"),
-                           {kOwner});
+        support::mustQuery(
+            m_fixture->db(),
+            QStringLiteral("INSERT INTO company_settings (id, user_id, name, legal_name, tax_id, "
+                           "currency, locale, timezone, financial_year_start_month, created_at) "
+                           "VALUES ('c1', ?, NULL, '', 'T-1', '', NULL, 'Asia/Karachi', 'x', '2025')"),
+            {kOwner});
         const CompanySettings settings = read();
         QCOMPARE(settings.id, QStringLiteral("c1"));
         QCOMPARE(settings.name, QString());
@@ -222,14 +228,16 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("mustLack");
         QTest::addColumn<int>("count");
         QTest::newRow("platform list")
-            << QList<QByteArray>{"Europe/Paris", "Asia/Dubai", "UTC", "UTC+05:00", "UTC-03:30"} << "Mars/Olympus"
-            << QStringList{QStringLiteral("Europe/Paris"), QStringLiteral("Asia/Karachi"), QStringLiteral("UTC"),
-                           QStringLiteral("Mars/Olympus")}
+            << QList<QByteArray>{"Europe/Paris", "Asia/Dubai", "UTC", "UTC+05:00", "UTC-03:30"}
+            << "Mars/Olympus"
+            << QStringList{QStringLiteral("Europe/Paris"), QStringLiteral("Asia/Karachi"),
+                           QStringLiteral("UTC"), QStringLiteral("Mars/Olympus")}
             << QStringList{QStringLiteral("UTC+05:00"), QStringLiteral("Asia/Tokyo")}
             << 11 + 2 + 1; // pinned, Paris and UTC, the stored zone (Dubai is pinned)
         QTest::newRow("nothing from the platform")
             << QList<QByteArray>{} << ""
-            << QStringList{QStringLiteral("Asia/Tokyo"), QStringLiteral("UTC"), QStringLiteral("America/Sao_Paulo")}
+            << QStringList{QStringLiteral("Asia/Tokyo"), QStringLiteral("UTC"),
+                           QStringLiteral("America/Sao_Paulo")}
             << QStringList{QString()} << 29;
     }
     void timeZoneChoices()

@@ -78,7 +78,8 @@ private Q_SLOTS:
         QCOMPARE(settings.pdfTemplate, QStringLiteral("classic"));
         QVERIFY(settings.taxEnabled && settings.roundTax);
         QVERIFY(!settings.taxInclusive && !settings.showPaymentQr && !settings.lateFeesEnabled);
-        QVERIFY(!settings.lineAmountsExcludeTax && !settings.pdfTemplateDefaults && !settings.termsAndConditions);
+        QVERIFY(!settings.lineAmountsExcludeTax && !settings.pdfTemplateDefaults &&
+                !settings.termsAndConditions);
 
         const InvoiceSettings form = invoiceFormDefaults();
         QVERIFY(form.showBankDetails);
@@ -96,12 +97,12 @@ private Q_SLOTS:
         QTest::addColumn<QJsonValue>("stored");
         QTest::addColumn<bool>("taxEnabled");   // true unless 0
         QTest::addColumn<bool>("taxInclusive"); // true only for 1
-        QTest::addColumn<int>("excludeTax"); // -1: not chosen
+        QTest::addColumn<int>("excludeTax");    // -1: not chosen
         QTest::newRow("null") << QJsonValue(QJsonValue::Null) << true << false << -1;
         QTest::newRow("zero") << QJsonValue(0) << false << false << 0;
         QTest::newRow("one") << QJsonValue(1) << true << true << 1;
         QTest::newRow("two") << QJsonValue(2) << true << false << 0;
-        QTest::newRow("text one") << QJsonValue(QStringLiteral("1")) << true << false << 0;
+        QTest::newRow("text") << QJsonValue(QStringLiteral("yes")) << true << false << 0;
     }
     void readsSwitches()
     {
@@ -109,11 +110,12 @@ private Q_SLOTS:
         QFETCH(bool, taxEnabled);
         QFETCH(bool, taxInclusive);
         QFETCH(int, excludeTax);
-        support::mustQuery(m_fixture->db(),
-                           QStringLiteral("INSERT INTO invoice_settings (id, user_id, tax_enabled, round_tax, "
-                                          "tax_inclusive, show_bank_details, line_amounts_exclude_tax) "
-                                          "VALUES ('s1', ?1, ?2, ?2, ?2, ?2, ?2)"),
-                           {kOwner, stored});
+        support::mustQuery(
+            m_fixture->db(),
+            QStringLiteral("INSERT INTO invoice_settings (id, user_id, tax_enabled, round_tax, "
+                           "tax_inclusive, show_bank_details, line_amounts_exclude_tax) "
+                           "VALUES ('s1', ?1, ?2, ?2, ?2, ?2, ?2)"),
+            {kOwner, stored});
         const InvoiceSettings settings = read();
         QCOMPARE(settings.taxEnabled, taxEnabled);
         QCOMPARE(settings.roundTax, taxEnabled);
@@ -126,11 +128,12 @@ private Q_SLOTS:
 
     void readsOtherColumns()
     {
-        support::mustQuery(m_fixture->db(),
-                           QStringLiteral("INSERT INTO invoice_settings (id, user_id, prefix, next_number, padding, "
-                                          "notes, bank_name, late_fees_enabled, pdf_template, pdf_template_defaults) "
-                                          "VALUES ('s1', ?, '', NULL, 6, '', 'HBL', 1, NULL, ?)"),
-                           {kOwner, QStringLiteral("{\"sale-invoice\":\"tax\"}")});
+        support::mustQuery(
+            m_fixture->db(),
+            QStringLiteral("INSERT INTO invoice_settings (id, user_id, prefix, next_number, padding, "
+                           "notes, bank_name, late_fees_enabled, pdf_template, pdf_template_defaults) "
+                           "VALUES ('s1', ?, '', NULL, 6, '', 'HBL', 1, NULL, ?)"),
+            {kOwner, QStringLiteral("{\"sale-invoice\":\"tax\"}")});
         InvoiceSettings settings = read();
         QCOMPARE(settings.prefix, QString()); // an empty prefix is a prefix
         QCOMPARE(settings.nextNumber, 1001);
@@ -140,12 +143,14 @@ private Q_SLOTS:
         QVERIFY(settings.lateFeesEnabled);
         QCOMPARE(settings.lateFeesPercentage, 0.0); // a row without one reads 0
         QCOMPARE(settings.pdfTemplate, QStringLiteral("classic"));
-        QCOMPARE(settings.pdfTemplateDefaults, std::optional<QJsonObject>(QJsonObject{{QStringLiteral("sale-invoice"), QStringLiteral("tax")}}));
+        QCOMPARE(settings.pdfTemplateDefaults, std::optional<QJsonObject>(QJsonObject{
+                                                   {QStringLiteral("sale-invoice"), QStringLiteral("tax")}}));
         QCOMPARE(currentDesignId(settings), QStringLiteral("tax"));
 
         // Design defaults that are not a JSON object are ignored.
         for (const char* unreadable : {"[1,2]", "not json", "\"tax\""}) {
-            support::mustQuery(m_fixture->db(), QStringLiteral("UPDATE invoice_settings SET pdf_template_defaults = ?"),
+            support::mustQuery(m_fixture->db(),
+                               QStringLiteral("UPDATE invoice_settings SET pdf_template_defaults = ?"),
                                {QLatin1String(unreadable)});
             QVERIFY2(!read().pdfTemplateDefaults, unreadable);
         }
@@ -187,7 +192,8 @@ private Q_SLOTS:
     // A NULL line-amount mode stays "not chosen" through a save that does not touch it.
     void unchosenLineAmountsSurviveOtherSaves()
     {
-        QVERIFY(updateInvoiceSettings(*m_adapter, kOwner, {{QStringLiteral("notes"), QStringLiteral("a")}}).ok());
+        QVERIFY(
+            updateInvoiceSettings(*m_adapter, kOwner, {{QStringLiteral("notes"), QStringLiteral("a")}}).ok());
         QVERIFY(storedRow().value(u"line_amounts_exclude_tax").isNull());
         QVERIFY(!read().lineAmountsExcludeTax);
         QVERIFY(read().taxEnabled); // never written, NULL: enabled
@@ -199,13 +205,18 @@ private Q_SLOTS:
         QTest::addColumn<QJsonObject>("fields");
         QTest::addColumn<QString>("message");
         const QString generic = QStringLiteral("Something went wrong. Please try again.");
-        QTest::newRow("nobody signed in") << QString() << QJsonObject{{QStringLiteral("prefix"), QStringLiteral("X-")}}
-                                          << "Authenticated user required to update invoice settings";
-        QTest::newRow("unknown field") << kOwner << QJsonObject{{QStringLiteral("tax_enabled"), 1}} << generic;
-        QTest::newRow("switch as number") << kOwner << QJsonObject{{QStringLiteral("taxEnabled"), 1}} << generic;
+        QTest::newRow("nobody signed in")
+            << QString() << QJsonObject{{QStringLiteral("prefix"), QStringLiteral("X-")}}
+            << "Authenticated user required to update invoice settings";
+        QTest::newRow("unknown field")
+            << kOwner << QJsonObject{{QStringLiteral("tax_enabled"), 1}} << generic;
+        QTest::newRow("switch as number")
+            << kOwner << QJsonObject{{QStringLiteral("taxEnabled"), 1}} << generic;
         QTest::newRow("design defaults as text")
-            << kOwner << QJsonObject{{QStringLiteral("pdfTemplateDefaults"), QStringLiteral("{}")}} << generic;
-        QTest::newRow("fractional padding") << kOwner << QJsonObject{{QStringLiteral("padding"), 4.5}} << generic;
+            << kOwner << QJsonObject{{QStringLiteral("pdfTemplateDefaults"), QStringLiteral("{}")}}
+            << generic;
+        QTest::newRow("fractional padding")
+            << kOwner << QJsonObject{{QStringLiteral("padding"), 4.5}} << generic;
     }
     // A refused save writes neither the settings nor the counter.
     void refusals()
@@ -215,8 +226,10 @@ private Q_SLOTS:
         QFETCH(QString, message);
         fields.insert(QStringLiteral("nextNumber"), 5000);
         QCOMPARE(saveInvoiceSettings(*m_adapter, owner, fields).message(), message);
-        QVERIFY(support::mustQuery(m_fixture->db(), QStringLiteral("SELECT id FROM invoice_settings")).isEmpty());
-        QVERIFY(support::mustQuery(m_fixture->db(), QStringLiteral("SELECT id FROM sequence_counters")).isEmpty());
+        QVERIFY(
+            support::mustQuery(m_fixture->db(), QStringLiteral("SELECT id FROM invoice_settings")).isEmpty());
+        QVERIFY(support::mustQuery(m_fixture->db(), QStringLiteral("SELECT id FROM sequence_counters"))
+                    .isEmpty());
     }
 
     void numberingGoesToTheCounter_data()
@@ -226,13 +239,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("prefix");
         QTest::addColumn<qint64>("next");
         QTest::addColumn<int>("padding");
-        QTest::newRow("next number only") << QJsonObject{{QStringLiteral("nextNumber"), 7}} << true << "INV-" << qint64(7) << 4;
+        QTest::newRow("next number only")
+            << QJsonObject{{QStringLiteral("nextNumber"), 7}} << true << "INV-" << qint64(7) << 4;
         QTest::newRow("all three") << QJsonObject{{QStringLiteral("prefix"), QStringLiteral("S/")},
                                                   {QStringLiteral("nextNumber"), 20},
                                                   {QStringLiteral("padding"), 6}}
                                    << true << "S/" << qint64(20) << 6;
-        QTest::newRow("no numbering") << QJsonObject{{QStringLiteral("notes"), QStringLiteral("Hi")}} << false << "INV-"
-                                      << qint64(1001) << 4;
+        QTest::newRow("no numbering") << QJsonObject{{QStringLiteral("notes"), QStringLiteral("Hi")}} << false
+                                      << "INV-" << qint64(1001) << 4;
     }
     void numberingGoesToTheCounter()
     {
@@ -243,7 +257,8 @@ private Q_SLOTS:
         QFETCH(int, padding);
         QVERIFY(saveInvoiceSettings(*m_adapter, kOwner, fields).ok());
         const bool exists =
-            !support::mustQuery(m_fixture->db(), QStringLiteral("SELECT id FROM sequence_counters WHERE user_id = ?"),
+            !support::mustQuery(m_fixture->db(),
+                                QStringLiteral("SELECT id FROM sequence_counters WHERE user_id = ?"),
                                 {kOwner})
                  .isEmpty();
         QCOMPARE(exists, counterWritten);
@@ -260,13 +275,20 @@ private Q_SLOTS:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<int>("padding");
         QTest::addColumn<QString>("preview");
-        QTest::newRow("five digits") << "INV-" << "7" << 5 << "INV-00007";
-        QTest::newRow("default") << "INV-" << "1001" << 4 << "INV-1001";
-        QTest::newRow("longer than padding") << "B" << "123456" << 3 << "B123456";
-        QTest::newRow("letters become 1") << "INV-" << "abc" << 3 << "INV-001";
-        QTest::newRow("blank becomes 1") << "INV-" << "" << 4 << "INV-0001";
-        QTest::newRow("minus becomes 1") << "INV-" << "-5" << 4 << "INV-0001";
-        QTest::newRow("fraction becomes 1") << "INV-" << "2.5" << 4 << "INV-0001";
+        QTest::newRow("five digits") << "INV-"
+                                     << "7" << 5 << "INV-00007";
+        QTest::newRow("default") << "INV-"
+                                 << "1001" << 4 << "INV-1001";
+        QTest::newRow("longer than padding") << "B"
+                                             << "123456" << 3 << "B123456";
+        QTest::newRow("letters become 1") << "INV-"
+                                          << "abc" << 3 << "INV-001";
+        QTest::newRow("blank becomes 1") << "INV-"
+                                         << "" << 4 << "INV-0001";
+        QTest::newRow("minus becomes 1") << "INV-"
+                                         << "-5" << 4 << "INV-0001";
+        QTest::newRow("fraction becomes 1") << "INV-"
+                                            << "2.5" << 4 << "INV-0001";
     }
     void previewsNumbers()
     {
@@ -281,10 +303,14 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("design");
         QTest::addColumn<QString>("family");
-        QTest::newRow("classic") << "classic" << "classic";
-        QTest::newRow("modern") << "modern" << "modern";
-        QTest::newRow("compact") << "compact-a5" << "minimal";
-        QTest::newRow("pharmacy") << "pharmacy" << "classic";
+        QTest::newRow("classic") << "classic"
+                                 << "classic";
+        QTest::newRow("modern") << "modern"
+                                << "modern";
+        QTest::newRow("compact") << "compact-a5"
+                                 << "minimal";
+        QTest::newRow("pharmacy") << "pharmacy"
+                                  << "classic";
     }
     // Picking a built-in design sets the legacy family and makes the design every kind's default.
     void picksDesigns()

@@ -63,7 +63,8 @@ private Q_SLOTS:
         const core::Status checked = checkColumnName(name);
         QCOMPARE(checked.ok(), safe);
         if (!safe)
-            QCOMPARE(checked.message(), QStringLiteral("Unsafe SQL column name rejected: \"") + name + QLatin1Char('"'));
+            QCOMPARE(checked.message(),
+                     QStringLiteral("Unsafe SQL column name rejected: \"") + name + QLatin1Char('"'));
     }
 
     void setClauses_data()
@@ -86,20 +87,22 @@ private Q_SLOTS:
         const core::Status checked = checkSetClause(clause);
         QCOMPARE(checked.ok(), safe);
         if (!safe)
-            QCOMPARE(checked.message(), QStringLiteral("Unsafe SQL SET clause rejected: \"") + clause + QLatin1Char('"'));
+            QCOMPARE(checked.message(),
+                     QStringLiteral("Unsafe SQL SET clause rejected: \"") + clause + QLatin1Char('"'));
     }
 
     void assemblesStatementsWithPlaceholders()
     {
-        const auto insert = insertStatement(QStringLiteral("tax_rates"),
-                                            {{QStringLiteral("id"), QStringLiteral("r1")},
-                                             {QStringLiteral("name"), QStringLiteral("x'); DROP TABLE t; --")}});
+        const auto insert = insertStatement(
+            QStringLiteral("tax_rates"), {{QStringLiteral("id"), QStringLiteral("r1")},
+                                          {QStringLiteral("name"), QStringLiteral("x'); DROP TABLE t; --")}});
         QVERIFY(insert.ok());
         QCOMPARE(insert->sql, QStringLiteral("INSERT INTO tax_rates (id, name) VALUES (?, ?)"));
         QCOMPARE(insert->params, (QJsonArray{QStringLiteral("r1"), QStringLiteral("x'); DROP TABLE t; --")}));
 
-        const auto update = updateStatement(QStringLiteral("tax_rates"), {{QStringLiteral("rate"), 5}},
-                                            {QStringLiteral("id = ? AND user_id = ?"), {QStringLiteral("r1"), QStringLiteral("u")}});
+        const auto update = updateStatement(
+            QStringLiteral("tax_rates"), {{QStringLiteral("rate"), 5}},
+            {QStringLiteral("id = ? AND user_id = ?"), {QStringLiteral("r1"), QStringLiteral("u")}});
         QVERIFY(update.ok());
         QCOMPARE(update->sql, QStringLiteral("UPDATE tax_rates SET rate = ? WHERE id = ? AND user_id = ?"));
         QCOMPARE(update->params, (QJsonArray{5, QStringLiteral("r1"), QStringLiteral("u")}));
@@ -124,8 +127,9 @@ private Q_SLOTS:
         QFETCH(QString, message);
         const ColumnValues values{{QStringLiteral("name"), QStringLiteral("a")}, {column, 1}};
         QCOMPARE(insertStatement(table, values).error().message, message);
-        QCOMPARE(updateStatement(table, values, {QStringLiteral("id = ?"), {QStringLiteral("x")}}).error().message,
-                 message);
+        QCOMPARE(
+            updateStatement(table, values, {QStringLiteral("id = ?"), {QStringLiteral("x")}}).error().message,
+            message);
     }
 
     // A refused name stops the whole write: not even the new row is inserted.

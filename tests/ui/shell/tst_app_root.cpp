@@ -4,6 +4,7 @@
 #include "support/test_support.h"
 #include "ui/auth/setup_page.h"
 #include "ui/auth/sign_in_page.h"
+#include "ui/settings/business_setup_page.h"
 #include "ui/settings/team_settings_page.h"
 #include "ui/shell/app_root.h"
 #include "ui/shell/sidebar.h"
@@ -50,7 +51,18 @@ private:
         setup->passwordField()->setText(QStringLiteral("pass1"));
         setup->confirmField()->setText(QStringLiteral("pass1"));
         QTest::keyClick(setup->confirmField(), Qt::Key_Return);
-        return QTest::qWaitFor([&] { return root.currentPath() == QLatin1String("/"); }, 30000);
+        return QTest::qWaitFor([&] { return root.currentPath() == QLatin1String("/"); }, 30000) &&
+               skipBusinessSetup(root);
+    }
+
+    // A new owner is first asked what kind of business this is; these tests answer "Skip for now".
+    static bool skipBusinessSetup(AppRoot& root)
+    {
+        auto* form = qobject_cast<ui::settings::BusinessSetupPage*>(root.currentPage());
+        if (!form)
+            return true;
+        QTest::mouseClick(form->skipButton(), Qt::LeftButton);
+        return QTest::qWaitFor([&] { return root.mainLayout() && root.currentPage() != form; }, 5000);
     }
 
     static void shoot(QWidget* widget, const QString& name)
@@ -88,6 +100,7 @@ private Q_SLOTS:
         QTest::keyClick(setup->confirmField(), Qt::Key_Return);
         QTRY_COMPARE_WITH_TIMEOUT(root->currentPath(), QStringLiteral("/"), 30000);
         QVERIFY(root->toasts()->messages().contains(QStringLiteral("Account created! Welcome to Korvane.")));
+        QVERIFY(skipBusinessSetup(*root));
         auto* greeting = root->currentPage()->findChild<QLabel*>(QStringLiteral("pageTitle"));
         QCOMPARE(greeting->text(), QStringLiteral("Signed in as Asha General Store"));
         shoot(root.get(), QStringLiteral("home"));

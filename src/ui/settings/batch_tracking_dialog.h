@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QDialog>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QVBoxLayout;
+
+namespace ui::shell {
+class LiveQuery;
+struct AppContext;
+} // namespace ui::shell
+
+namespace ui::settings {
+
+// Asked before batch tracking goes on: the warning about older apps, the note that a hidden expiry date
+// becomes optional, and the items that still hold stock past their expiry date, each with a "New expiry
+// date" read as month and year (Save) or "Clear date". Those corrections are written at once; the list
+// follows the data. "Turn on batch tracking" accepts, Cancel or Esc declines; the screen writes the
+// switch itself.
+class BatchTrackingDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    BatchTrackingDialog(shell::AppContext& context, bool expiryHidden, QWidget* parent = nullptr);
+
+    QPushButton* turnOnButton() const { return m_turnOn; }
+    // The row inputs and buttons of an item, or nullptr when it is not listed.
+    QLineEdit* expiryField(const QString& itemId) const;
+    QPushButton* rowButton(const QString& itemId, const QString& action) const;
+    int listedItems() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void rebuild();
+    void saveExpiry(const QString& itemId, bool clear);
+
+    shell::AppContext& m_context;
+    shell::LiveQuery* m_expired = nullptr;
+    QVBoxLayout* m_rows = nullptr;
+    QLabel* m_none = nullptr;
+    QLabel* m_hint = nullptr;
+    QPushButton* m_turnOn = nullptr;
+};
+
+} // namespace ui::settings

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "core/settings/tax_rates.h"
+
+#include <QFrame>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QStackedWidget;
+
+namespace ui::settings {
+
+// One tax rate in the list of the tax and invoice screen. It shows the name, the rate and whether it is
+// the default, with Set Default, Edit and Delete; while editing, the name and rate are fields of their own
+// with Save and Cancel. Enter in a field asks to save the rate and Esc to cancel; nothing is written
+// here, the screen does that on the signals.
+//
+// Style sheet: the row is "taxRateRow"; "taxRateName", "taxRateValue", "taxDefaultBadge" and
+// "taxInactiveBadge" show the rate.
+class TaxRateRow : public QFrame
+{
+    Q_OBJECT
+
+public:
+    explicit TaxRateRow(const core::settings::TaxRate& rate, QWidget* parent = nullptr);
+
+    const core::settings::TaxRate& rate() const { return m_rate; }
+
+    // Shows the fields with `name` and `rate` as typed, the name selected and focused.
+    void startEditing(const QString& name, const QString& rate);
+    bool isEditing() const;
+    QString typedName() const;
+    QString typedRate() const;
+
+    // The rate as shown: "17.5%".
+    static QString rateText(double rate);
+    // The rate in a field: "17.5".
+    static QString rateInput(double rate);
+
+    QLineEdit* nameEdit() const { return m_nameEdit; }
+    QLineEdit* rateEdit() const { return m_rateEdit; }
+    QPushButton* editButton() const { return m_edit; }
+    QPushButton* defaultButton() const { return m_makeDefault; }
+    QPushButton* deleteButton() const { return m_delete; }
+    QPushButton* saveButton() const { return m_save; }
+    QPushButton* cancelButton() const { return m_cancel; }
+
+Q_SIGNALS:
+    void editRequested(const QString& id);
+    // The typed rate is already clamped to 0..100.
+    void saveRequested(const QString& id, const QString& name, double rate);
+    void cancelRequested(const QString& id);
+    void makeDefaultRequested(const QString& id);
+    void deleteRequested(const QString& id);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void requestSave();
+
+    core::settings::TaxRate m_rate;
+    QStackedWidget* m_modes = nullptr;
+    QLineEdit* m_nameEdit = nullptr;
+    QLineEdit* m_rateEdit = nullptr;
+    QPushButton* m_edit = nullptr;
+    QPushButton* m_makeDefault = nullptr;
+    QPushButton* m_delete = nullptr;
+    QPushButton* m_save = nullptr;
+    QPushButton* m_cancel = nullptr;
+};
+
+} // namespace ui::settings

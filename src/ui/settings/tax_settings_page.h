@@ -1,0 +1,136 @@
+#pragma once
+
+#include "core/settings/invoice_settings.h"
+#include "core/settings/tax_rates.h"
+
+#include <QHash>
+#include <QJsonObject>
+#include <QList>
+#include <QWidget>
+
+class QButtonGroup;
+class QComboBox;
+class QGridLayout;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QVBoxLayout;
+
+namespace ui::shell {
+struct AppContext;
+class LiveQuery;
+} // namespace ui::shell
+
+namespace ui::widgets {
+class ToggleSwitch;
+}
+
+namespace ui::settings {
+
+class DesignCard;
+class TaxRateRow;
+
+// /settings/tax: the tax switch, the tax rates, invoice numbering, the document design, payment terms
+// with the bank details, and the default texts.
+//
+// Tax rates are written as soon as they are added, edited, made the default or deleted. Everything else
+// waits for Save (the button, or Enter outside the text boxes), which writes only the fields that differ
+// from the snapshot taken when the form was filled or last saved, the picked design always, and the
+// numbering to the sale-invoice counter as well when it changed. The numbering fields start from that
+// counter. Until the business has an invoice settings row, the first Save stores the whole form as shown
+// (the numbering still only when changed).
+class TaxSettingsPage : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit TaxSettingsPage(shell::AppContext& context, QWidget* parent = nullptr);
+
+    widgets::ToggleSwitch* taxSwitch() const { return m_taxEnabled; }
+    QPushButton* addRateButton() const { return m_addRate; }
+    // The rows of the rate list, in list order.
+    QList<TaxRateRow*> rateRows() const;
+    TaxRateRow* rateRow(const QString& id) const;
+    QLineEdit* prefixField() const { return m_prefix; }
+    QLineEdit* nextNumberField() const { return m_nextNumber; }
+    QComboBox* paddingBox() const { return m_padding; }
+    QLabel* previewLabel() const { return m_preview; }
+    QList<DesignCard*> designCards() const { return m_designs; }
+    QComboBox* dueDateBox() const { return m_dueDate; }
+    QComboBox* lineAmountsBox() const { return m_lineAmounts; }
+    widgets::ToggleSwitch* bankSwitch() const { return m_showBank; }
+    QLineEdit* bankField(const QString& recordField) const { return m_bankFields.value(recordField); }
+    QWidget* bankFields() const { return m_bankBox; }
+    QPlainTextEdit* termsField() const { return m_terms; }
+    QPlainTextEdit* notesField() const { return m_notes; }
+    QPushButton* saveButton() const { return m_save; }
+
+    // The record as the form has it now (the fields the form edits).
+    QJsonObject formRecord() const;
+
+    // Saves what changed; false when nothing could be saved.
+    bool save();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QWidget* buildTaxSection();
+    QWidget* buildRatesSection();
+    QWidget* buildNumberingSection();
+    QWidget* buildDesignSection();
+    QWidget* buildTermsSection();
+    QWidget* buildTextSection();
+
+    void onLoaded();
+    void fill(const core::settings::InvoiceSettings& settings);
+    void rebuildRates();
+    void addRate();
+    void editRate(const QString& id);
+    void saveRate(const QString& id, const QString& name, double rate);
+    void cancelRate(const QString& id);
+    void makeDefault(const QString& id);
+    void deleteRate(const QString& id);
+    void updatePreview();
+    void arrangeDesigns();
+
+    shell::AppContext& m_context;
+    shell::LiveQuery* m_settingsQuery = nullptr;
+    shell::LiveQuery* m_counterQuery = nullptr;
+    shell::LiveQuery* m_ratesQuery = nullptr;
+    bool m_loaded = false;
+    QJsonObject m_snapshot;
+    bool m_taxInclusive = false; // kept as loaded: no control on this screen
+    bool m_roundTax = true;
+    QString m_pickedDesign;
+
+    QList<core::settings::TaxRate> m_rates;
+    QString m_editingId;
+    QString m_editingName;
+    QString m_editingRate;
+
+    widgets::ToggleSwitch* m_taxEnabled = nullptr;
+    QPushButton* m_addRate = nullptr;
+    QVBoxLayout* m_rateList = nullptr;
+    QLabel* m_noRates = nullptr;
+    QLineEdit* m_prefix = nullptr;
+    QLineEdit* m_nextNumber = nullptr;
+    QComboBox* m_padding = nullptr;
+    QLabel* m_preview = nullptr;
+    QGridLayout* m_designGrid = nullptr;
+    QButtonGroup* m_designGroup = nullptr;
+    QList<DesignCard*> m_designs;
+    int m_designColumns = 0;
+    QComboBox* m_dueDate = nullptr;
+    QComboBox* m_lineAmounts = nullptr;
+    widgets::ToggleSwitch* m_showBank = nullptr;
+    QWidget* m_bankBox = nullptr;
+    QHash<QString, QLineEdit*> m_bankFields;
+    QPlainTextEdit* m_terms = nullptr;
+    QPlainTextEdit* m_notes = nullptr;
+    QPushButton* m_save = nullptr;
+};
+
+} // namespace ui::settings
