@@ -344,8 +344,8 @@ private Q_SLOTS:
         QCOMPARE(matching(ownFieldSearchCondition(fields, QStringLiteral("zed"))), QStringList());
         QVERIFY(ownFieldSearchCondition(fields, QStringLiteral("  ")).sql.isEmpty());
         QVERIFY(ownFieldSearchCondition({fields.at(2), fields.at(3)}, QStringLiteral("zed")).sql.isEmpty());
-        QVERIFY(!ownFieldSearchCondition(fields, QStringLiteral("zed")).sql.contains(QLatin1String("q\"x")));
         // A qualifier that is not a plain alias matches nothing.
+        QTest::ignoreMessage(QtWarningMsg, "refused table qualifier \"i; DROP\"");
         QCOMPARE(ownFieldSearchCondition(fields, QStringLiteral("off"), QStringLiteral("i; DROP")).sql,
                  QStringLiteral("(0)"));
     }

@@ -307,6 +307,25 @@ private Q_SLOTS:
         QTest::mouseClick(dialog->keepButton(), Qt::LeftButton);
         QTRY_COMPARE(page->typeLabel()->text(), QStringLiteral("Business type: Cafe or restaurant"));
         QCOMPARE(page->stateBox(QStringLiteral("item.barcode"))->currentText(), QStringLiteral("Optional"));
+
+        // A profile set up with an older preset version hears what its type now also suggests.
+        rows(QStringLiteral("UPDATE company_settings SET business_type = 'wholesale', profile_settings = ?"),
+             {QStringLiteral(R"({"v":1,"preset":0})")});
+        root().navigate(QStringLiteral("/"));
+        page = openPage();
+        QVERIFY(page->suggestionsLabel()->isVisibleTo(page));
+        QCOMPARE(
+            page->suggestionsLabel()->text(),
+            QStringLiteral("Wholesale or distribution now also suggests: Model number, Warranty, Pack size, "
+                           "Manufacture date."));
+        QTest::mouseClick(page->reviewButton(), Qt::LeftButton);
+        dialog = modal<ui::settings::PresetDialog>();
+        QVERIFY(dialog);
+        QCOMPARE(dialog->findChild<QLabel*>(QStringLiteral("confirmTitle"))->text(),
+                 QStringLiteral("Apply Wholesale or distribution settings again"));
+        QTest::mouseClick(dialog->useButton(), Qt::LeftButton);
+        QTRY_VERIFY(!page->suggestionsLabel()->isVisibleTo(page));
+        QCOMPARE(page->stateBox(QStringLiteral("item.pack_size"))->currentText(), QStringLiteral("Optional"));
     }
 
     void ownFieldsThroughTheirWholeLife()
