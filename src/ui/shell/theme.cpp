@@ -168,10 +168,8 @@ QLabel#fieldTag { background: @selection; color: @brand; border-radius: 9px; pad
     font-weight: 600; }
 QLabel#fieldTag[tone="muted"] { background: @border; color: @muted; }
 QLabel#businessTypeLabel { color: @text; font-size: 14px; font-weight: 600; }
-QWidget#businessTypeSettings QComboBox::drop-down, QDialog#presetDialog QComboBox::drop-down,
-QDialog#ownFieldDialog QComboBox::drop-down { border: none; width: 26px; }
-QWidget#businessTypeSettings QComboBox::down-arrow, QDialog#presetDialog QComboBox::down-arrow,
-QDialog#ownFieldDialog QComboBox::down-arrow { image: url(:/icons/chevron-down.svg); width: 10px; height: 6px; }
+QComboBox::drop-down { border: none; width: 26px; }
+QComboBox::down-arrow { image: url(:/icons/chevron-down.svg); width: 10px; height: 6px; }
 QLabel#setupSummary { color: @muted; font-size: 12px; }
 QListWidget#setupTypes { padding: 4px; outline: 0; }
 QListWidget#setupTypes::item { padding: 5px 8px; border-radius: 6px; color: @text; }
