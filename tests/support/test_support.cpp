@@ -1,5 +1,9 @@
 #include "test_support.h"
 
+#include "core/clock.h"
+#include "core/data/adapter.h"
+#include "core/data/schema.h"
+
 #include <QTest>
 
 namespace support {
@@ -14,6 +18,23 @@ TempDatabase::TempDatabase()
     : m_db(databaseIn(m_folder.path())),
       m_device(std::make_unique<host::DeviceStore>(m_folder.file(QStringLiteral("device-store.json"))))
 {
+}
+
+SchemaDatabase::SchemaDatabase(std::optional<QDateTime> fixedClock) : m_clockFixed(fixedClock.has_value())
+{
+    if (fixedClock)
+        core::Clock::fix(*fixedClock);
+    const QString error = core::data::createSchema(db());
+    if (!error.isEmpty())
+        qFatal("cannot create the schema: %s", qPrintable(error));
+    m_adapter = std::make_unique<core::data::Adapter>(db());
+}
+
+SchemaDatabase::~SchemaDatabase()
+{
+    m_adapter.reset();
+    if (m_clockFixed)
+        core::Clock::reset();
 }
 
 std::unique_ptr<host::Database> databaseIn(const QString& folder)

@@ -3,9 +3,15 @@
 #include "host/database.h"
 #include "host/device_store.h"
 
+#include <QDateTime>
 #include <QString>
 #include <QTemporaryDir>
 #include <memory>
+#include <optional>
+
+namespace core::data {
+class Adapter;
+}
 
 namespace support {
 
@@ -36,6 +42,20 @@ private:
     TempFolder m_folder;
     std::unique_ptr<host::Database> m_db;
     std::unique_ptr<host::DeviceStore> m_device;
+};
+
+// A temporary database holding the application's tables, with an adapter over it. When given a moment,
+// the clock stands still there for the fixture's life (and runs again afterwards).
+class SchemaDatabase : public TempDatabase
+{
+public:
+    explicit SchemaDatabase(std::optional<QDateTime> fixedClock = std::nullopt);
+    ~SchemaDatabase();
+    core::data::Adapter& adapter() { return *m_adapter; }
+
+private:
+    std::unique_ptr<core::data::Adapter> m_adapter;
+    bool m_clockFixed = false;
 };
 
 // A database service over korvane.db in the given folder.

@@ -59,10 +59,9 @@ class TestRecordHistory : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<support::TempDatabase> m_fixture;
-    std::unique_ptr<Adapter> m_adapter;
+    std::unique_ptr<support::SchemaDatabase> m_fixture;
 
-    Adapter& adapter() { return *m_adapter; }
+    Adapter& adapter() { return m_fixture->adapter(); }
     host::Database& db() { return m_fixture->db(); }
 
     void mustWrite(const std::function<Status(Executor&)>& body)
@@ -91,17 +90,10 @@ private:
 private Q_SLOTS:
     void init()
     {
-        core::Clock::fix(QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9, 10), Qt::UTC));
-        m_fixture = std::make_unique<support::TempDatabase>();
-        QCOMPARE(createSchema(db()), QString());
-        m_adapter = std::make_unique<Adapter>(db());
+        m_fixture = std::make_unique<support::SchemaDatabase>(
+            QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9, 10), Qt::UTC));
     }
-    void cleanup()
-    {
-        m_adapter.reset();
-        m_fixture.reset();
-        core::Clock::reset();
-    }
+    void cleanup() { m_fixture.reset(); }
 
     void writersFillTheCommonFields_data()
     {

@@ -16,12 +16,11 @@ class TestAuthStore : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<support::TempDatabase> m_fixture;
-    std::unique_ptr<core::data::Adapter> m_adapter;
+    std::unique_ptr<support::SchemaDatabase> m_fixture;
 
     std::unique_ptr<AuthStore> newStore()
     {
-        auto store = std::make_unique<AuthStore>(*m_adapter, m_fixture->device());
+        auto store = std::make_unique<AuthStore>(m_fixture->adapter(), m_fixture->device());
         store->initialize();
         return store;
     }
@@ -43,17 +42,8 @@ private:
     }
 
 private Q_SLOTS:
-    void init()
-    {
-        m_fixture = std::make_unique<support::TempDatabase>();
-        QCOMPARE(core::data::createSchema(m_fixture->db()), QString());
-        m_adapter = std::make_unique<core::data::Adapter>(m_fixture->db());
-    }
-    void cleanup()
-    {
-        m_adapter.reset();
-        m_fixture.reset();
-    }
+    void init() { m_fixture = std::make_unique<support::SchemaDatabase>(); }
+    void cleanup() { m_fixture.reset(); }
 
     void firstRunCreatesAndRemembersTheAccount()
     {
@@ -90,10 +80,10 @@ private Q_SLOTS:
     {
         auto store = newStore();
         QVERIFY(await(store->signUp(QString(), QStringLiteral("secret"), QStringLiteral("Owner"))).ok());
-        m_adapter->storeRows(QStringLiteral("key"), {});
+        m_fixture->adapter().storeRows(QStringLiteral("key"), {});
         store->signOut();
         QVERIFY(!store->state().isAuthenticated());
-        QVERIFY(!m_adapter->cachedRows(QStringLiteral("key")));
+        QVERIFY(!m_fixture->adapter().cachedRows(QStringLiteral("key")));
         QVERIFY(m_fixture->device().value(AuthStore::rememberedAccountKey()).isUndefined());
         QVERIFY(!newStore()->state().isAuthenticated());
 

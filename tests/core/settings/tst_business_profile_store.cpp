@@ -43,10 +43,9 @@ class TestBusinessProfileStore : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<support::TempDatabase> m_fixture;
-    std::unique_ptr<core::data::Adapter> m_adapter;
+    std::unique_ptr<support::SchemaDatabase> m_fixture;
 
-    core::data::Adapter& adapter() { return *m_adapter; }
+    core::data::Adapter& adapter() { return m_fixture->adapter(); }
 
     host::Rows query(const QString& sql, const QJsonArray& params = {})
     {
@@ -96,17 +95,10 @@ private:
 private Q_SLOTS:
     void init()
     {
-        core::Clock::fix(QDateTime(QDate(2026, 12, 1), QTime(9, 0), Qt::UTC));
-        m_fixture = std::make_unique<support::TempDatabase>();
-        QCOMPARE(core::data::createSchema(m_fixture->db()), QString());
-        m_adapter = std::make_unique<core::data::Adapter>(m_fixture->db());
+        m_fixture =
+            std::make_unique<support::SchemaDatabase>(QDateTime(QDate(2026, 12, 1), QTime(9, 0), Qt::UTC));
     }
-    void cleanup()
-    {
-        m_adapter.reset();
-        m_fixture.reset();
-        core::Clock::reset();
-    }
+    void cleanup() { m_fixture.reset(); }
 
     void noRowReadsAsDefaults()
     {

@@ -23,8 +23,7 @@ class TestCompanySettings : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<support::TempDatabase> m_fixture;
-    std::unique_ptr<core::data::Adapter> m_adapter;
+    std::unique_ptr<support::SchemaDatabase> m_fixture;
 
     host::Rows rows(const QString& owner = kOwner)
     {
@@ -34,7 +33,7 @@ private:
 
     CompanySettings read(const QString& owner = kOwner)
     {
-        const auto settings = readCompanySettings(*m_adapter, owner);
+        const auto settings = readCompanySettings(m_fixture->adapter(), owner);
         if (!settings.ok() || !settings->has_value())
             QTest::qFail("no company settings row", __FILE__, __LINE__);
         return settings.ok() && settings->has_value() ? **settings : CompanySettings();
@@ -43,21 +42,14 @@ private:
 private Q_SLOTS:
     void init()
     {
-        core::Clock::fix(QDateTime(QDate(2025, 3, 4), QTime(5, 6, 7, 8), Qt::UTC));
-        m_fixture = std::make_unique<support::TempDatabase>();
-        QCOMPARE(core::data::createSchema(m_fixture->db()), QString());
-        m_adapter = std::make_unique<core::data::Adapter>(m_fixture->db());
+        m_fixture = std::make_unique<support::SchemaDatabase>(
+            QDateTime(QDate(2025, 3, 4), QTime(5, 6, 7, 8), Qt::UTC));
     }
-    void cleanup()
-    {
-        m_adapter.reset();
-        m_fixture.reset();
-        core::Clock::reset();
-    }
+    void cleanup() { m_fixture.reset(); }
 
     void readsDefaultsWithoutARow()
     {
-        const auto stored = readCompanySettings(*m_adapter, kOwner);
+        const auto stored = readCompanySettings(m_fixture->adapter(), kOwner);
         QVERIFY(stored.ok());
         QVERIFY(!stored->has_value());
 
@@ -75,7 +67,8 @@ private Q_SLOTS:
     void logoFirstCreatesMyCompany()
     {
         const QString logo = QStringLiteral("data:image/png;base64,iVBORw0KGgo=");
-        QVERIFY(updateCompanySettings(*m_adapter, kOwner, {{QStringLiteral("logoUrl"), logo}}).ok());
+        QVERIFY(
+            updateCompanySettings(m_fixture->adapter(), kOwner, {{QStringLiteral("logoUrl"), logo}}).ok());
         const host::Rows stored = rows();
         QCOMPARE(stored.size(), 1);
         const host::Row& row = stored.first();
@@ -107,7 +100,7 @@ private Q_SLOTS:
         QFETCH(QJsonValue, given);
         QFETCH(QString, stored);
         QVERIFY(updateCompanySettings(
-                    *m_adapter, kOwner,
+                    m_fixture->adapter(), kOwner,
                     {{QStringLiteral("name"), given}, {QStringLiteral("currency"), QStringLiteral("PKR")}})
                     .ok());
         QCOMPARE(rows().first().value(u"name").toString(), stored);
@@ -118,14 +111,14 @@ private Q_SLOTS:
     // reads as absent.
     void partialUpdatesKeepTheRest()
     {
-        QVERIFY(updateCompanySettings(*m_adapter, kOwner,
+        QVERIFY(updateCompanySettings(m_fixture->adapter(), kOwner,
                                       {{QStringLiteral("name"), QStringLiteral("Asha Stores")},
                                        {QStringLiteral("legalName"), QStringLiteral("Asha Stores Pvt Ltd")},
                                        {QStringLiteral("currency"), QStringLiteral("PKR")},
                                        {QStringLiteral("financialYearStartMonth"), 7}})
                     .ok());
         core::Clock::fix(QDateTime(QDate(2025, 3, 5), QTime(0, 0), Qt::UTC));
-        QVERIFY(updateCompanySettings(*m_adapter, kOwner,
+        QVERIFY(updateCompanySettings(m_fixture->adapter(), kOwner,
                                       {{QStringLiteral("legalName"), QString()},
                                        {QStringLiteral("addressCity"), QStringLiteral("Lahore")}})
                     .ok());
@@ -145,8 +138,9 @@ private Q_SLOTS:
         QCOMPARE(settings.financialYearStartDay, 1);
 
         // Another organisation's row is its own.
-        QVERIFY(
-            updateCompanySettings(*m_adapter, kOther, {{QStringLiteral("name"), QStringLiteral("B")}}).ok());
+        QVERIFY(updateCompanySettings(m_fixture->adapter(), kOther,
+                                      {{QStringLiteral("name"), QStringLiteral("B")}})
+                    .ok());
         QCOMPARE(read().name, QStringLiteral("Asha Stores"));
         QCOMPARE(read(kOther).name, QStringLiteral("B"));
     }
@@ -174,7 +168,7 @@ private Q_SLOTS:
         QFETCH(QJsonObject, fields);
         QFETCH(QString, message);
         fields.insert(QStringLiteral("addressCity"), QStringLiteral("Lahore"));
-        const core::Status written = updateCompanySettings(*m_adapter, owner, fields);
+        const core::Status written = updateCompanySettings(m_fixture->adapter(), owner, fields);
         QCOMPARE(written.message(), message);
         QCOMPARE(
             support::mustQuery(m_fixture->db(), QStringLiteral("SELECT COUNT(*) AS n FROM company_settings"))
@@ -207,7 +201,7 @@ private Q_SLOTS:
     // A record read back and unchanged gives nothing to write; one edited field gives just that field.
     void recordsCompareFieldByField()
     {
-        QVERIFY(updateCompanySettings(*m_adapter, kOwner,
+        QVERIFY(updateCompanySettings(m_fixture->adapter(), kOwner,
                                       {{QStringLiteral("name"), QStringLiteral("Asha")},
                                        {QStringLiteral("contactPhone"), QStringLiteral("0300")}})
                     .ok());

@@ -24,8 +24,7 @@ class TestInvoiceSettings : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<support::TempDatabase> m_fixture;
-    std::unique_ptr<core::data::Adapter> m_adapter;
+    std::unique_ptr<support::SchemaDatabase> m_fixture;
 
     host::Row storedRow()
     {
@@ -38,7 +37,7 @@ private:
 
     InvoiceSettings read()
     {
-        const auto settings = readInvoiceSettings(*m_adapter, kOwner);
+        const auto settings = readInvoiceSettings(m_fixture->adapter(), kOwner);
         if (!settings.ok() || !settings->has_value())
             QTest::qFail("no invoice settings row", __FILE__, __LINE__);
         return settings.ok() && settings->has_value() ? **settings : InvoiceSettings();
@@ -46,27 +45,20 @@ private:
 
     core::data::SequenceSettings counter()
     {
-        return *core::data::readSequenceSettings(*m_adapter, core::data::DocumentKind::SaleInvoice);
+        return *core::data::readSequenceSettings(m_fixture->adapter(), core::data::DocumentKind::SaleInvoice);
     }
 
 private Q_SLOTS:
     void init()
     {
-        core::Clock::fix(QDateTime(QDate(2025, 3, 4), QTime(5, 6, 7, 8), Qt::UTC));
-        m_fixture = std::make_unique<support::TempDatabase>();
-        QCOMPARE(core::data::createSchema(m_fixture->db()), QString());
-        m_adapter = std::make_unique<core::data::Adapter>(m_fixture->db());
+        m_fixture = std::make_unique<support::SchemaDatabase>(
+            QDateTime(QDate(2025, 3, 4), QTime(5, 6, 7, 8), Qt::UTC));
     }
-    void cleanup()
-    {
-        m_adapter.reset();
-        m_fixture.reset();
-        core::Clock::reset();
-    }
+    void cleanup() { m_fixture.reset(); }
 
     void readsDefaultsWithoutARow()
     {
-        const auto stored = readInvoiceSettings(*m_adapter, kOwner);
+        const auto stored = readInvoiceSettings(m_fixture->adapter(), kOwner);
         QVERIFY(stored.ok());
         QVERIFY(!stored->has_value());
         const InvoiceSettings settings = invoiceSettingsOrDefaults(*stored);
@@ -159,7 +151,7 @@ private Q_SLOTS:
     // Booleans go in as 1/0, design defaults as JSON text, and "not chosen" never overwrites a choice.
     void writesPartialRecords()
     {
-        QVERIFY(updateInvoiceSettings(*m_adapter, kOwner,
+        QVERIFY(updateInvoiceSettings(m_fixture->adapter(), kOwner,
                                       {{QStringLiteral("taxEnabled"), false},
                                        {QStringLiteral("showBankDetails"), true},
                                        {QStringLiteral("lineAmountsExcludeTax"), true},
@@ -175,7 +167,7 @@ private Q_SLOTS:
                  (QJsonObject{{QStringLiteral("estimate"), QStringLiteral("modern")}}));
         QVERIFY(row.value(u"prefix").isNull()); // only what was given
 
-        QVERIFY(updateInvoiceSettings(*m_adapter, kOwner,
+        QVERIFY(updateInvoiceSettings(m_fixture->adapter(), kOwner,
                                       {{QStringLiteral("lineAmountsExcludeTax"), QJsonValue::Null},
                                        {QStringLiteral("pdfTemplateDefaults"), QJsonValue::Null},
                                        {QStringLiteral("taxEnabled"), true}})
@@ -192,8 +184,9 @@ private Q_SLOTS:
     // A NULL line-amount mode stays "not chosen" through a save that does not touch it.
     void unchosenLineAmountsSurviveOtherSaves()
     {
-        QVERIFY(
-            updateInvoiceSettings(*m_adapter, kOwner, {{QStringLiteral("notes"), QStringLiteral("a")}}).ok());
+        QVERIFY(updateInvoiceSettings(m_fixture->adapter(), kOwner,
+                                      {{QStringLiteral("notes"), QStringLiteral("a")}})
+                    .ok());
         QVERIFY(storedRow().value(u"line_amounts_exclude_tax").isNull());
         QVERIFY(!read().lineAmountsExcludeTax);
         QVERIFY(read().taxEnabled); // never written, NULL: enabled
@@ -225,7 +218,7 @@ private Q_SLOTS:
         QFETCH(QJsonObject, fields);
         QFETCH(QString, message);
         fields.insert(QStringLiteral("nextNumber"), 5000);
-        QCOMPARE(saveInvoiceSettings(*m_adapter, owner, fields).message(), message);
+        QCOMPARE(saveInvoiceSettings(m_fixture->adapter(), owner, fields).message(), message);
         QVERIFY(
             support::mustQuery(m_fixture->db(), QStringLiteral("SELECT id FROM invoice_settings")).isEmpty());
         QVERIFY(support::mustQuery(m_fixture->db(), QStringLiteral("SELECT id FROM sequence_counters"))
@@ -255,7 +248,7 @@ private Q_SLOTS:
         QFETCH(QString, prefix);
         QFETCH(qint64, next);
         QFETCH(int, padding);
-        QVERIFY(saveInvoiceSettings(*m_adapter, kOwner, fields).ok());
+        QVERIFY(saveInvoiceSettings(m_fixture->adapter(), kOwner, fields).ok());
         const bool exists =
             !support::mustQuery(m_fixture->db(),
                                 QStringLiteral("SELECT id FROM sequence_counters WHERE user_id = ?"),
@@ -317,7 +310,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, design);
         QFETCH(QString, family);
-        QVERIFY(saveInvoiceSettings(*m_adapter, kOwner, designPickFields(design)).ok());
+        QVERIFY(saveInvoiceSettings(m_fixture->adapter(), kOwner, designPickFields(design)).ok());
         const InvoiceSettings stored = read();
         QCOMPARE(stored.pdfTemplate, family);
         QCOMPARE(stored.pdfTemplateDefaults->size(), 6);

@@ -14,8 +14,7 @@ class TestSqlIdentifierGuard : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<support::TempDatabase> m_fixture;
-    std::unique_ptr<core::data::Adapter> m_adapter;
+    std::unique_ptr<support::SchemaDatabase> m_fixture;
 
     qint64 rowCount(const QString& table)
     {
@@ -26,17 +25,8 @@ private:
     }
 
 private Q_SLOTS:
-    void init()
-    {
-        m_fixture = std::make_unique<support::TempDatabase>();
-        QCOMPARE(core::data::createSchema(m_fixture->db()), QString());
-        m_adapter = std::make_unique<core::data::Adapter>(m_fixture->db());
-    }
-    void cleanup()
-    {
-        m_adapter.reset();
-        m_fixture.reset();
-    }
+    void init() { m_fixture = std::make_unique<support::SchemaDatabase>(); }
+    void cleanup() { m_fixture.reset(); }
 
     void columnNames_data()
     {
@@ -135,7 +125,7 @@ private Q_SLOTS:
     // A refused name stops the whole write: not even the new row is inserted.
     void refusedWriteLeavesNothing()
     {
-        const core::Status written = m_adapter->writeTransaction([](core::data::Executor& db) {
+        const core::Status written = m_fixture->adapter().writeTransaction([](core::data::Executor& db) {
             return writeOwnerRow(db, QStringLiteral("company_settings"), QStringLiteral("owner"),
                                  {{QStringLiteral("name"), QStringLiteral("Shop")},
                                   {QStringLiteral("currency\"; --"), QStringLiteral("EUR")}});

@@ -25,10 +25,9 @@ class TestTaxRates : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<support::TempDatabase> m_fixture;
-    std::unique_ptr<core::data::Adapter> m_adapter;
+    std::unique_ptr<support::SchemaDatabase> m_fixture;
 
-    QList<TaxRate> rates(const QString& owner = kOwner) { return *readTaxRates(*m_adapter, owner); }
+    QList<TaxRate> rates(const QString& owner = kOwner) { return *readTaxRates(m_fixture->adapter(), owner); }
 
     QString create(const QString& name, double rate, bool isDefault = false, const QString& owner = kOwner)
     {
@@ -36,7 +35,7 @@ private:
         added.name = name;
         added.rate = rate;
         added.isDefault = isDefault;
-        const auto id = createTaxRate(*m_adapter, owner, added);
+        const auto id = createTaxRate(m_fixture->adapter(), owner, added);
         if (!id.ok())
             QTest::qFail(qPrintable(id.error().message), __FILE__, __LINE__);
         return id.ok() ? *id : QString();
@@ -55,17 +54,10 @@ private:
 private Q_SLOTS:
     void init()
     {
-        core::Clock::fix(QDateTime(QDate(2025, 3, 4), QTime(5, 6, 7, 8), Qt::UTC));
-        m_fixture = std::make_unique<support::TempDatabase>();
-        QCOMPARE(core::data::createSchema(m_fixture->db()), QString());
-        m_adapter = std::make_unique<core::data::Adapter>(m_fixture->db());
+        m_fixture = std::make_unique<support::SchemaDatabase>(
+            QDateTime(QDate(2025, 3, 4), QTime(5, 6, 7, 8), Qt::UTC));
     }
-    void cleanup()
-    {
-        m_adapter.reset();
-        m_fixture.reset();
-        core::Clock::reset();
-    }
+    void cleanup() { m_fixture.reset(); }
 
     void noRatesWithoutRows()
     {
@@ -111,20 +103,21 @@ private Q_SLOTS:
         const QString b = create(QStringLiteral("B"), 10, true);
         QCOMPARE(defaults(), QStringList{QStringLiteral("B")});
         const QString c = create(QStringLiteral("C"), 15);
-        QVERIFY(updateTaxRate(*m_adapter, kOwner, c, {.isDefault = true}).ok());
+        QVERIFY(updateTaxRate(m_fixture->adapter(), kOwner, c, {.isDefault = true}).ok());
         QCOMPARE(defaults(), QStringList{QStringLiteral("C")});
         QCOMPARE(defaultTaxRate(rates())->id, c);
 
         // Setting a rate that is not there as default disturbs nothing.
-        QVERIFY(updateTaxRate(*m_adapter, kOwner, QStringLiteral("missing"), {.isDefault = true}).ok());
+        QVERIFY(
+            updateTaxRate(m_fixture->adapter(), kOwner, QStringLiteral("missing"), {.isDefault = true}).ok());
         QCOMPARE(defaults(), QStringList{QStringLiteral("C")});
         // Nor does reaching for another business's rate.
-        QVERIFY(updateTaxRate(*m_adapter, kOther, b, {.isDefault = true}).ok());
+        QVERIFY(updateTaxRate(m_fixture->adapter(), kOther, b, {.isDefault = true}).ok());
         QCOMPARE(defaults(), QStringList{QStringLiteral("C")});
         QCOMPARE(defaults(kOther), QStringList{QStringLiteral("Elsewhere")});
 
         // Unmarking leaves none.
-        QVERIFY(updateTaxRate(*m_adapter, kOwner, c, {.isDefault = false}).ok());
+        QVERIFY(updateTaxRate(m_fixture->adapter(), kOwner, c, {.isDefault = false}).ok());
         QVERIFY(defaults().isEmpty());
     }
 
@@ -132,16 +125,16 @@ private Q_SLOTS:
     {
         const QString id = create(QStringLiteral("GST"), 17);
         QVERIFY(
-            updateTaxRate(*m_adapter, kOwner, id,
+            updateTaxRate(m_fixture->adapter(), kOwner, id,
                           {.name = QStringLiteral("Sales tax"), .description = QStringLiteral("Provincial")})
                 .ok());
         TaxRate rate = rates().first();
         QCOMPARE(rate.name, QStringLiteral("Sales tax"));
         QCOMPARE(rate.rate, 17.0);
         QCOMPARE(rate.description, std::optional<QString>(QStringLiteral("Provincial")));
-        QVERIFY(
-            updateTaxRate(*m_adapter, kOwner, id, {.rate = 18, .description = QString(), .isActive = false})
-                .ok());
+        QVERIFY(updateTaxRate(m_fixture->adapter(), kOwner, id,
+                              {.rate = 18, .description = QString(), .isActive = false})
+                    .ok());
         rate = rates().first();
         QCOMPARE(rate.rate, 18.0);
         QVERIFY(!rate.description);
@@ -172,10 +165,10 @@ private Q_SLOTS:
         added.name = QStringLiteral("Checked");
         added.rate = rate;
         added.isDefault = true;
-        const auto created = createTaxRate(*m_adapter, kOwner, added);
+        const auto created = createTaxRate(m_fixture->adapter(), kOwner, added);
         QCOMPARE(created.ok(), valid);
         const core::Status updated =
-            updateTaxRate(*m_adapter, kOwner, existing, {.rate = rate, .isDefault = true});
+            updateTaxRate(m_fixture->adapter(), kOwner, existing, {.rate = rate, .isDefault = true});
         QCOMPARE(updated.ok(), valid);
         if (valid)
             return;
@@ -196,8 +189,8 @@ private Q_SLOTS:
         const QString foreign = create(QStringLiteral("Elsewhere"), 3, false, kOther);
         const core::identity::AuthorStamp author{kOwner, kOwner, QStringLiteral("Asha")};
 
-        QVERIFY(deleteTaxRate(*m_adapter, author, gst).ok());
-        QVERIFY(deleteTaxRate(*m_adapter, author, foreign).ok());
+        QVERIFY(deleteTaxRate(m_fixture->adapter(), author, gst).ok());
+        QVERIFY(deleteTaxRate(m_fixture->adapter(), author, foreign).ok());
         QCOMPARE(rates().size(), 1);
         QCOMPARE(rates().first().id, kept);
         QCOMPARE(rates(kOther).size(), 1);
@@ -237,7 +230,7 @@ private Q_SLOTS:
         const QString huge = create(QString(2 * 1024 * 1024 + 10, QLatin1Char('x')), 5);
         int asked = 0;
         const core::Status deleted =
-            deleteTaxRate(*m_adapter, {kOwner, kOwner, QStringLiteral("Asha")}, huge,
+            deleteTaxRate(m_fixture->adapter(), {kOwner, kOwner, QStringLiteral("Asha")}, huge,
                           [&](const core::safety::DeleteForGoodQuestion& question) {
                               ++asked;
                               return question.confirmText == QStringLiteral("Delete for good") && agree;

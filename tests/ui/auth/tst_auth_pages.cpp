@@ -15,8 +15,7 @@ class TestAuthPages : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<support::TempDatabase> m_fixture;
-    std::unique_ptr<core::data::Adapter> m_adapter;
+    std::unique_ptr<support::SchemaDatabase> m_fixture;
     std::unique_ptr<core::identity::AuthStore> m_auth;
 
     int accounts()
@@ -30,16 +29,13 @@ private:
 private Q_SLOTS:
     void init()
     {
-        m_fixture = std::make_unique<support::TempDatabase>();
-        QCOMPARE(core::data::createSchema(m_fixture->db()), QString());
-        m_adapter = std::make_unique<core::data::Adapter>(m_fixture->db());
-        m_auth = std::make_unique<core::identity::AuthStore>(*m_adapter, m_fixture->device());
+        m_fixture = std::make_unique<support::SchemaDatabase>();
+        m_auth = std::make_unique<core::identity::AuthStore>(m_fixture->adapter(), m_fixture->device());
         m_auth->initialize();
     }
     void cleanup()
     {
         m_auth.reset();
-        m_adapter.reset();
         m_fixture.reset();
     }
 
