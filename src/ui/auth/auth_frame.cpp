@@ -1,9 +1,9 @@
 #include "auth_frame.h"
 
+#include "ui/shell/brand.h"
 #include "ui/shell/centred_card.h"
 
 #include <QFrame>
-#include <QGraphicsDropShadowEffect>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -14,16 +14,9 @@ AuthFrame::AuthFrame(const QString& title, const QString& subtitle, QWidget* par
     setObjectName(QStringLiteral("authPage"));
     setAttribute(Qt::WA_StyledBackground);
 
-    auto* card = new QFrame(this);
-    card->setObjectName(QStringLiteral("card"));
-    card->setFixedWidth(400);
-    auto* shadow = new QGraphicsDropShadowEffect(card);
-    shadow->setBlurRadius(32);
-    shadow->setOffset(0, 6);
-    shadow->setColor(QColor(15, 23, 42, 40));
-    card->setGraphicsEffect(shadow);
+    QFrame* card = ui::shell::raisedCard(this, 400);
 
-    auto* wordMark = new QLabel(QStringLiteral("Korvane"), card);
+    auto* wordMark = new QLabel(ui::brand::wordMark(), card);
     wordMark->setObjectName(QStringLiteral("wordMark"));
     wordMark->setAlignment(Qt::AlignCenter);
     auto* titleLabel = new QLabel(title, card);

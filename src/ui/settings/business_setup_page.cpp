@@ -7,11 +7,11 @@
 #include "core/settings/business_types.h"
 #include "core/settings/preset_preview.h"
 #include "ui/shell/app_context.h"
+#include "ui/shell/brand.h"
 #include "ui/shell/centred_card.h"
 #include "ui/shell/router.h"
 
 #include <QFrame>
-#include <QGraphicsDropShadowEffect>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -62,16 +62,9 @@ BusinessSetupPage::BusinessSetupPage(shell::AppContext& context, QWidget* parent
         core::settings::loadCompanyProfile(m_context.adapter, m_context.organisation.organisationId());
     m_asksName = !row || core::settings::setupAsksForName(*row);
 
-    auto* card = new QFrame(this);
-    card->setObjectName(QStringLiteral("card"));
-    card->setFixedWidth(560);
-    auto* shadow = new QGraphicsDropShadowEffect(card);
-    shadow->setBlurRadius(32);
-    shadow->setOffset(0, 6);
-    shadow->setColor(QColor(15, 23, 42, 40));
-    card->setGraphicsEffect(shadow);
+    QFrame* card = ui::shell::raisedCard(this, 560);
 
-    auto* wordMark = new QLabel(QStringLiteral("Korvane"), card);
+    auto* wordMark = new QLabel(ui::brand::wordMark(), card);
     wordMark->setObjectName(QStringLiteral("wordMark"));
     auto* title = new QLabel(text("business:setup.title"), card);
     title->setObjectName(QStringLiteral("pageTitle"));

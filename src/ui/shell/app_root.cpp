@@ -122,7 +122,13 @@ void AppRoot::onDatabasePrepared(const core::Result<core::data::UpgradeReport>& 
         if (m_auth->state().isAuthenticated())
             m_router.reload();
     });
-    connect(m_adapter.get(), &core::data::Adapter::changed, this, &AppRoot::refreshBranches, Qt::QueuedConnection);
+    // Many writes in one turn of the event loop read the branches once.
+    connect(m_adapter.get(), &core::data::Adapter::changed, this, [this] {
+        if (m_branchesRefreshPending)
+            return;
+        m_branchesRefreshPending = true;
+        QMetaObject::invokeMethod(this, &AppRoot::refreshBranches, Qt::QueuedConnection);
+    });
 
     if (m_auth->state().error) {
         showStartupError(m_auth->state().error->message);
@@ -252,6 +258,7 @@ void AppRoot::showInMain(QWidget* screen, const QString& path)
 
 void AppRoot::refreshBranches()
 {
+    m_branchesRefreshPending = false;
     if (!m_mainLayout || !m_organisation || !m_organisation->member())
         return;
     const auto listed = core::identity::branches::list(*m_adapter, m_organisation->organisationId());

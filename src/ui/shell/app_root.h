@@ -104,6 +104,7 @@ private:
     QString m_path;
     QFutureWatcher<core::Result<core::data::UpgradeReport>>* m_preparation = nullptr;
     bool m_databaseReady = false;
+    bool m_branchesRefreshPending = false;
 };
 
 } // namespace ui::shell

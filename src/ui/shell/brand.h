@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QString>
 
 // The product's colours, shared by every screen.
 namespace ui::brand {
@@ -13,6 +14,12 @@ inline QColor primaryDark()
 {
     return QColor(0x0b, 0x5a, 0x54);
 }
+// The product's word mark, the same in every language.
+inline QString wordMark()
+{
+    return QStringLiteral("Korvane");
+}
+
 inline QColor accent()
 {
     return QColor(0xf5, 0x9e, 0x0b);

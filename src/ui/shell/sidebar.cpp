@@ -1,14 +1,15 @@
 #include "sidebar.h"
 
 #include "core/i18n/catalog.h"
+#include "ui/shell/brand.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
-#include <QStyle>
 #include <QSignalBlocker>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace ui::shell {
@@ -24,7 +25,8 @@ QString text(const QString& key)
 QString initials(const QString& label)
 {
     QString letters;
-    for (const QString& word : label.split(QRegularExpression(QStringLiteral("[\\s/&]+")), Qt::SkipEmptyParts)) {
+    for (const QString& word :
+         label.split(QRegularExpression(QStringLiteral("[\\s/&]+")), Qt::SkipEmptyParts)) {
         if (letters.size() < 2)
             letters += word.at(0).toUpper();
     }
@@ -48,7 +50,7 @@ void Sidebar::build()
     outer->setSpacing(6);
 
     auto* header = new QHBoxLayout;
-    m_wordMark = new QLabel(QStringLiteral("Korvane"), this);
+    m_wordMark = new QLabel(ui::brand::wordMark(), this);
     m_wordMark->setObjectName(QStringLiteral("sidebarWordMark"));
     m_collapse = new QPushButton(QStringLiteral("\u2039"), this);
     m_collapse->setObjectName(QStringLiteral("sidebarCollapse"));
@@ -107,7 +109,8 @@ void Sidebar::build()
     refresh();
 }
 
-void Sidebar::addEntries(QVBoxLayout* layout, const QList<SidebarEntry>& entries, int level, const QString& parentId)
+void Sidebar::addEntries(QVBoxLayout* layout, const QList<SidebarEntry>& entries, int level,
+                         const QString& parentId)
 {
     for (const SidebarEntry& entry : entries) {
         const QString label = text(entry.labelKey);
@@ -183,7 +186,8 @@ void Sidebar::setBranches(const QList<core::identity::Branch>& branches, const Q
             if (branch.id == boundBranchId)
                 name = branch.name;
         }
-        m_boundBranch->setText(text(QStringLiteral("layout:sidebar.boundBranch")).replace(QStringLiteral("{{name}}"), name));
+        m_boundBranch->setText(
+            core::i18n::text(QStringLiteral("layout:sidebar.boundBranch"), {{QStringLiteral("name"), name}}));
         m_boundBranch->setVisible(branches.size() >= 2);
         refresh();
         return;
@@ -223,7 +227,8 @@ void Sidebar::refresh()
         button->setHidden(!parentId.isEmpty() && (!m_expanded.contains(parentId) || m_collapsed));
         const QString label = m_labels.value(it.key());
         // A single & would be read as a keyboard mnemonic.
-        QString shown = m_collapsed ? initials(label) : QString(label).replace(QLatin1Char('&'), QStringLiteral("&&"));
+        QString shown =
+            m_collapsed ? initials(label) : QString(label).replace(QLatin1Char('&'), QStringLiteral("&&"));
         if (isParent && !m_collapsed)
             shown += m_expanded.contains(it.key()) ? QStringLiteral("  \u25be") : QStringLiteral("  \u25b8");
         button->setText(shown);
@@ -232,9 +237,11 @@ void Sidebar::refresh()
         button->style()->unpolish(button);
         button->style()->polish(button);
     }
-    m_signOut->setText(m_collapsed ? QStringLiteral("\u21a6") : text(QStringLiteral("layout:sidebar.signOut")));
+    m_signOut->setText(m_collapsed ? QStringLiteral("\u21a6")
+                                   : text(QStringLiteral("layout:sidebar.signOut")));
     m_signOut->setToolTip(text(QStringLiteral("layout:sidebar.signOut")));
-    m_userCard->setText(m_collapsed ? initials(m_userName) : QString(m_userName).replace(QLatin1Char('&'), QStringLiteral("&&")));
+    m_userCard->setText(m_collapsed ? initials(m_userName)
+                                    : QString(m_userName).replace(QLatin1Char('&'), QStringLiteral("&&")));
     m_userCard->setToolTip(m_userName);
     // "All branches" and at least two branches.
     m_branches->setVisible(!m_collapsed && m_branches->count() >= 3);

@@ -18,7 +18,7 @@ SplashScreen::SplashScreen(QWidget* parent) : QWidget(parent)
     colours.setColor(QPalette::WindowText, Qt::white);
     setPalette(colours);
 
-    auto* wordMark = new QLabel(QStringLiteral("Korvane"), this);
+    auto* wordMark = new QLabel(ui::brand::wordMark(), this);
     wordMark->setObjectName(QStringLiteral("splashWordMark"));
     wordMark->setAlignment(Qt::AlignCenter);
     QFont markFont = wordMark->font();
