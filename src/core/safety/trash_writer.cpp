@@ -70,12 +70,12 @@ QJsonArray repeatedId(const QString& condition, const QString& recordId)
 
 Error trashTooLargeError()
 {
-    return Error{i18n::text(QStringLiteral("common:trash.tooLarge.error"))};
+    return Error::withCode(ErrorCode::TooLarge, i18n::text(QStringLiteral("common:trash.tooLarge.error")));
 }
 
 bool isTooLargeForTrash(const Error& error)
 {
-    return error.message == trashTooLargeError().message;
+    return error.is(ErrorCode::TooLarge);
 }
 
 QByteArray trashSnapshotText(const TrashEntryDraft& draft)
