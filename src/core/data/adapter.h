@@ -75,8 +75,9 @@ public:
     // parameter list; on failure ROLLBACK, no signal, the error. On success the change signal.
     Status writeBatch(const TransactionBody& body);
 
-    // The shared write routine of business operations.
-    Status write(const TransactionBody& body) { return writeBatch(body); }
+    // The shared write routine of business operations: one write job whose reads and writes all run
+    // inside one transaction on the writer connection, so a read-modify-write never loses an update.
+    Status write(const TransactionBody& body) { return writeTransaction(body); }
 
     // Increased by one at every change signal.
     quint64 changeCount() const;
