@@ -2,6 +2,7 @@
 // 10,000 invoice-line rows in one transaction, then read them all back as rows. Prints both figures and
 // the service's cost as a ratio of the raw one.
 
+#include "core/data/adapter.h"
 #include "core/data/schema.h"
 #include "host/database.h"
 
@@ -9,7 +10,11 @@
 #include <QJsonArray>
 #include <QTemporaryDir>
 #include <QUuid>
+#include <algorithm>
+#include <atomic>
 #include <benchmark/benchmark.h>
+#include <chrono>
+#include <thread>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -175,6 +180,7 @@ std::vector<RawRow> rawSelect(sqlite3* db)
 
 void serviceInsert(host::Database& db)
 {
+    host::Database::WriteTurn turn(db);
     db.query(QStringLiteral("BEGIN IMMEDIATE"));
     const QString insert = QString::fromLatin1(kInsert);
     for (const QJsonArray& params : lineParams())
@@ -239,6 +245,146 @@ void BM_Select_Service(benchmark::State& state)
     }
 }
 
+// One business operation's worth of work, as a sale would do it: read a figure, write 20 lines and
+// update the figure, in one transaction. Through the shared write routine, and through raw sqlite3.
+constexpr int kJobLines = 20;
+const char* const kJobRead = "SELECT stock_quantity FROM items WHERE id = ? AND user_id = ?";
+const char* const kJobUpdate = "UPDATE items SET stock_quantity = ? WHERE id = ? AND user_id = ?";
+
+void BM_Job_Raw(benchmark::State& state)
+{
+    Fixture fixture;
+    fixture.service.query(QStringLiteral("INSERT INTO items (id, user_id, name, stock_quantity) VALUES ('i', 'u', 'Tea', 0)"));
+    sqlite3* db = openRaw(fixture.path());
+    sqlite3_stmt* read = nullptr;
+    sqlite3_stmt* update = nullptr;
+    sqlite3_stmt* insert = nullptr;
+    sqlite3_prepare_v3(db, kJobRead, -1, SQLITE_PREPARE_PERSISTENT, &read, nullptr);
+    sqlite3_prepare_v3(db, kJobUpdate, -1, SQLITE_PREPARE_PERSISTENT, &update, nullptr);
+    sqlite3_prepare_v3(db, kInsert, -1, SQLITE_PREPARE_PERSISTENT, &insert, nullptr);
+    std::size_t next = 0;
+    for (auto _ : state) {
+        sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        sqlite3_bind_text(read, 1, "i", 1, SQLITE_STATIC);
+        sqlite3_bind_text(read, 2, "u", 1, SQLITE_STATIC);
+        sqlite3_step(read);
+        const double stock = sqlite3_column_double(read, 0);
+        sqlite3_reset(read);
+        for (int k = 0; k < kJobLines; ++k) {
+            const Line& l = lines()[next++ % lines().size()];
+            const std::string id = l.id + std::to_string(next);
+            int i = 0;
+            auto text = [&](const std::string& v) { sqlite3_bind_text(insert, ++i, v.data(), int(v.size()), SQLITE_TRANSIENT); };
+            auto real = [&](double v) { sqlite3_bind_double(insert, ++i, v); };
+            text(id), text(l.user), text(l.invoice), text(l.item), text(l.name), text(l.description), text(l.batch);
+            real(l.quantity), text(l.unit), real(l.price), real(l.mrp), real(l.discount), real(l.tax), real(l.amount);
+            text(l.batchId), text(l.expiry);
+            sqlite3_step(insert);
+            sqlite3_reset(insert);
+        }
+        sqlite3_bind_double(update, 1, stock - kJobLines);
+        sqlite3_bind_text(update, 2, "i", 1, SQLITE_STATIC);
+        sqlite3_bind_text(update, 3, "u", 1, SQLITE_STATIC);
+        sqlite3_step(update);
+        sqlite3_reset(update);
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    }
+    sqlite3_finalize(read);
+    sqlite3_finalize(update);
+    sqlite3_finalize(insert);
+    sqlite3_close_v2(db);
+}
+
+void BM_Job_Service(benchmark::State& state)
+{
+    Fixture fixture;
+    fixture.service.query(QStringLiteral("INSERT INTO items (id, user_id, name, stock_quantity) VALUES ('i', 'u', 'Tea', 0)"));
+    core::data::Adapter adapter(fixture.service);
+    const QString read = QString::fromLatin1(kJobRead);
+    const QString update = QString::fromLatin1(kJobUpdate);
+    const QString insert = QString::fromLatin1(kInsert);
+    const QJsonArray key{QStringLiteral("i"), QStringLiteral("u")};
+    std::size_t next = 0;
+    for (auto _ : state) {
+        const core::Status done = adapter.write([&](core::data::Executor& tx) -> core::Status {
+            const auto row = tx.get(read, key);
+            if (!row || !row->has_value())
+                return core::Error{QStringLiteral("no item")};
+            const double stock = (*row)->at(0).toDouble();
+            for (int k = 0; k < kJobLines; ++k) {
+                QJsonArray params = lineParams()[next % lineParams().size()];
+                params[0] = params[0].toString() + QString::number(++next);
+                if (!tx.execute(insert, params))
+                    return core::Error{QStringLiteral("insert failed")};
+            }
+            return tx.execute(update, {stock - kJobLines, QStringLiteral("i"), QStringLiteral("u")})
+                       ? core::Status()
+                       : core::Status(core::Error{QStringLiteral("update failed")});
+        });
+        if (!done)
+            state.SkipWithError(qPrintable(done.message()));
+    }
+}
+
+// The latency of a small read (p95 of many), idle and while a long write job holds the write turn.
+struct ReadLatency
+{
+    double idleP95 = 0;
+    double busyP95 = 0;
+};
+
+double p95(std::vector<double> samples)
+{
+    std::sort(samples.begin(), samples.end());
+    return samples.empty() ? 0 : samples[std::size_t(double(samples.size() - 1) * 0.95)];
+}
+
+ReadLatency measureReadLatency()
+{
+    constexpr int kReads = 2000;
+    Fixture fixture;
+    serviceInsert(fixture.service);
+    core::data::Adapter adapter(fixture.service);
+    const QString read = QStringLiteral("SELECT quantity, amount FROM sale_invoice_items WHERE id = ?");
+    const auto sample = [&] {
+        std::vector<double> took;
+        took.reserve(kReads);
+        for (int i = 0; i < kReads; ++i) {
+            const QString id = QString::fromStdString(lines()[std::size_t(i) % lines().size()].id);
+            const auto start = std::chrono::steady_clock::now();
+            const auto rows = adapter.getAll(read, {id});
+            took.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+            benchmark::DoNotOptimize(rows);
+        }
+        return took;
+    };
+    ReadLatency latency;
+    latency.idleP95 = p95(sample());
+
+    std::atomic<bool> inside = false;
+    std::atomic<bool> stop = false;
+    std::thread writer([&] {
+        adapter.write([&](core::data::Executor& tx) -> core::Status {
+            inside = true;
+            const QString insert = QString::fromLatin1(kInsert);
+            for (std::size_t n = 0; !stop; ++n) {
+                QJsonArray params = lineParams()[n % lineParams().size()];
+                params[0] = QStringLiteral("long-") + QString::number(n);
+                tx.execute(insert, params);
+            }
+            return core::Status();
+        });
+    });
+    while (!inside)
+        std::this_thread::yield();
+    latency.busyP95 = p95(sample());
+    stop = true;
+    writer.join();
+    return latency;
+}
+
+BENCHMARK(BM_Job_Raw)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_Job_Service)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_Insert_Raw)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_Insert_Service)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_Select_Raw)->Unit(benchmark::kMillisecond)->MinTime(2.0);
@@ -285,5 +431,14 @@ int main(int argc, char** argv)
     if (total("Raw") > 0)
         std::printf("Insert then select: raw %.2f ms, service %.2f ms, ratio %.2f\n", total("Raw"),
                     total("Service"), total("Service") / total("Raw"));
+    const auto rawJob = reporter.millis.find("BM_Job_Raw");
+    const auto serviceJob = reporter.millis.find("BM_Job_Service");
+    if (rawJob != reporter.millis.end() && serviceJob != reporter.millis.end() && rawJob->second > 0)
+        std::printf("Write job (1 read, %d inserts, 1 update): raw %.3f ms, shared routine %.3f ms, ratio %.2f "
+                    "(goal <= 1.2)\n",
+                    kJobLines, rawJob->second, serviceJob->second, serviceJob->second / rawJob->second);
+    const ReadLatency latency = measureReadLatency();
+    std::printf("Read p95: idle %.1f us, during a long write job %.1f us, ratio %.2f (goal <= 2)\n", latency.idleP95,
+                latency.busyP95, latency.idleP95 > 0 ? latency.busyP95 / latency.idleP95 : 0.0);
     return 0;
 }

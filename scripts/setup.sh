@@ -42,6 +42,12 @@ korvane_install_packages() {
     korvane_as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
+# The compiler cache: paths relative to the checkout, so a clone elsewhere reuses what was built here;
+# objects built with the shared precompiled headers are cacheable.
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$KORVANE_ROOT}"
+export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-true}"
+export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}"
+
 # korvane_configure <build folder> <build type> [extra cmake arguments...]
 korvane_configure() {
     local folder="$1" type="$2"

@@ -10,6 +10,7 @@
 #include "ui/shell/ui_state.h"
 
 #include <QApplication>
+#include <QMessageBox>
 #include <cstdio>
 #include <cstring>
 
@@ -58,8 +59,19 @@ int main(int argc, char** argv)
 
     const QString dataFolder = host::dataDirectory();
     host::SingleInstance instance(dataFolder);
-    if (!instance.claim())
+    switch (instance.claim()) {
+    case host::SingleInstance::Outcome::Primary:
+        break;
+    case host::SingleInstance::Outcome::AlreadyRunning:
         return 0; // the running copy has been asked to show itself
+    case host::SingleInstance::Outcome::Failed: {
+        const QString message =
+            core::i18n::text(QStringLiteral("layout:startup.dataFolderFailed"), {{QStringLiteral("reason"), instance.failureReason()}});
+        std::fprintf(stderr, "%s\n", qPrintable(message));
+        QMessageBox::critical(nullptr, host::identity::productName(), message);
+        return 1;
+    }
+    }
 
     // The one connection of the process; it opens on the first query and outlives every Reload.
     host::Database database;

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QScreen>
 #include <QTimer>
 
 namespace app {
@@ -141,15 +142,22 @@ void MainWindow::bringToFront()
     activateWindow();
 }
 
-void MainWindow::restoreWindowState()
+void MainWindow::restoreWindowState(std::optional<QList<QRect>> screens)
 {
     const std::optional<host::WindowState> state = host::loadWindowState(m_stateFile);
     if (!state)
         return;
+    if (!screens) {
+        screens.emplace();
+        for (const QScreen* screen : QGuiApplication::screens())
+            screens->append(screen->availableGeometry());
+    }
     const QRect placement = state->geometry();
-    move(placement.topLeft());
-    resize(placement.size());
-    rememberNormalPlacement();
+    if (host::fitsScreens(placement, *screens)) {
+        move(placement.topLeft());
+        resize(placement.size());
+        rememberNormalPlacement();
+    }
     if (state->maximized)
         setWindowState(windowState() | Qt::WindowMaximized);
 }

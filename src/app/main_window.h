@@ -4,7 +4,10 @@
 #include "ui/shell/app_root.h"
 
 #include <QMainWindow>
+#include <QList>
 #include <QPointer>
+#include <QRect>
+#include <optional>
 
 class QAction;
 class QTimer;
@@ -30,7 +33,10 @@ public:
 
     // Applies a remembered placement from the state file when there is a valid one; otherwise the
     // default 800 by 600 placement stays. Call once, before show().
-    void restoreWindowState();
+    // Applies the placement remembered in app-state.json when it fits the screens now attached (the
+    // available areas of QGuiApplication::screens() unless given); otherwise the window keeps its
+    // default place. A remembered maximised state is applied either way.
+    void restoreWindowState(std::optional<QList<QRect>> screens = std::nullopt);
 
     // The record that would be written now.
     host::WindowState currentWindowState() const;

@@ -6,10 +6,18 @@
 #include "utf8.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QHash>
 #include <QJsonDocument>
 #include <QLoggingCategory>
+#include <atomic>
 #include <cmath>
+#include <condition_variable>
+#include <cstring>
+#include <map>
+#include <string>
+#include <variant>
 #include <mutex>
 #include <sqlite3.h>
 
@@ -70,31 +78,131 @@ int bindValue(sqlite3_stmt* statement, int index, const QJsonValue& value)
     return sqlite3_bind_null(statement, index);
 }
 
-QVariant columnValue(sqlite3_stmt* statement, int column)
+// The last text read from each column of one result, so that a value repeated down a column (the
+// business id, a unit, a status) is decoded once and shared.
+class TextReuse
 {
-    static const QVariant null = QVariant::fromValue(nullptr);
+public:
+    void resize(int columns) { m_last.assign(std::size_t(columns), {}); }
+
+    QVariant text(int column, const unsigned char* bytes, int size)
+    {
+        Last& last = m_last[std::size_t(column)];
+        if (last.valid && last.bytes.size() == std::size_t(size) &&
+            std::memcmp(last.bytes.data(), bytes, std::size_t(size)) == 0)
+            return last.value;
+        if (!isValidUtf8(bytes, std::size_t(size))) {
+            last.valid = false;
+            return QVariant::fromValue(nullptr);
+        }
+        last.bytes.assign(reinterpret_cast<const char*>(bytes), std::size_t(size));
+        last.value = QVariant(QString::fromUtf8(reinterpret_cast<const char*>(bytes), size));
+        last.valid = true;
+        return last.value;
+    }
+
+private:
+    struct Last
+    {
+        std::string bytes;
+        QVariant value;
+        bool valid = false;
+    };
+    std::vector<Last> m_last;
+};
+
+QVariant columnValue(sqlite3_stmt* statement, int column, TextReuse& reuse)
+{
     switch (sqlite3_column_type(statement, column)) {
     case SQLITE_INTEGER:
         return QVariant(qlonglong(sqlite3_column_int64(statement, column)));
     case SQLITE_FLOAT: {
         const double number = sqlite3_column_double(statement, column);
-        return std::isfinite(number) ? QVariant(number) : null;
+        return std::isfinite(number) ? QVariant(number) : QVariant::fromValue(nullptr);
     }
     case SQLITE_TEXT: {
         const auto* bytes = sqlite3_column_text(statement, column);
         const int size = sqlite3_column_bytes(statement, column);
-        if (!bytes || !isValidUtf8(bytes, std::size_t(size)))
-            return null;
-        return QVariant(QString::fromUtf8(reinterpret_cast<const char*>(bytes), size));
+        if (!bytes)
+            return QVariant::fromValue(nullptr);
+        return reuse.text(column, bytes, size);
     }
     case SQLITE_BLOB: {
         const auto* bytes = static_cast<const char*>(sqlite3_column_blob(statement, column));
         return QVariant(QByteArray(bytes, sqlite3_column_bytes(statement, column)));
     }
     default:
-        return null;
+        return QVariant::fromValue(nullptr);
     }
 }
+
+// One SQLite connection and its statement cache. Used by one thread at a time.
+struct Connection
+{
+    sqlite3* db = nullptr;
+    QHash<QString, CachedStatement> cache;
+    quint64 useCounter = 0;
+
+    Connection() = default;
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+    ~Connection()
+    {
+        for (CachedStatement& entry : cache)
+            sqlite3_finalize(entry.statement);
+        if (db)
+            sqlite3_close_v2(db);
+    }
+};
+
+// The write turns of the files this process has open, so that two services over one file share a turn.
+std::mutex g_turnsMutex;
+std::map<QString, std::weak_ptr<FifoLock>>& turnsByFile()
+{
+    static std::map<QString, std::weak_ptr<FifoLock>> turns;
+    return turns;
+}
+
+std::shared_ptr<FifoLock> turnForFile(const QString& path)
+{
+    std::lock_guard guard(g_turnsMutex);
+    std::weak_ptr<FifoLock>& slot = turnsByFile()[path];
+    std::shared_ptr<FifoLock> turn = slot.lock();
+    if (!turn) {
+        turn = std::make_shared<FifoLock>();
+        slot = turn;
+    }
+    return turn;
+}
+
+// The turns the calling thread holds, with how many times it holds each.
+struct HeldTurn
+{
+    const FifoLock* turn;
+    int depth;
+};
+thread_local std::vector<HeldTurn> t_heldTurns;
+
+HeldTurn* heldTurn(const FifoLock* turn)
+{
+    for (HeldTurn& held : t_heldTurns) {
+        if (held.turn == turn)
+            return &held;
+    }
+    return nullptr;
+}
+
+// Statements that must run on the writer connection even when SQLite calls them read-only.
+bool needsWriter(const QString& sql)
+{
+    static const QRegularExpression pattern(
+        QStringLiteral("^\\s*(BEGIN|COMMIT|END|ROLLBACK|SAVEPOINT|RELEASE|PRAGMA|VACUUM|ATTACH|DETACH|ANALYZE|"
+                       "REINDEX)\\b"),
+        QRegularExpression::CaseInsensitiveOption);
+    return pattern.match(sql).hasMatch();
+}
+
+constexpr int kReadConnections = 4;
 
 } // namespace
 
@@ -103,61 +211,106 @@ class Database::Private
 public:
     FolderResolver folder;
     QString fileName;
+
+    std::mutex openMutex; // guards the fields below until open, then they stay fixed
     QString path;
-    sqlite3* db = nullptr;
-    FifoLock lock;
-    QHash<QString, CachedStatement> cache;
-    quint64 useCounter = 0;
+    std::atomic<bool> opened = false;
+    std::shared_ptr<FifoLock> turn;
+    Connection writer;
 
-    ~Private()
-    {
-        for (CachedStatement& entry : cache)
-            sqlite3_finalize(entry.statement);
-        cache.clear();
-        if (db)
-            sqlite3_close_v2(db);
-    }
+    std::mutex poolMutex;
+    std::condition_variable poolFree;
+    std::vector<std::unique_ptr<Connection>> readers; // every read connection opened
+    std::vector<Connection*> idleReaders;
 
-    QString open();
-    QString run(sqlite3_stmt* statement, const ParameterPlan& plan, const QJsonArray& params,
-                int& anonymousUsed, Rows& rows);
-    QueryOutcome runCached(const QString& sql, const QJsonArray& params);
-    QueryOutcome runText(const QString& sql, const QJsonArray& params);
-    void evictOldest();
+    QString ensureOpen();
+    QString openConnection(Connection& connection, bool readOnly) const;
+    QString run(Connection& connection, sqlite3_stmt* statement, const ParameterPlan& plan,
+                const QJsonArray& params, int& anonymousUsed, QueryOutcome& outcome);
+    QueryOutcome runCached(Connection& connection, const QString& sql, const QJsonArray& params);
+    QueryOutcome runText(Connection& connection, const QString& sql, const QJsonArray& params);
+    QueryOutcome runOnWriter(const QString& sql, const QJsonArray& params);
+    std::variant<QueryOutcome, Connection*> borrowReader();
+    void giveBack(Connection* connection);
+    static void evictOldest(Connection& connection);
+    static CachedStatement* prepareCached(Connection& connection, const QString& sql, QString* error);
 };
 
-QString Database::Private::open()
+QString Database::Private::openConnection(Connection& connection, bool readOnly) const
 {
-    QString error;
-    const QString dir = folder(&error);
-    if (dir.isEmpty())
-        return error.isEmpty() ? QStringLiteral("The database folder could not be determined") : error;
-    if (!QDir().mkpath(dir))
-        return QStringLiteral("Could not create the folder %1").arg(QDir::toNativeSeparators(dir));
-
-    const QString file = QDir(dir).filePath(fileName);
     sqlite3* handle = nullptr;
-    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
-    int rc = sqlite3_open_v2(QFile::encodeName(file).constData(), &handle, flags, nullptr);
+    const int flags = readOnly ? (SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX)
+                               : (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX);
+    int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &handle, flags, nullptr);
     if (rc == SQLITE_OK)
         rc = sqlite3_busy_timeout(handle, kBusyTimeoutMs);
-    if (rc == SQLITE_OK) {
+    if (rc == SQLITE_OK && !readOnly) {
         rc = sqlite3_exec(handle, "PRAGMA journal_mode=WAL; PRAGMA foreign_keys=ON; PRAGMA synchronous=FULL;",
                           nullptr, nullptr, nullptr);
     }
     if (rc != SQLITE_OK) {
         const QString message = handle ? engineError(handle) : QString::fromUtf8(sqlite3_errstr(rc));
         sqlite3_close_v2(handle);
-        qCWarning(lcDatabase) << "could not open" << file << message;
+        qCWarning(lcDatabase) << "could not open" << path << (readOnly ? "for reading:" : ":") << message;
         return message;
     }
-    db = handle;
-    path = file;
+    connection.db = handle;
     return {};
 }
 
-QString Database::Private::run(sqlite3_stmt* statement, const ParameterPlan& plan, const QJsonArray& params,
-                               int& anonymousUsed, Rows& rows)
+QString Database::Private::ensureOpen()
+{
+    if (opened.load(std::memory_order_acquire))
+        return {};
+    std::lock_guard guard(openMutex);
+    if (opened.load(std::memory_order_relaxed))
+        return {};
+    QString error;
+    const QString dir = folder(&error);
+    if (dir.isEmpty())
+        return error.isEmpty() ? QStringLiteral("The database folder could not be determined") : error;
+    if (!QDir().mkpath(dir))
+        return QStringLiteral("Could not create the folder %1").arg(QDir::toNativeSeparators(dir));
+    path = QDir(dir).filePath(fileName);
+    if (QString failed = openConnection(writer, false); !failed.isEmpty()) {
+        path.clear();
+        return failed;
+    }
+    turn = turnForFile(QFileInfo(path).canonicalFilePath());
+    opened.store(true, std::memory_order_release);
+    return {};
+}
+
+std::variant<QueryOutcome, Connection*> Database::Private::borrowReader()
+{
+    std::unique_lock guard(poolMutex);
+    for (;;) {
+        if (!idleReaders.empty()) {
+            Connection* connection = idleReaders.back();
+            idleReaders.pop_back();
+            return connection;
+        }
+        if (int(readers.size()) < kReadConnections) {
+            auto connection = std::make_unique<Connection>();
+            if (QString failed = openConnection(*connection, true); !failed.isEmpty())
+                return QueryOutcome::failure(failed);
+            readers.push_back(std::move(connection));
+            return readers.back().get();
+        }
+        poolFree.wait(guard);
+    }
+}
+
+void Database::Private::giveBack(Connection* connection)
+{
+    {
+        std::lock_guard guard(poolMutex);
+        idleReaders.push_back(connection);
+    }
+    poolFree.notify_one();
+}
+QString Database::Private::run(Connection& connection, sqlite3_stmt* statement, const ParameterPlan& plan,
+                               const QJsonArray& params, int& anonymousUsed, QueryOutcome& outcome)
 {
     if (!plan.error.isEmpty())
         return plan.error;
@@ -174,21 +327,27 @@ QString Database::Private::run(sqlite3_stmt* statement, const ParameterPlan& pla
         if (valueIndex >= 0 && valueIndex < valueCount) {
             const int rc = bindValue(statement, int(i), params.at(valueIndex));
             if (rc != SQLITE_OK)
-                return engineError(db);
+                return engineError(connection.db);
         }
     }
     anonymousUsed += plan.anonymousCount;
+    if (!sqlite3_stmt_readonly(statement))
+        outcome.readOnly = false;
 
-    const int columns = sqlite3_column_count(statement);
+    // The shape is read after the first step: a statement prepared before a schema change is prepared
+    // again by that step and may answer other columns than before.
+    int columns = 0;
     std::shared_ptr<RowShape> shape;
     std::vector<int> slotOf; // result column -> position in the row
+    TextReuse reuse;
     for (;;) {
         const int rc = sqlite3_step(statement);
         if (rc == SQLITE_DONE)
             return {};
         if (rc != SQLITE_ROW)
-            return engineError(db);
+            return engineError(connection.db);
         if (!shape) {
+            columns = sqlite3_column_count(statement);
             shape = std::make_shared<RowShape>();
             slotOf.resize(std::size_t(columns));
             for (int c = 0; c < columns; ++c) {
@@ -201,54 +360,66 @@ QString Database::Private::run(sqlite3_stmt* statement, const ParameterPlan& pla
                     shape->names.append(name);
                 }
             }
+            reuse.resize(columns);
         }
         QList<QVariant> values(shape->names.size());
         for (int c = 0; c < columns; ++c)
-            values[slotOf[std::size_t(c)]] = columnValue(statement, c);
-        rows.append(Row(shape, std::move(values)));
+            values[slotOf[std::size_t(c)]] = columnValue(statement, c, reuse);
+        outcome.rows.append(Row(shape, std::move(values)));
     }
 }
 
-void Database::Private::evictOldest()
+void Database::Private::evictOldest(Connection& connection)
 {
-    auto oldest = cache.begin();
-    for (auto it = cache.begin(); it != cache.end(); ++it) {
+    auto oldest = connection.cache.begin();
+    for (auto it = connection.cache.begin(); it != connection.cache.end(); ++it) {
         if (it->lastUse < oldest->lastUse)
             oldest = it;
     }
     sqlite3_finalize(oldest->statement);
-    cache.erase(oldest);
+    connection.cache.erase(oldest);
 }
 
-QueryOutcome Database::Private::runCached(const QString& sql, const QJsonArray& params)
+CachedStatement* Database::Private::prepareCached(Connection& connection, const QString& sql, QString* error)
 {
-    auto it = cache.find(sql);
-    if (it == cache.end()) {
+    auto it = connection.cache.find(sql);
+    if (it == connection.cache.end()) {
         const QByteArray text = sql.toUtf8();
         sqlite3_stmt* statement = nullptr;
-        const int rc = sqlite3_prepare_v3(db, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT,
-                                          &statement, nullptr);
-        if (rc != SQLITE_OK)
-            return QueryOutcome::failure(engineError(db));
+        const int rc = sqlite3_prepare_v3(connection.db, text.constData(), int(text.size()),
+                                          SQLITE_PREPARE_PERSISTENT, &statement, nullptr);
+        if (rc != SQLITE_OK) {
+            *error = engineError(connection.db);
+            return nullptr;
+        }
         if (!statement)
-            return {}; // only white space or a comment
-        if (cache.size() >= kStatementCacheSize)
-            evictOldest();
-        it = cache.insert(sql, CachedStatement{statement, planParameters(statement), 0});
+            return nullptr; // only white space or a comment
+        if (connection.cache.size() >= kStatementCacheSize)
+            evictOldest(connection);
+        it = connection.cache.insert(sql, CachedStatement{statement, planParameters(statement), 0});
     }
-    it->lastUse = ++useCounter;
+    it->lastUse = ++connection.useCounter;
+    return &*it;
+}
+
+QueryOutcome Database::Private::runCached(Connection& connection, const QString& sql, const QJsonArray& params)
+{
+    QString error;
+    CachedStatement* cached = prepareCached(connection, sql, &error);
+    if (!cached)
+        return error.isNull() ? QueryOutcome{} : QueryOutcome::failure(error);
 
     QueryOutcome outcome;
     int anonymousUsed = 0;
-    const QString error = run(it->statement, it->plan, params, anonymousUsed, outcome.rows);
-    sqlite3_reset(it->statement);
-    sqlite3_clear_bindings(it->statement);
+    error = run(connection, cached->statement, cached->plan, params, anonymousUsed, outcome);
+    sqlite3_reset(cached->statement);
+    sqlite3_clear_bindings(cached->statement);
     if (!error.isNull())
         return QueryOutcome::failure(error);
     return outcome;
 }
 
-QueryOutcome Database::Private::runText(const QString& sql, const QJsonArray& params)
+QueryOutcome Database::Private::runText(Connection& connection, const QString& sql, const QJsonArray& params)
 {
     const QByteArray text = sql.toUtf8();
     const char* tail = text.constData();
@@ -258,16 +429,34 @@ QueryOutcome Database::Private::runText(const QString& sql, const QJsonArray& pa
     while (tail < end) {
         sqlite3_stmt* statement = nullptr;
         const char* next = nullptr;
-        if (sqlite3_prepare_v3(db, tail, int(end - tail), 0, &statement, &next) != SQLITE_OK)
-            return QueryOutcome::failure(engineError(db));
+        if (sqlite3_prepare_v3(connection.db, tail, int(end - tail), 0, &statement, &next) != SQLITE_OK)
+            return QueryOutcome::failure(engineError(connection.db));
         tail = next;
         if (!statement)
             continue; // white space, a comment or an empty statement
-        const QString error = run(statement, planParameters(statement), params, anonymousUsed, outcome.rows);
+        const QString error = run(connection, statement, planParameters(statement), params, anonymousUsed, outcome);
         sqlite3_finalize(statement);
         if (!error.isNull())
             return QueryOutcome::failure(error);
     }
+    return outcome;
+}
+
+QueryOutcome Database::Private::runOnWriter(const QString& sql, const QJsonArray& params)
+{
+    if (!sql.contains(QLatin1Char(';')))
+        return runCached(writer, sql, params);
+    // A text of several statements outside any transaction is made one unit for readers: they see all
+    // of its changes or none. What ran before a failure still stays, as without the wrapper. A text that
+    // manages transactions itself is run as it stands.
+    static const QRegularExpression transactionWords(
+        QStringLiteral("\\b(BEGIN|COMMIT|END|ROLLBACK|SAVEPOINT|RELEASE)\\b"), QRegularExpression::CaseInsensitiveOption);
+    if (!sqlite3_get_autocommit(writer.db) || transactionWords.match(sql).hasMatch())
+        return runText(writer, sql, params);
+    sqlite3_exec(writer.db, "SAVEPOINT korvane_text", nullptr, nullptr, nullptr);
+    QueryOutcome outcome = runText(writer, sql, params);
+    if (sqlite3_exec(writer.db, "RELEASE korvane_text", nullptr, nullptr, nullptr) != SQLITE_OK && outcome.ok())
+        outcome = QueryOutcome::failure(engineError(writer.db));
     return outcome;
 }
 
@@ -281,15 +470,86 @@ Database::~Database() = default;
 
 QueryOutcome Database::query(const QString& sql, const QJsonArray& params)
 {
-    std::lock_guard guard(d->lock);
-    if (!d->db) {
-        const QString error = d->open();
-        if (!error.isEmpty())
-            return QueryOutcome::failure(error);
+    if (const QString error = d->ensureOpen(); !error.isEmpty())
+        return QueryOutcome::failure(error);
+    if (heldTurn(d->turn.get()))
+        return d->runOnWriter(sql, params);
+
+    if (!sql.contains(QLatin1Char(';')) && !needsWriter(sql)) {
+        std::variant<QueryOutcome, Connection*> borrowed = d->borrowReader();
+        if (auto* failed = std::get_if<QueryOutcome>(&borrowed))
+            return std::move(*failed);
+        Connection* reader = std::get<Connection*>(borrowed);
+        QString error;
+        CachedStatement* cached = Private::prepareCached(*reader, sql, &error);
+        if (!cached && error.isNull()) {
+            d->giveBack(reader);
+            return QueryOutcome{}; // only white space or a comment
+        }
+        // A statement a read connection cannot prepare (a table created by a transaction still open, for
+        // one) is left to the writer, which answers its own error if there is one.
+        if (cached && sqlite3_stmt_readonly(cached->statement)) {
+            QueryOutcome outcome;
+            int anonymousUsed = 0;
+            error = d->run(*reader, cached->statement, cached->plan, params, anonymousUsed, outcome);
+            sqlite3_reset(cached->statement);
+            sqlite3_clear_bindings(cached->statement);
+            d->giveBack(reader);
+            if (!error.isNull())
+                return QueryOutcome::failure(error);
+            return outcome;
+        }
+        // A write never runs here. Its prepared form stays cached, small and harmless.
+        d->giveBack(reader);
     }
-    if (sql.contains(QLatin1Char(';')))
-        return d->runText(sql, params);
-    return d->runCached(sql, params);
+
+    WriteTurn turn(*this);
+    if (!turn.ok())
+        return QueryOutcome::failure(turn.error());
+    return d->runOnWriter(sql, params);
+}
+
+Database::WriteTurn::WriteTurn(Database& database)
+{
+    m_error = database.d->ensureOpen();
+    if (!m_error.isEmpty())
+        return;
+    FifoLock* turn = database.d->turn.get();
+    m_turn = turn;
+    if (HeldTurn* held = heldTurn(turn)) {
+        ++held->depth;
+        return;
+    }
+    turn->lock();
+    t_heldTurns.push_back({turn, 1});
+}
+
+Database::WriteTurn::~WriteTurn()
+{
+    if (!m_turn)
+        return;
+    auto* turn = static_cast<FifoLock*>(m_turn);
+    HeldTurn* held = heldTurn(turn);
+    if (!held)
+        return;
+    if (--held->depth > 0)
+        return;
+    t_heldTurns.erase(t_heldTurns.begin() + (held - t_heldTurns.data()));
+    turn->unlock();
+}
+
+bool Database::holdsWriteTurn() const
+{
+    if (!d->opened.load(std::memory_order_acquire))
+        return false;
+    return heldTurn(d->turn.get()) != nullptr;
+}
+
+int Database::writersWaiting() const
+{
+    if (!d->opened.load(std::memory_order_acquire))
+        return 0;
+    return d->turn->waiting();
 }
 
 CommandOutcome Database::offlineDbQuery(const QJsonObject& arguments)
@@ -318,13 +578,13 @@ CommandOutcome Database::offlineDbQuery(const QJsonObject& arguments)
 
 bool Database::isOpen() const
 {
-    std::lock_guard guard(d->lock);
-    return d->db != nullptr;
+    return d->opened.load(std::memory_order_acquire);
 }
 
 QString Database::filePath() const
 {
-    std::lock_guard guard(d->lock);
+    if (!d->opened.load(std::memory_order_acquire))
+        return {};
     return d->path;
 }
 

@@ -17,9 +17,10 @@ struct QueryOutcome
     Rows rows;
     QString error;
     bool failed = false;
+    bool readOnly = true; // no statement that ran could change the file (SQLite's own judgement)
 
     bool ok() const { return !failed; }
-    static QueryOutcome failure(QString message) { return {{}, std::move(message), true}; }
+    static QueryOutcome failure(QString message) { return {{}, std::move(message), true, true}; }
 };
 
 // What a named host command answers: one JSON value, or an error text.
@@ -32,13 +33,25 @@ struct CommandOutcome
     bool ok() const { return !failed; }
 };
 
-// The one SQLite connection of the process, the only way the application reads and writes korvane.db.
+// The database file korvane.db, the only way the application reads and writes it.
+//
+// Connections: one writer connection, and a small pool of read-only connections to the same file. Write
+// ahead logging lets readers see the last committed state while a write runs, so a read never waits
+// behind a write and never sees a write that has not committed.
 //
 // Opening: nothing happens until the first query(). That call resolves the folder, creates it with any
 // missing parents, and opens (creating if absent) the database file with WAL journaling, foreign keys
-// on, a 5-second busy timeout and synchronous=FULL. A failed open answers its reason and leaves the
-// service unopened, so the next call tries again. Once open, the connection lives until the object is
-// destroyed; rebuilding the interface does not touch it, and an SQL error leaves it open and usable.
+// on, a 5-second busy timeout and synchronous=FULL (a committed write survives a power cut). A failed open
+// answers its reason and leaves the service unopened, so the next call tries again. Once open, the
+// connections live until the object is destroyed; rebuilding the interface does not touch them, and an
+// SQL error leaves them open and usable.
+//
+// The write turn: every write to the file, from any thread and any Database object of this process over
+// the same file, takes the file's one write turn, served in arrival order (WriteTurn). A thread holding
+// the turn runs every statement, reads included, on the writer connection, so it sees its own
+// uncommitted changes. Any other thread's statement runs on a read connection when SQLite judges it
+// read-only (sqlite3_stmt_readonly) and is not transaction control or a PRAGMA; otherwise it takes the
+// turn for that one call. A text of several statements always takes the turn.
 //
 // Binding, by JSON type: null (and undefined) as NULL; every number as REAL (5 is bound as 5.0); a string
 // as TEXT; true and false as the TEXT "true" and "false"; arrays and objects as their compact JSON text.
@@ -52,14 +65,14 @@ struct CommandOutcome
 // Results: each row keyed by column name in column order. INTEGER gives an integer, REAL a number (NaN and
 // infinities become null), TEXT a string (text that is not valid UTF-8 becomes null), BLOB an array of
 // byte values, NULL null. A repeated column name keeps its first position and takes the last value.
-// Rows of all statements of a multi-statement text come back in one list, in execution order.
+// Rows of all statements of a multi-statement text come back in one list, in execution order. Column
+// names are read at every run, so a cached statement never answers stale names after a schema change.
 //
 // Execution: the statements of a text run in order; the first failure stops the text and is answered
 // (statements before it have taken effect; transactions are the caller's business). A text without a
-// semicolon is prepared once and reused from a statement cache.
+// semicolon is prepared once per connection and reused from a statement cache.
 //
-// Thread safety: any thread may call; one lock, served in arrival order, is held while the file is
-// opened and for the whole execution of each text, so every call is atomic with respect to the others.
+// Thread safety: any thread may call; each connection is used by one thread at a time.
 class Database
 {
 public:
@@ -74,6 +87,31 @@ public:
     Database& operator=(const Database&) = delete;
 
     QueryOutcome query(const QString& sql, const QJsonArray& params = {});
+
+    // Holds the file's write turn for its lifetime: waits, in arrival order, until every earlier holder
+    // in the process has let go. Re-entrant: a thread that already holds the turn holds it once more.
+    // Opens the file first; when that fails, nothing is held and error() says why.
+    class WriteTurn
+    {
+    public:
+        explicit WriteTurn(Database& database);
+        ~WriteTurn();
+        WriteTurn(const WriteTurn&) = delete;
+        WriteTurn& operator=(const WriteTurn&) = delete;
+
+        bool ok() const { return m_error.isEmpty(); }
+        const QString& error() const { return m_error; }
+
+    private:
+        void* m_turn = nullptr;
+        QString m_error;
+    };
+
+    // Whether the calling thread holds this file's write turn.
+    bool holdsWriteTurn() const;
+
+    // How many are waiting for the write turn now, not counting its holder (for diagnostics and tests).
+    int writersWaiting() const;
 
     // The command form, offline_db_query: arguments {"sql": text, "params": array}, answer a JSON array
     // of row objects. A missing or mistyped argument is refused with an error naming it and the command,

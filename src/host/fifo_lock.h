@@ -26,6 +26,13 @@ public:
         m_turn.notify_all();
     }
 
+    // How many are waiting for the lock now (for diagnostics and tests).
+    int waiting()
+    {
+        std::lock_guard guard(m_mutex);
+        return int(m_nextTicket - m_serving) - (m_nextTicket > m_serving ? 1 : 0);
+    }
+
 private:
     std::mutex m_mutex;
     std::condition_variable m_turn;

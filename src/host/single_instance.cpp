@@ -2,10 +2,15 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLoggingCategory>
 #include <QThread>
+
+#include <filesystem>
+#include <system_error>
 
 Q_LOGGING_CATEGORY(lcInstance, "korvane.host.instance")
 
@@ -32,21 +37,50 @@ QString SingleInstance::serverName(const QString& dataFolder)
     return QStringLiteral("korvane-offline-") + QString::fromLatin1(hash);
 }
 
-bool SingleInstance::claim()
+SingleInstance::Outcome SingleInstance::claim()
 {
-    QDir().mkpath(m_folder);
-    m_lock = std::make_unique<QLockFile>(QDir(m_folder).filePath(QStringLiteral("korvane-offline.lock")));
+    const QString folder = QDir::toNativeSeparators(m_folder);
+    if (m_folder.isEmpty()) {
+        m_failure = QStringLiteral("The data folder could not be determined.");
+        return Outcome::Failed;
+    }
+    std::error_code error;
+    std::filesystem::create_directories(std::filesystem::path(QFile::encodeName(m_folder).toStdString()), error);
+    if (error || !QFileInfo(m_folder).isDir()) {
+        m_failure = QStringLiteral("The data folder %1 could not be created: %2")
+                        .arg(folder, error ? QString::fromLocal8Bit(error.message().c_str())
+                                           : QStringLiteral("a file of that name is in the way"));
+        qCWarning(lcInstance) << m_failure;
+        return Outcome::Failed;
+    }
+    const QString lockPath = QDir(m_folder).filePath(QStringLiteral("korvane-offline.lock"));
+    m_lock = std::make_unique<QLockFile>(lockPath);
     m_lock->setStaleLockTime(0); // a lock left by a crashed copy is recognised by its dead process
     if (!m_lock->tryLock(0)) {
+        const QLockFile::LockError lockError = m_lock->error();
         m_lock.reset();
+        if (lockError != QLockFile::LockFailedError) {
+            // Not held by anyone: the folder refuses the lock file.
+            QFile probe(lockPath + QStringLiteral(".probe"));
+            const bool written = probe.open(QIODevice::WriteOnly);
+            const QString reason = written ? QStringLiteral("the lock file cannot be written") : probe.errorString();
+            if (written)
+                probe.remove();
+            m_failure = QStringLiteral("The data folder %1 cannot be used: %2").arg(folder, reason);
+            qCWarning(lcInstance) << m_failure;
+            return Outcome::Failed;
+        }
         // Another copy holds the lock; it may still be starting its listener, so knock a few times.
         for (int attempt = 0; attempt < 5; ++attempt) {
             if (notifyRunningCopy())
-                return false;
+                return Outcome::AlreadyRunning;
             QThread::msleep(200);
         }
-        qCWarning(lcInstance) << "another copy holds the lock but does not answer";
-        return false;
+        m_failure = QStringLiteral("Another Korvane Offline is using the data folder %1 but does not answer. "
+                                   "Close it (or end its process) and start again.")
+                        .arg(folder);
+        qCWarning(lcInstance) << m_failure;
+        return Outcome::Failed;
     }
 
     m_primary = true;
@@ -56,7 +90,7 @@ bool SingleInstance::claim()
     if (!m_server->listen(m_name))
         qCWarning(lcInstance) << "cannot listen for later starts:" << m_server->errorString();
     connect(m_server, &QLocalServer::newConnection, this, &SingleInstance::onNewConnection);
-    return true;
+    return Outcome::Primary;
 }
 
 bool SingleInstance::notifyRunningCopy()

@@ -22,9 +22,19 @@ public:
     explicit SingleInstance(const QString& dataFolder, QObject* parent = nullptr);
     ~SingleInstance() override;
 
-    // Tries to become the running copy. Returns true when this process is now the primary one; false
-    // when another copy runs, in which case that copy has been asked to show its window.
-    bool claim();
+    enum class Outcome {
+        Primary,        // this process is now the running copy
+        AlreadyRunning, // another copy answered and has been asked to show its window
+        Failed,         // the data folder cannot be used; failureReason() says why
+    };
+
+    // Tries to become the running copy. Only a copy that really answers counts as running: a lock held
+    // by a process that does not answer, a folder that cannot be created and a lock file that cannot be
+    // written are failures, with the operating system's reason.
+    Outcome claim();
+
+    // Why the last claim failed, in words for the person (names the folder and the system's reason).
+    const QString& failureReason() const { return m_failure; }
 
     bool isPrimary() const { return m_primary; }
 
@@ -44,6 +54,7 @@ private:
     std::unique_ptr<QLockFile> m_lock;
     QLocalServer* m_server = nullptr;
     bool m_primary = false;
+    QString m_failure;
 };
 
 } // namespace host

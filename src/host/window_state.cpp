@@ -2,6 +2,7 @@
 
 #include "json_store.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace host {
@@ -51,6 +52,21 @@ std::optional<WindowState> loadWindowState(const QString& path)
 bool saveWindowState(const QString& path, const WindowState& state)
 {
     return JsonStore(path).set(windowStateKey(), state.toJson());
+}
+
+bool fitsScreens(const QRect& placement, const QList<QRect>& screens)
+{
+    constexpr int kTitleStrip = 30;
+    const QRect titleBar(placement.left(), placement.top(), placement.width(), kTitleStrip);
+    const int needed = std::min(100, placement.width());
+    for (const QRect& screen : screens) {
+        if (placement.width() > screen.width() || placement.height() > screen.height())
+            continue;
+        const QRect shown = titleBar.intersected(screen);
+        if (shown.width() >= needed && shown.height() > 0)
+            return true;
+    }
+    return false;
 }
 
 } // namespace host

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QJsonObject>
+#include <QList>
 #include <QRect>
 #include <QString>
 #include <optional>
@@ -34,6 +35,12 @@ std::optional<WindowState> parseWindowState(const QJsonValue& value);
 // Whether a record may be applied at start: x >= 0, y >= 0, width >= 800 and height >= 600. A window last
 // seen on a monitor left of or above the primary one therefore opens at the default place.
 bool isRestorable(const WindowState& state);
+
+// Whether a window placed at `placement` can be seen and used on the screens whose available areas are
+// `screens`: one screen is at least as large as the window, and shows a strip of its title bar at
+// least 100 pixels wide (or the whole width of a narrower window). A window last seen on a monitor that
+// is gone, or larger than any screen now, opens at the default place instead.
+bool fitsScreens(const QRect& placement, const QList<QRect>& screens);
 
 // The record to apply from app-state.json at `path`, if there is a valid, restorable one.
 std::optional<WindowState> loadWindowState(const QString& path);

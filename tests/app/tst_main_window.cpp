@@ -39,11 +39,13 @@ private:
     }
 
     // A window that applied the record in app-state.json at start, shown.
-    std::unique_ptr<app::MainWindow> showRestored(const QByteArray& record)
+    // The screens attached: one of 1920x1080 unless said otherwise.
+    std::unique_ptr<app::MainWindow> showRestored(const QByteArray& record,
+                                                  const QList<QRect>& screens = {QRect(0, 0, 1920, 1080)})
     {
         writeRecord(record);
         auto window = std::make_unique<app::MainWindow>(m_fixture->db(), m_fixture->device(), stateFile());
-        window->restoreWindowState();
+        window->restoreWindowState(screens);
         window->show();
         if (!QTest::qWaitForWindowExposed(window.get()))
             return nullptr;
@@ -143,6 +145,24 @@ private Q_SLOTS:
         QVERIFY(!window.isMaximized());
     }
 
+    // A place on a monitor that is no longer attached, or larger than the screen now, is not used.
+    void opensAtTheDefaultPlaceWhenTheSavedOneIsOffScreen_data()
+    {
+        QTest::addColumn<QByteArray>("record");
+        QTest::newRow("a monitor that is gone") << QByteArray(
+            R"({"x":2100,"y":30,"width":1024,"height":700,"maximized":false})");
+        QTest::newRow("larger than the screen") << QByteArray(
+            R"({"x":0,"y":0,"width":1366,"height":800,"maximized":false})");
+    }
+    void opensAtTheDefaultPlaceWhenTheSavedOneIsOffScreen()
+    {
+        QFETCH(QByteArray, record);
+        const auto shown = showRestored(record, {QRect(0, 0, 1280, 720)});
+        QVERIFY(shown);
+        QCOMPARE(shown->size(), QSize(800, 600));
+        QVERIFY(shown->pos().x() < 1280);
+    }
+
     void restoresMaximisedOverTheSavedPlacement()
     {
         const auto shown = showRestored(R"({"x":50,"y":60,"width":900,"height":650,"maximized":true})");
@@ -179,7 +199,7 @@ private Q_SLOTS:
 
         // The next start applies it.
         app::MainWindow next(m_fixture->db(), m_fixture->device(), stateFile());
-        next.restoreWindowState();
+        next.restoreWindowState(QList<QRect>{QRect(0, 0, 1920, 1080)});
         QCOMPARE(next.size(), QSize(1100, 760));
     }
 

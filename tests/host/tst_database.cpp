@@ -317,14 +317,38 @@ private Q_SLOTS:
         QCOMPARE(unresolved.query(QStringLiteral("SELECT 1")).error, QStringLiteral("no home folder"));
     }
 
-    void transactionsSpanCalls()
+    // A transaction spans calls made while holding the write turn; the holder sees its own changes,
+    // every other thread sees only what was committed, without waiting.
+    void transactionsSpanCallsOfTheTurnsHolder()
     {
         mustQuery(db(), QStringLiteral("CREATE TABLE t (id TEXT PRIMARY KEY NOT NULL)"));
-        mustQuery(db(), QStringLiteral("BEGIN IMMEDIATE"));
-        mustQuery(db(), QStringLiteral("INSERT INTO t (id) VALUES ('a')"));
-        QCOMPARE(single(QStringLiteral("SELECT count(*) FROM t")), QJsonValue(1)); // sees its own change
-        mustQuery(db(), QStringLiteral("ROLLBACK"));
+        {
+            Database::WriteTurn turn(db());
+            QVERIFY(turn.ok());
+            QVERIFY(db().holdsWriteTurn());
+            mustQuery(db(), QStringLiteral("BEGIN IMMEDIATE"));
+            mustQuery(db(), QStringLiteral("INSERT INTO t (id) VALUES ('a')"));
+            QCOMPARE(single(QStringLiteral("SELECT count(*) FROM t")), QJsonValue(1)); // sees its own change
+            QJsonValue seenElsewhere;
+            std::unique_ptr<QThread> reader(
+                QThread::create([&] { seenElsewhere = single(QStringLiteral("SELECT count(*) FROM t")); }));
+            reader->start();
+            QVERIFY(reader->wait(20000));
+            QCOMPARE(seenElsewhere, QJsonValue(0));
+            mustQuery(db(), QStringLiteral("ROLLBACK"));
+        }
+        QVERIFY(!db().holdsWriteTurn());
         QCOMPARE(single(QStringLiteral("SELECT count(*) FROM t")), QJsonValue(0));
+    }
+
+    // A cached statement answers the columns the table has now, after the schema changed under it.
+    void cachedStatementsFollowSchemaChanges()
+    {
+        mustQuery(db(), QStringLiteral("CREATE TABLE t (id TEXT PRIMARY KEY NOT NULL)"));
+        mustQuery(db(), QStringLiteral("INSERT INTO t (id) VALUES ('a')"));
+        QCOMPARE(mustQuery(db(), QStringLiteral("SELECT * FROM t")).first().names(), QStringList{"id"});
+        mustQuery(db(), QStringLiteral("ALTER TABLE t ADD COLUMN note TEXT"));
+        QCOMPARE(mustQuery(db(), QStringLiteral("SELECT * FROM t")).first().names(), QStringList({"id", "note"}));
     }
 
     void eachTextIsAtomicAcrossThreads()

@@ -99,6 +99,31 @@ private Q_SLOTS:
                  QStringList({"height", "maximized", "width", "x", "y"}));
     }
 
+    void placementMustFitAScreenNow_data()
+    {
+        QTest::addColumn<QRect>("placement");
+        QTest::addColumn<bool>("fits");
+        // Two screens side by side: 1920x1080 and, to its right, 1366x768.
+        QTest::newRow("on the first") << QRect(40, 30, 1024, 700) << true;
+        QTest::newRow("on the second") << QRect(2000, 10, 1200, 700) << true;
+        QTest::newRow("filling the first exactly") << QRect(0, 0, 1920, 1080) << true;
+        QTest::newRow("title bar just on a screen") << QRect(1820, 500, 1000, 500) << true;
+        QTest::newRow("a monitor that is gone") << QRect(3400, 40, 1024, 700) << false;
+        QTest::newRow("above every screen") << QRect(40, -800, 1024, 700) << false;
+        QTest::newRow("larger than any screen") << QRect(0, 0, 2000, 1100) << false;
+        QTest::newRow("too tall for the second, beyond the first") << QRect(2000, 0, 1200, 900) << false;
+        QTest::newRow("only 50 px of title bar on the one screen it fits")
+            << QRect(1870, 200, 1000, 800) << false;
+    }
+    void placementMustFitAScreenNow()
+    {
+        QFETCH(QRect, placement);
+        QFETCH(bool, fits);
+        const QList<QRect> screens = {QRect(0, 0, 1920, 1080), QRect(1920, 0, 1366, 768)};
+        QCOMPARE(host::fitsScreens(placement, screens), fits);
+        QVERIFY(!host::fitsScreens(placement, {}));
+    }
+
     void savingIntoAMissingFolderCreatesIt()
     {
         support::TempFolder folder;

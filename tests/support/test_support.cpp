@@ -45,8 +45,10 @@ std::unique_ptr<host::Database> databaseIn(const QString& folder)
 host::Rows mustQuery(host::Database& db, const QString& sql, const QJsonArray& params)
 {
     host::QueryOutcome outcome = db.query(sql, params);
+    // A statement a test relies on that fails stops the test program at once: going on with empty rows
+    // would only make later checks fail for the wrong reason, or pass by accident.
     if (!outcome.ok())
-        QTest::qFail(qPrintable(QStringLiteral("%1 failed: %2").arg(sql, outcome.error)), __FILE__, __LINE__);
+        qFatal("%s failed: %s", qPrintable(sql), qPrintable(outcome.error));
     return outcome.rows;
 }
 

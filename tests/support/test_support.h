@@ -61,7 +61,7 @@ private:
 // A database service over korvane.db in the given folder.
 std::unique_ptr<host::Database> databaseIn(const QString& folder);
 
-// Runs a statement that must succeed; a failure fails the current test with the engine's message.
+// Runs a statement that must succeed; a failure stops the test program with the engine's message.
 host::Rows mustQuery(host::Database& db, const QString& sql, const QJsonArray& params = {});
 
 } // namespace support

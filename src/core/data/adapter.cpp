@@ -17,49 +17,43 @@ Result<Rows> fromOutcome(host::QueryOutcome&& outcome)
     return std::move(outcome.rows);
 }
 
-// Goes straight to the connection: the caller already holds the write job.
-class DirectExecutor : public Executor
+// Runs the statements of the write job the calling thread holds, on the writer connection.
+class JobExecutor : public Executor
 {
 public:
-    explicit DirectExecutor(host::Database& db) : m_db(db) {}
+    explicit JobExecutor(host::Database& db) : m_db(db) {}
     Result<Rows> execute(const QString& sql, const QJsonArray& params) override
     {
-        return fromOutcome(m_db.query(sql, params));
+        host::QueryOutcome outcome = m_db.query(sql, params);
+        if (!outcome.readOnly)
+            m_wrote = true;
+        if (!outcome.ok() && !m_failure)
+            m_failure = Error{outcome.error};
+        return fromOutcome(std::move(outcome));
     }
-    Result<Rows> getAll(const QString& sql, const QJsonArray& params) override
-    {
-        return execute(sql, params);
-    }
+    Result<Rows> getAll(const QString& sql, const QJsonArray& params) override { return execute(sql, params); }
+    bool wrote() const { return m_wrote; }
+    // The first statement of the body that failed, whether or not the body looked at it.
+    const std::optional<Error>& failure() const { return m_failure; }
 
 private:
     host::Database& m_db;
+    bool m_wrote = false;
+    std::optional<Error> m_failure;
 };
 
-// Runs reads at once and gathers writes for one combined text.
-class CollectingExecutor : public Executor
+// The body's own answer, unless it went on past a failed statement: then that failure.
+Status outcomeOf(Status status, const JobExecutor& executor)
 {
-public:
-    explicit CollectingExecutor(host::Database& db) : m_db(db) {}
-    Result<Rows> execute(const QString& sql, const QJsonArray& params) override
-    {
-        if (Adapter::isRead(sql))
-            return getAll(sql, params);
-        m_statements.append(sql);
-        for (const QJsonValue& value : params)
-            m_params.append(value);
-        return Rows();
-    }
-    Result<Rows> getAll(const QString& sql, const QJsonArray& params) override
-    {
-        return fromOutcome(m_db.query(sql, params));
-    }
+    if (status && executor.failure())
+        return *executor.failure();
+    return status;
+}
 
-    QStringList m_statements;
-    QJsonArray m_params;
-
-private:
-    host::Database& m_db;
-};
+// The write jobs the calling thread is inside (nested ones are savepoints of the outermost).
+thread_local int t_jobDepth = 0;
+// Whether a nested job that committed its savepoint changed something the outer job must signal.
+thread_local bool t_nestedWrote = false;
 
 } // namespace
 
@@ -77,82 +71,94 @@ Adapter::Adapter(host::Database& database, QObject* parent) : QObject(parent), m
 
 Adapter::~Adapter() = default;
 
-bool Adapter::isRead(const QString& sql)
-{
-    static const QRegularExpression pattern(QStringLiteral("^\\s*(SELECT|WITH)"),
-                                            QRegularExpression::CaseInsensitiveOption);
-    return pattern.match(sql).hasMatch();
-}
-
-Result<Rows> Adapter::run(const QString& sql, const QJsonArray& params)
+Result<Rows> Adapter::execute(const QString& sql, const QJsonArray& params)
 {
     return fromOutcome(m_database.query(sql, params));
 }
 
-Result<Rows> Adapter::execute(const QString& sql, const QJsonArray& params)
-{
-    if (isRead(sql))
-        return run(sql, params);
-    std::lock_guard job(m_writeQueue);
-    return run(sql, params);
-}
-
 Result<Rows> Adapter::getAll(const QString& sql, const QJsonArray& params)
 {
-    return run(sql, params);
+    return fromOutcome(m_database.query(sql, params));
 }
 
 Result<std::optional<Row>> Adapter::get(const QString& sql, const QJsonArray& params)
 {
-    DirectExecutor direct(m_database);
-    return direct.get(sql, params);
+    Result<Rows> rows = getAll(sql, params);
+    if (!rows)
+        return rows.error();
+    if (rows->isEmpty())
+        return std::optional<Row>();
+    return std::optional<Row>(rows->first());
 }
 
 Status Adapter::writeTransaction(const TransactionBody& body)
 {
-    Status status;
-    {
-        std::lock_guard job(m_writeQueue);
-        DirectExecutor direct(m_database);
-        Result<Rows> begun = direct.execute(QStringLiteral("BEGIN IMMEDIATE"), {});
-        if (!begun) {
-            status = begun.error();
-        } else {
-            status = body(direct);
-            if (status) {
-                Result<Rows> committed = direct.execute(QStringLiteral("COMMIT"), {});
-                if (!committed)
-                    status = committed.error();
-            }
-        }
-        if (!status)
-            m_database.query(QStringLiteral("ROLLBACK")); // its own failure changes nothing
-    }
-    notifyChanged();
-    return status;
+    return writeJob(body, Signal::Always);
 }
 
 Status Adapter::writeBatch(const TransactionBody& body)
 {
-    CollectingExecutor collector(m_database);
-    Status status = body(collector);
-    if (!status)
-        return status;
-    if (collector.m_statements.isEmpty())
-        return {};
+    return writeJob(body, Signal::WhenWritten);
+}
 
-    const QString text = QStringLiteral("BEGIN IMMEDIATE;\n") +
-                         collector.m_statements.join(QStringLiteral(";\n")) + QStringLiteral(";\nCOMMIT");
-    {
-        std::lock_guard job(m_writeQueue);
-        host::QueryOutcome outcome = m_database.query(text, collector.m_params);
-        if (!outcome.ok()) {
-            m_database.query(QStringLiteral("ROLLBACK"));
-            return Error{outcome.error};
+Status Adapter::writeJob(const TransactionBody& body, Signal signal)
+{
+    if (t_jobDepth > 0 && m_database.holdsWriteTurn()) {
+        // Inside another job on this thread: a savepoint of it.
+        const QString name = QStringLiteral("korvane_job_%1").arg(t_jobDepth);
+        if (host::QueryOutcome saved = m_database.query(QStringLiteral("SAVEPOINT ") + name); !saved.ok())
+            return Error{saved.error};
+        JobExecutor executor(m_database);
+        ++t_jobDepth;
+        const Status status = outcomeOf(body(executor), executor);
+        --t_jobDepth;
+        if (!status) {
+            m_database.query(QStringLiteral("ROLLBACK TO ") + name);
+            m_database.query(QStringLiteral("RELEASE ") + name);
+            return status;
         }
+        if (host::QueryOutcome released = m_database.query(QStringLiteral("RELEASE ") + name); !released.ok())
+            return Error{released.error};
+        if (executor.wrote() || signal == Signal::Always)
+            t_nestedWrote = true;
+        return status;
     }
-    notifyChanged();
-    return {};
+
+    Status status;
+    bool wrote = false;
+    {
+        host::Database::WriteTurn turn(m_database);
+        if (!turn.ok())
+            return Error{turn.error()};
+        JobExecutor executor(m_database);
+        host::QueryOutcome begun = m_database.query(QStringLiteral("BEGIN IMMEDIATE"));
+        if (!begun.ok()) {
+            status = Error{begun.error};
+        } else {
+            ++t_jobDepth;
+            t_nestedWrote = false;
+            try {
+                status = outcomeOf(body(executor), executor);
+            } catch (...) {
+                --t_jobDepth;
+                m_database.query(QStringLiteral("ROLLBACK"));
+                throw;
+            }
+            --t_jobDepth;
+            if (status) {
+                host::QueryOutcome committed = m_database.query(QStringLiteral("COMMIT"));
+                if (!committed.ok())
+                    status = Error{committed.error};
+            }
+        }
+        wrote = executor.wrote() || t_nestedWrote;
+        t_nestedWrote = false;
+        if (!status)
+            m_database.query(QStringLiteral("ROLLBACK")); // its own failure changes nothing
+    }
+    if (signal == Signal::Always || (status && wrote))
+        notifyChanged();
+    return status;
 }
 
 quint64 Adapter::changeCount() const

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "core/result.h"
-#include "host/fifo_lock.h"
 #include "host/result_row.h"
 
 #include <QHash>
@@ -31,17 +30,24 @@ public:
     Result<std::optional<Row>> get(const QString& sql, const QJsonArray& params = {});
 };
 
-// Every business operation and screen reaches the database through the adapter. It adds to the host's
-// connection: serialised write transactions, batches of writes sent as one call, the change signal that
-// makes on-screen queries run again, and the cache of the last rows of each query.
+// Every business operation and screen reaches the database through the adapter. It adds to the database
+// service: write jobs, the change signal that makes on-screen queries run again, and the cache of the
+// last rows of each query.
 //
-// Reads run at once. Writes are serialised: one write job at a time, in the order they arrive, and a
-// failed job never blocks the next. A read issued while a write job is between its statements runs on
-// the same connection and may see that job's uncommitted changes. Safe to call from any thread; the
-// change signal is emitted on the thread that committed (connect with Qt::AutoConnection).
+// A write job holds the file's one write turn (shared by every adapter, the start-up and the upgrade of
+// this process), runs BEGIN IMMEDIATE, its body and COMMIT on the writer connection, and lets go. Jobs
+// run one at a time in arrival order, from any thread; a failed one never blocks the next. Every read
+// and write of the body goes through the executor it is given and sees the job's own writes, so a
+// read-modify-write of a stock figure or a balance can never lose an update.
 //
-// A function running inside a write job must use the executor it is given and must not start another
-// write job (it would wait for ever behind its own).
+// Reads outside a write job run at once on a read-only connection and see only committed rows: they
+// never wait behind a write. A read made by a thread that is inside a write job sees that job's rows.
+//
+// A write job started inside another on the same thread becomes a savepoint of the outer one: it rolls
+// back alone when it fails, and commits (and signals) with the outer job.
+//
+// Safe to call from any thread; the change signal is emitted on the thread that committed (connect with
+// Qt::AutoConnection).
 class Adapter : public QObject
 {
     Q_OBJECT
@@ -52,27 +58,24 @@ public:
 
     host::Database& database() const { return m_database; }
 
-    // A statement is a read when it starts (after white space) with SELECT or WITH, in any case.
-    static bool isRead(const QString& sql);
-
-    // A read runs at once; a write waits for its turn among the write jobs. Sends no change signal.
+    // A read (as SQLite judges it) runs at once; a write is a write job of its own. Sends no change
+    // signal.
     Result<Rows> execute(const QString& sql, const QJsonArray& params = {});
-    // Runs at once, not queued.
+    // The same as execute: a read runs at once on a read connection.
     Result<Rows> getAll(const QString& sql, const QJsonArray& params = {});
     // getAll's first row, or nothing.
     Result<std::optional<Row>> get(const QString& sql, const QJsonArray& params = {});
 
     using TransactionBody = std::function<Status(Executor&)>;
 
-    // One write job: BEGIN IMMEDIATE, the body, COMMIT, then the change signal. When any of them fails
+    // One write job: BEGIN IMMEDIATE, the body, COMMIT, then the change signal. A statement of the body
+    // that failed fails the job even when the body went on without looking. When any of them fails
     // (the body by returning an Error), ROLLBACK is sent, the change signal still goes out, and the first
     // error is returned.
     Status writeTransaction(const TransactionBody& body);
 
-    // Runs the body at once with a collecting executor: its reads run immediately (so they never see the
-    // body's own writes), its writes are gathered. Nothing gathered: nothing is sent and no signal goes
-    // out. Otherwise one write job sends BEGIN IMMEDIATE, the writes and COMMIT as one text with one
-    // parameter list; on failure ROLLBACK, no signal, the error. On success the change signal.
+    // A write job like writeTransaction, except that the change signal goes out only when the body
+    // changed something, and a failed batch sends none.
     Status writeBatch(const TransactionBody& body);
 
     // The shared write routine of business operations: one write job whose reads and writes all run
@@ -93,11 +96,11 @@ Q_SIGNALS:
     void changed(quint64 changeCount);
 
 private:
+    enum class Signal { Always, WhenWritten };
+    Status writeJob(const TransactionBody& body, Signal signal);
     void notifyChanged();
-    Result<Rows> run(const QString& sql, const QJsonArray& params);
 
     host::Database& m_database;
-    host::FifoLock m_writeQueue; // write jobs, in arrival order
     mutable QMutex m_stateMutex;
     quint64 m_changeCount = 0;
     QHash<QString, Rows> m_cache;

@@ -11,8 +11,16 @@ namespace core::data {
 
 Result<UpgradeReport> initializeDatabase(Adapter& adapter, const SafetyCopyPath& safetyCopyPath)
 {
-    adapter.database().query(QStringLiteral("ROLLBACK"));
-    Result<UpgradeReport> report = upgradeSchema(adapter.database(), safetyCopyPath);
+    Result<UpgradeReport> report = Error{QString()};
+    {
+        // The roll-back and the upgrade take their turn with every other writer of the file, so an
+        // interface rebuilt while another one writes neither ends nor splits that write.
+        host::Database::WriteTurn turn(adapter.database());
+        if (!turn.ok())
+            return Error{turn.error()};
+        adapter.database().query(QStringLiteral("ROLLBACK"));
+        report = upgradeSchema(adapter.database(), safetyCopyPath);
+    }
     if (!report) {
         qCWarning(lcStartup) << "database start-up failed:" << report.error().message;
         return report;

@@ -46,9 +46,9 @@ QString branchCounterPrefix(const QString& businessPrefix, const QString& branch
 // branchCounterPrefix() over the business-wide counter's prefix (the default when there is no counter)
 // and the business-wide padding (4 when there is none).
 //
-// Needs an executor that runs each statement at once, such as the one writeTransaction() gives; write
-// jobs run one at a time, so two draws never give the same number. An executor that holds writes back
-// (writeBatch()) is refused with the generic failure text. Fails when the database fails.
+// Needs the executor of a write job (write(), writeTransaction() or writeBatch()); write jobs run one at
+// a time, so two draws never give the same number. An executor that held its writes back would be
+// refused with the generic failure text. Fails when the database fails.
 Result<QString> drawNumber(Executor& db, const NumberingScope& scope, DocumentKind kind);
 
 // As drawNumber(), drawing again while the number is already carried by a document of the kind in the

@@ -42,6 +42,10 @@ QString safetyCopyInDownloads()
 Result<UpgradeReport> upgradeSchema(host::Database& db, const SafetyCopyPath& safetyCopyPath)
 {
     UpgradeReport report;
+    // The whole upgrade, the safety copy included, is one turn of the file's writers.
+    host::Database::WriteTurn turn(db);
+    if (!turn.ok())
+        return Error{turn.error()};
     auto query = [&db](const QString& sql, const QJsonArray& params = {}) { return db.query(sql, params); };
 
     host::QueryOutcome version = query(QStringLiteral("SELECT user_version FROM pragma_user_version"));

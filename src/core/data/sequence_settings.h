@@ -44,8 +44,7 @@ Result<SequenceSettings> readSequenceSettings(Adapter& adapter, DocumentKind kin
 
 // Creates the business-wide counter of `kind` owned by `businessId` with the given fields (defaults for
 // the others), or changes only the given fields of the existing one; updated_at becomes now either way.
-// Branch counters are never touched. One statement, so it may run in any write job: inside the caller's
-// transaction or batch. Fails when the database fails.
+// Branch counters are never touched. Runs inside the caller's write job. Fails when the database fails.
 Status applySequenceSettings(Executor& db, const QString& businessId, DocumentKind kind,
                              const SequenceSettingsChange& change);
 

@@ -83,10 +83,16 @@ Status rename(data::Adapter& adapter, const QString& organisationId, const QStri
     const QString normalized = normalizeCode(code);
     if (!isValidCode(normalized))
         return codeRuleError();
-    return adapter.write([&](data::Executor& db) {
-        return checked(db.execute(
-            QStringLiteral("UPDATE branches SET name = ?, code = ?, updated_at = ? WHERE id = ? AND user_id = ?"),
-            {name.trimmed(), normalized, Clock::timestamp(), id, organisationId}));
+    return adapter.write([&](data::Executor& db) -> Status {
+        const Result<host::Rows> renamed = db.execute(
+            QStringLiteral("UPDATE branches SET name = ?, code = ?, updated_at = ? WHERE id = ? AND user_id = ? "
+                           "AND archived_at IS NULL RETURNING id"),
+            {name.trimmed(), normalized, Clock::timestamp(), id, organisationId});
+        if (!renamed)
+            return renamed.error();
+        if (renamed->isEmpty())
+            return Error::notFound(i18n::text(QStringLiteral("settings:team.branches.notFound")));
+        return {};
     });
 }
 

@@ -34,7 +34,8 @@ Result<QList<Branch>> list(data::Adapter& adapter, const QString& organisationId
 Result<Branch> create(data::Adapter& adapter, const QString& organisationId, const QString& name,
                       const QString& code);
 
-// Renames a branch of the business and sets its code, under the same rule.
+// Renames a branch of the business and sets its code, under the same rule. A branch that is gone,
+// archived or of another business fails as not found.
 Status rename(data::Adapter& adapter, const QString& organisationId, const QString& id, const QString& name,
               const QString& code);
 

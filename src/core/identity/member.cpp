@@ -56,7 +56,10 @@ Member ownMembership(const QString& userId)
 
 bool hasPermission(const std::optional<Member>& member, const QString& key)
 {
-    const QString role = member ? member->role : QStringLiteral("owner");
+    // Fails closed: a role that is not exactly one of the three has staff's rights.
+    QString role = member ? member->role : QStringLiteral("owner");
+    if (role != QLatin1String("owner") && role != QLatin1String("manager"))
+        role = QStringLiteral("staff");
     const bool bound = member && member->branchId && !member->branchId->isEmpty();
     for (const Permission& permission : kPermissions) {
         if (key == QLatin1String(permission.key))

@@ -14,7 +14,7 @@ namespace core::safety {
 Status archiveBranch(data::Adapter& adapter, const identity::AuthorStamp& author, const QString& branchId)
 {
     if (branchId == author.businessId)
-        return Error{i18n::text(QStringLiteral("settings:team.branches.mainCannotArchive"))};
+        return Error::refused(i18n::text(QStringLiteral("settings:team.branches.mainCannotArchive")));
     return adapter.writeTransaction([&](data::Executor& db) -> Status {
         const auto branch = db.get(QStringLiteral("SELECT id FROM branches WHERE id = ? AND user_id = ? "
                                                   "AND archived_at IS NULL"),
@@ -23,7 +23,7 @@ Status archiveBranch(data::Adapter& adapter, const identity::AuthorStamp& author
             return branch.error();
         if (!*branch) {
             qCWarning(lcBranchArchive) << "no unarchived branch" << branchId << "to archive";
-            return Error{};
+            return Error::notFound(i18n::text(QStringLiteral("settings:team.branches.notFound")));
         }
         const auto entry = moveToTrash(db, TrashKind::Branch, branchId, TrashContext{author});
         if (!entry)

@@ -209,7 +209,7 @@ Status checked(const Result<host::Rows>& result)
 }
 
 // Gives each bank row's amount back to its account.
-Status reverseBankRows(data::Executor& db, const host::Rows& rows)
+Status reverseBankRows(data::Executor& db, const QString& business, const host::Rows& rows)
 {
     QStringList accounts;
     QHash<QString, double> change;
@@ -223,8 +223,8 @@ Status reverseBankRows(data::Executor& db, const host::Rows& rows)
     for (const QString& account : accounts) {
         const Status updated = checked(db.execute(
             QStringLiteral("UPDATE bank_accounts SET current_balance = COALESCE(current_balance, 0) + ? "
-                           "WHERE id = ?"),
-            {change.value(account), account}));
+                           "WHERE id = ? AND user_id = ?"),
+            {change.value(account), account, business}));
         if (!updated)
             return updated;
     }
@@ -232,7 +232,7 @@ Status reverseBankRows(data::Executor& db, const host::Rows& rows)
 }
 
 // Takes each cash movement out of the running balance of the later rows of its scope.
-Status reverseCashRows(data::Executor& db, const host::Rows& rows)
+Status reverseCashRows(data::Executor& db, const QString& business, const host::Rows& rows)
 {
     for (const host::Row& row : rows) {
         const QString type = row.value(u"type").toString();
@@ -242,10 +242,10 @@ Status reverseCashRows(data::Executor& db, const host::Rows& rows)
         const double effect = type == QLatin1String("in") ? amount : -amount;
         const Status shifted = checked(db.execute(
             QStringLiteral("UPDATE cash_transactions SET balance = balance - ?1 "
-                           "WHERE COALESCE(branch_id, user_id) IS "
+                           "WHERE user_id = ?3 AND COALESCE(branch_id, user_id) IS "
                            "(SELECT COALESCE(branch_id, user_id) FROM cash_transactions WHERE id = ?2) "
                            "AND created_at > (SELECT created_at FROM cash_transactions WHERE id = ?2)"),
-            {effect, row.value(u"id").toString()}));
+            {effect, row.value(u"id").toString(), business}));
         if (!shifted)
             return shifted;
     }
@@ -257,12 +257,14 @@ Status reverseCashRows(data::Executor& db, const host::Rows& rows)
 Result<QString> trashCustomerWithEntries(data::Executor& db, const QString& customerId,
                                          const TrashContext& context)
 {
+    const QString& business = context.author.businessId;
     std::vector<Collected> collected;
     bool partyFound = false;
     for (const CascadeStep& step : cascadeSteps()) {
         Result<host::Rows> rows = db.getAll(QStringLiteral("SELECT * FROM ") + step.table +
-                                                QStringLiteral(" WHERE ") + step.condition,
-                                            {customerId});
+                                                QStringLiteral(" WHERE (") + step.condition +
+                                                QStringLiteral(") AND user_id = ?2"),
+                                            {customerId, business});
         if (!rows)
             return rows.error();
         if (step.table == QLatin1String("customers"))
@@ -293,15 +295,15 @@ Result<QString> trashCustomerWithEntries(data::Executor& db, const QString& cust
             continue;
         Status reversed;
         if (part.table == QLatin1String("bank_transactions"))
-            reversed = reverseBankRows(db, part.rows);
+            reversed = reverseBankRows(db, business, part.rows);
         else if (part.table == QLatin1String("cash_transactions"))
-            reversed = reverseCashRows(db, part.rows);
+            reversed = reverseCashRows(db, business, part.rows);
         if (!reversed)
             return reversed.error();
         QStringList ids;
         for (const host::Row& row : part.rows)
             ids << row.value(u"id").toString();
-        const Status deleted = deleteByIds(db, part.table, ids);
+        const Status deleted = deleteByIds(db, part.table, business, ids);
         if (!deleted)
             return deleted.error();
     }

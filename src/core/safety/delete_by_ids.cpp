@@ -6,18 +6,18 @@
 
 namespace core::safety {
 
-Status deleteByIds(data::Executor& db, const QString& table, const QStringList& ids)
+Status deleteByIds(data::Executor& db, const QString& table, const QString& businessId, const QStringList& ids)
 {
     for (qsizetype start = 0; start < ids.size(); start += kDeleteGroupSize) {
         const QStringList group = ids.mid(start, kDeleteGroupSize);
         QStringList marks;
-        QJsonArray params;
+        QJsonArray params{businessId};
         for (const QString& id : group) {
             marks << QStringLiteral("?");
             params.append(id);
         }
         const Result<host::Rows> deleted =
-            db.execute(QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE id IN (") +
+            db.execute(QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE user_id = ? AND id IN (") +
                            marks.join(QLatin1Char(',')) + QLatin1Char(')'),
                        params);
         if (!deleted)

@@ -6,23 +6,28 @@
 #include "delete_by_ids.h"
 #include "trash_expiry.h"
 
+#include <QMap>
+
 namespace core::safety {
 
 namespace {
 
-Result<QStringList> expiredEntries(const Result<host::Rows>& entries, const QDateTime& now)
+// The expired entries' ids, by the business they belong to.
+using ExpiredEntries = QMap<QString, QStringList>;
+
+Result<ExpiredEntries> expiredEntries(const Result<host::Rows>& entries, const QDateTime& now)
 {
     if (!entries)
         return entries.error();
-    QStringList expired;
+    ExpiredEntries expired;
     for (const host::Row& entry : *entries) {
         if (isTrashExpired(entry.value(u"deleted_at").toString(), now))
-            expired << entry.value(u"id").toString();
+            expired[entry.value(u"user_id").toString()] << entry.value(u"id").toString();
     }
     return expired;
 }
 
-const QString kEntries = QStringLiteral("SELECT id, deleted_at FROM trash");
+const QString kEntries = QStringLiteral("SELECT id, user_id, deleted_at FROM trash");
 
 } // namespace
 
@@ -30,7 +35,7 @@ Result<int> reapTrash(data::Adapter& adapter)
 {
     const QDateTime now = Clock::nowUtc();
     // Most runs find nothing: they then start no write job and wake no list on screen.
-    const Result<QStringList> seen = expiredEntries(adapter.getAll(kEntries), now);
+    const Result<ExpiredEntries> seen = expiredEntries(adapter.getAll(kEntries), now);
     if (!seen)
         return seen.error();
     if (seen->isEmpty())
@@ -38,11 +43,15 @@ Result<int> reapTrash(data::Adapter& adapter)
 
     int removed = 0;
     const Status reaped = adapter.writeTransaction([&removed, &now](data::Executor& db) -> Status {
-        const Result<QStringList> expired = expiredEntries(db.getAll(kEntries), now);
+        const Result<ExpiredEntries> expired = expiredEntries(db.getAll(kEntries), now);
         if (!expired)
             return expired.error();
-        removed = int(expired->size());
-        return deleteByIds(db, QStringLiteral("trash"), *expired);
+        for (auto it = expired->constBegin(); it != expired->constEnd(); ++it) {
+            if (Status deleted = deleteByIds(db, QStringLiteral("trash"), it.key(), it.value()); !deleted)
+                return deleted;
+            removed += int(it.value().size());
+        }
+        return {};
     });
     if (!reaped)
         return reaped.error();

@@ -57,12 +57,13 @@ QJsonValue textOrNull(const QString& text)
     return text.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(text);
 }
 
-// The values for the "?" of a part's condition: the record id, once for each.
-QJsonArray repeatedId(const QString& condition, const QString& recordId)
+// The values for the "?" of a part's condition (the record id, once for each), then the business.
+QJsonArray repeatedId(const QString& condition, const QString& recordId, const QString& business)
 {
     QJsonArray params;
     for (qsizetype i = condition.count(QLatin1Char('?')); i > 0; --i)
         params.append(recordId);
+    params.append(business);
     return params;
 }
 
@@ -92,13 +93,16 @@ Result<std::optional<QString>> moveToTrash(data::Executor& db, TrashKind kind, c
                                            const TrashContext& context, const TrashOptions& options)
 {
     const TrashKindDefinition& definition = trashKind(kind);
+    const QString& business = context.author.businessId;
     TrashEntryDraft draft{kind, recordId, std::nullopt, {}, {}, options.settings, options.label};
 
     QHash<QString, QSet<QString>> collected; // table -> ids already in the snapshot
     for (const TrashPart& part : definition.parts) {
+        // Only the business's own rows: a record of another business is not found, never filed here.
         const Result<host::Rows> rows = db.getAll(QStringLiteral("SELECT * FROM ") + part.table +
-                                                      QStringLiteral(" WHERE ") + part.condition,
-                                                  repeatedId(part.condition, recordId));
+                                                      QStringLiteral(" WHERE (") + part.condition +
+                                                      QStringLiteral(") AND user_id = ?"),
+                                                  repeatedId(part.condition, recordId, business));
         if (!rows)
             return rows.error();
         QSet<QString>& seen = collected[part.table];
@@ -121,8 +125,8 @@ Result<std::optional<QString>> moveToTrash(data::Executor& db, TrashKind kind, c
     for (const TrashUnlinkRule& rule : definition.unlinked) {
         const Result<host::Rows> rows =
             db.getAll(QStringLiteral("SELECT id FROM ") + rule.table + QStringLiteral(" WHERE ") +
-                          rule.column + QStringLiteral(" = ? ORDER BY id"),
-                      {recordId});
+                          rule.column + QStringLiteral(" = ? AND user_id = ? ORDER BY id"),
+                      {recordId, business});
         if (!rows)
             return rows.error();
         QJsonArray ids;

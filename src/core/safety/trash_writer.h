@@ -51,8 +51,8 @@ struct TrashEntryDraft
     QString label; // empty: the header's label column
 };
 
-// Copies a record and what depends on it into one new trash row, inside the caller's write transaction
-// (or batch), before the caller deletes anything: it reads what is stored now.
+// Copies a record and what depends on it into one new trash row, inside the caller's write job,
+// before the caller deletes anything: it reads what is stored now.
 //
 // Collects the kind's parts in order (a row met twice is kept once) and the ids its unlink rules name,
 // and inserts the entry: user_id = the author's business; branch_id = the header's branch when it is
@@ -60,8 +60,9 @@ struct TrashEntryDraft
 // header (the amount only when it is a number); record_date = the first 10 characters of the header's
 // date; snapshot version 1; deleted_by, deleted_by_name ("Unknown User" when blank) and deleted_at now.
 //
-// Answers the new entry's id, or nothing when the kind has a header table and the record's row is no
-// longer there (nothing is written then). A snapshot above kTrashSnapshotLimit fails with the
+// Every row is collected only when it belongs to the author's business: a record of another business is
+// treated as gone. Answers the new entry's id, or nothing when the kind has a header table and the
+// record's row is no longer there or belongs to another business (nothing is written then). A snapshot above kTrashSnapshotLimit fails with the
 // too-large error (see isTooLargeForTrash) unless the context says forGood, in which case nothing is
 // written and nothing is answered; an entry that fits is kept even then. Read and insert failures come
 // back as errors and the caller's transaction must roll back.

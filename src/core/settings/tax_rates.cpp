@@ -147,13 +147,13 @@ Status updateTaxRate(data::Adapter& adapter, const QString& ownerId, const QStri
     if (!update)
         return update.error();
     return adapter.writeTransaction([&](data::Executor& db) -> Status {
+        Result<std::optional<data::Row>> exists =
+            db.get(QStringLiteral("SELECT id FROM tax_rates WHERE id = ? AND user_id = ?"), {id, ownerId});
+        if (!exists)
+            return exists.error();
+        if (!exists->has_value())
+            return Error::notFound(i18n::text(QStringLiteral("settings:errors.taxRateNotFound")));
         if (change.isDefault.value_or(false)) {
-            Result<std::optional<data::Row>> exists = db.get(
-                QStringLiteral("SELECT id FROM tax_rates WHERE id = ? AND user_id = ?"), {id, ownerId});
-            if (!exists)
-                return exists.error();
-            if (!exists->has_value())
-                return {};
             if (Status cleared = clearDefault(db, ownerId); !cleared)
                 return cleared;
         }
@@ -172,7 +172,7 @@ Status deleteTaxRate(data::Adapter& adapter, const identity::AuthorStamp& author
             if (!mine)
                 return mine.error();
             if (!mine->has_value())
-                return {};
+                return Error::notFound(i18n::text(QStringLiteral("settings:errors.taxRateNotFound")));
             Result<std::optional<QString>> kept = safety::moveToTrash(db, safety::TrashKind::TaxRate, id,
                                                                       {.author = author, .forGood = forGood});
             if (!kept)

@@ -74,7 +74,7 @@ Result<QString> createTaxRate(data::Adapter& adapter, const QString& ownerId, co
 
 // Changes the given fields of one rate of the business, in one transaction; making it the default clears
 // the others first. Refused as createTaxRate() for a rate outside 0..100. A rate that does not exist
-// (or belongs to another business) changes nothing. Fails when the database fails.
+// (or belongs to another business) changes nothing and fails as not found. Fails when the database fails.
 Status updateTaxRate(data::Adapter& adapter, const QString& ownerId, const QString& id,
                      const TaxRateChange& change);
 
@@ -82,7 +82,7 @@ Status updateTaxRate(data::Adapter& adapter, const QString& ownerId, const QStri
 // kind "tax_rate" keeps the rate for 30 days, then the row goes. Items and documents keep the percentages
 // they carry. When the rate is too large for the trash, `ask` decides whether to delete it for good (see
 // deleteWithTrash; "Nothing was deleted." when declined or when there is no one to ask). A rate that is
-// not there, or belongs to another business, deletes nothing and is not an error. Fails when the
+// not there, or belongs to another business, deletes nothing and fails as not found. Fails when the
 // database fails, with nothing written.
 Status deleteTaxRate(data::Adapter& adapter, const identity::AuthorStamp& author, const QString& id,
                      const safety::AskDeleteForGood& ask = {});

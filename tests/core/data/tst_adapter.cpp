@@ -4,6 +4,7 @@
 
 #include <QSignalSpy>
 #include <QTest>
+#include <QSemaphore>
 #include <QThread>
 #include <atomic>
 
@@ -47,22 +48,23 @@ private Q_SLOTS:
         m_fixture.reset();
     }
 
-    void tellsReadsFromWrites_data()
+    // SQLite decides what is a read: a statement that writes stays inside its job whatever its first word.
+    void writesThatStartLikeReadsStayInsideTheirJob()
     {
-        QTest::addColumn<QString>("sql");
-        QTest::addColumn<bool>("read");
-        QTest::newRow("select") << "SELECT 1" << true;
-        QTest::newRow("lower-case with leading space") << "  \n select 1" << true;
-        QTest::newRow("with") << "WITH x AS (SELECT 1) SELECT * FROM x" << true;
-        QTest::newRow("insert") << "INSERT INTO t (id) VALUES ('a')" << false;
-        QTest::newRow("pragma") << "PRAGMA user_version" << false;
-        QTest::newRow("selected as a word later") << "UPDATE t SET n = (SELECT 1)" << false;
-    }
-    void tellsReadsFromWrites()
-    {
-        QFETCH(QString, sql);
-        QFETCH(bool, read);
-        QCOMPARE(Adapter::isRead(sql), read);
+        QSignalSpy changed(&adapter(), &Adapter::changed);
+        const Status status = adapter().writeBatch([](Executor& db) -> Status {
+            if (Status s = run(db, QStringLiteral("WITH v(id) AS (SELECT 'a') INSERT INTO t (id, n) SELECT id, 1 FROM v"));
+                !s)
+                return s;
+            return run(db, QStringLiteral("INSERT INTO t (id, n) VALUES ('a', 2)")); // duplicate key
+        });
+        QVERIFY(!status);
+        QCOMPARE(count(), 0);
+        QCOMPARE(changed.count(), 0);
+
+        // Outside a job such a statement is a write job of its own, not a read.
+        QVERIFY(adapter().getAll(QStringLiteral("WITH v(id) AS (SELECT 'b') INSERT INTO t (id, n) SELECT id, 1 FROM v")));
+        QCOMPARE(count(), 1);
     }
 
     void transactionIsAllOrNothing()
@@ -131,21 +133,123 @@ private Q_SLOTS:
         QCOMPARE(count(), kJobs - kJobs / 3);
     }
 
-    void batchSendsOneTransaction()
+    void batchSeesItsOwnWritesAndKeepsEachStatementsParameters()
     {
         QSignalSpy changed(&adapter(), &Adapter::changed);
         const Status status = adapter().writeBatch([](Executor& db) -> Status {
             run(db, QStringLiteral("INSERT INTO t (id, n) VALUES (?, ?)"), {QStringLiteral("a"), 1});
-            // Reads run at once, before the gathered writes are applied.
-            const auto seen = db.getAll(QStringLiteral("SELECT id FROM t WHERE id = 'a'"));
-            if (!seen->isEmpty())
-                return Error{QStringLiteral("the batch saw its own write")};
-            run(db, QStringLiteral("UPDATE t SET n = n + ? WHERE id = ?"), {41, QStringLiteral("a")});
-            return {};
+            const auto seen = db.getAll(QStringLiteral("SELECT n FROM t WHERE id = 'a'"));
+            if (seen->isEmpty())
+                return Error{QStringLiteral("the batch did not see its own write")};
+            // Numbered placeholders take this statement's own values, whatever ran before.
+            return run(db, QStringLiteral("UPDATE t SET n = n + ?2 WHERE id = ?1"), {QStringLiteral("a"), 41});
         });
         QVERIFY2(status.ok(), qPrintable(status.message()));
         QCOMPARE(changed.count(), 1);
         QCOMPARE(adapter().getAll(QStringLiteral("SELECT n FROM t"))->first().at(0).toDouble(), 42.0);
+    }
+
+    // Read-modify-write through the shared routine from many threads at once never loses an update.
+    void concurrentIncrementsAreNeverLost()
+    {
+        QVERIFY(adapter().execute(QStringLiteral("INSERT INTO t (id, n) VALUES ('counter', 0)")));
+        constexpr int kThreads = 8;
+        constexpr int kIncrements = 200;
+        std::atomic<int> failures = 0;
+        std::vector<std::unique_ptr<QThread>> threads;
+        for (int i = 0; i < kThreads; ++i) {
+            threads.emplace_back(QThread::create([&] {
+                for (int k = 0; k < kIncrements; ++k) {
+                    const Status status = adapter().write([](Executor& db) -> Status {
+                        const auto row = db.get(QStringLiteral("SELECT n FROM t WHERE id = 'counter'"));
+                        if (!row || !row->has_value())
+                            return Error{QStringLiteral("counter missing")};
+                        const double n = (*row)->at(0).toDouble();
+                        return run(db, QStringLiteral("UPDATE t SET n = ? WHERE id = 'counter'"), {n + 1});
+                    });
+                    if (!status)
+                        ++failures;
+                }
+            }));
+        }
+        for (auto& thread : threads)
+            thread->start();
+        for (auto& thread : threads)
+            QVERIFY(thread->wait(120000));
+        QCOMPARE(failures.load(), 0);
+        QCOMPARE(adapter().getAll(QStringLiteral("SELECT n FROM t WHERE id = 'counter'"))->first().at(0).toInt(),
+                 kThreads * kIncrements);
+    }
+
+    // A read from another thread while a write job holds its turn answers with the committed state and
+    // does not wait for the job: the job itself waits until the read has answered.
+    void readsNeverWaitBehindAWriteJob()
+    {
+        QVERIFY(adapter().execute(QStringLiteral("INSERT INTO t (id, n) VALUES ('old', 1)")));
+        QSemaphore jobInside;
+        QSemaphore readDone;
+        bool readAnsweredWhileJobRan = false;
+        std::unique_ptr<QThread> writer(QThread::create([&] {
+            adapter().write([&](Executor& db) -> Status {
+                run(db, QStringLiteral("INSERT INTO t (id, n) VALUES ('uncommitted', 2)"));
+                jobInside.release();
+                readAnsweredWhileJobRan = readDone.tryAcquire(1, 20000);
+                return {};
+            });
+        }));
+        writer->start();
+        QVERIFY(jobInside.tryAcquire(1, 20000));
+        const auto rows = adapter().getAll(QStringLiteral("SELECT id FROM t ORDER BY id"));
+        readDone.release();
+        QVERIFY(writer->wait(30000));
+        QVERIFY(rows);
+        QCOMPARE(rows->size(), 1);
+        QCOMPARE(rows->first().at(0).toString(), QStringLiteral("old"));
+        QVERIFY(readAnsweredWhileJobRan);
+        QCOMPARE(count(), 2);
+    }
+
+    // A job started inside another on the same thread is a savepoint: its failure undoes only itself.
+    void nestedJobIsASavepoint()
+    {
+        QSignalSpy changed(&adapter(), &Adapter::changed);
+        const Status status = adapter().write([&](Executor& db) -> Status {
+            run(db, QStringLiteral("INSERT INTO t (id, n) VALUES ('outer', 1)"));
+            const Status inner = adapter().write([](Executor& nested) -> Status {
+                run(nested, QStringLiteral("INSERT INTO t (id, n) VALUES ('inner', 1)"));
+                return Error{QStringLiteral("inner refused")};
+            });
+            if (inner.ok())
+                return Error{QStringLiteral("the inner refusal was lost")};
+            return adapter().write([](Executor& nested) -> Status {
+                return run(nested, QStringLiteral("INSERT INTO t (id, n) VALUES ('kept', 1)"));
+            });
+        });
+        QVERIFY2(status.ok(), qPrintable(status.message()));
+        const auto ids = adapter().getAll(QStringLiteral("SELECT id FROM t ORDER BY id"));
+        QCOMPARE(ids->size(), 2);
+        QCOMPARE(ids->at(0).at(0).toString(), QStringLiteral("kept"));
+        QCOMPARE(ids->at(1).at(0).toString(), QStringLiteral("outer"));
+        QCOMPARE(changed.count(), 1);
+    }
+
+    // A COMMIT refused by a deferred constraint is rolled back and reported; the next job runs cleanly.
+    void failedCommitIsRolledBackAndReported()
+    {
+        support::mustQuery(m_fixture->db(), QStringLiteral("CREATE TABLE parent (id TEXT PRIMARY KEY)"));
+        support::mustQuery(m_fixture->db(),
+                           QStringLiteral("CREATE TABLE child (id TEXT PRIMARY KEY, parent_id TEXT REFERENCES "
+                                          "parent(id) DEFERRABLE INITIALLY DEFERRED)"));
+        const Status status = adapter().write([](Executor& db) -> Status {
+            run(db, QStringLiteral("INSERT INTO t (id, n) VALUES ('a', 1)"));
+            return run(db, QStringLiteral("INSERT INTO child (id, parent_id) VALUES ('c', 'missing')"));
+        });
+        QVERIFY(!status);
+        QVERIFY2(status.message().contains(QStringLiteral("FOREIGN KEY")), qPrintable(status.message()));
+        QCOMPARE(count(), 0);
+        QCOMPARE(count(QStringLiteral("child")), 0);
+        QVERIFY(adapter().write([](Executor& db) { return run(db, QStringLiteral("INSERT INTO t (id) VALUES ('b')")); }));
+        QCOMPARE(count(), 1);
     }
 
     void batchWithoutWritesSendsNothing()
@@ -171,8 +275,8 @@ private Q_SLOTS:
         QCOMPARE(count(), 0);
         QCOMPARE(changed.count(), 0);
         // The connection is not left inside a transaction.
-        QVERIFY(adapter().execute(QStringLiteral("BEGIN IMMEDIATE")));
-        QVERIFY(adapter().execute(QStringLiteral("ROLLBACK")));
+        QVERIFY(adapter().write([](Executor& db) { return run(db, QStringLiteral("INSERT INTO t (id) VALUES ('z')")); }));
+        QCOMPARE(count(), 1);
     }
 
     void executeQueuesWritesAndSendsNoSignal()

@@ -379,25 +379,25 @@ private Q_SLOTS:
         QCOMPARE(draw(kMain), QStringLiteral("INV-1002"));
     }
 
-    void drawingInABatchIsRefused()
+    // A batch is a write job like any other: its draws run at once, inside its transaction.
+    void drawingInABatchWorksInsideItsTransaction()
     {
         QCOMPARE(draw(kMain), QStringLiteral("INV-1001"));
-        for (const NumberingScope& scope : {kMain, NumberingScope{kBusiness, kNorth}}) {
-            QTest::ignoreMessage(QtWarningMsg,
-                                 QRegularExpression(QStringLiteral("outside a write transaction")));
-            QString drawn;
-            const Status status = adapter().writeBatch([&](Executor& batch) -> Status {
+        QStringList drawn;
+        const Status status = adapter().writeBatch([&](Executor& batch) -> Status {
+            for (const NumberingScope& scope : {kMain, NumberingScope{kBusiness, kNorth}}) {
                 Result<QString> number = drawNumber(batch, scope, DocumentKind::SaleInvoice);
                 if (!number)
                     return number.error();
-                drawn = *number;
-                return {};
-            });
-            QCOMPARE(status.message(), QStringLiteral("An unexpected error occurred"));
-            QVERIFY(drawn.isEmpty());
-        }
-        QCOMPARE(counter(QStringLiteral("sale_invoice")).value(u"next_number").toLongLong(), 1002);
-        QCOMPARE(counter(QStringLiteral("sale_invoice:") + kNorth).size(), 0);
+                drawn << *number;
+            }
+            return {};
+        });
+        QVERIFY2(status.ok(), qPrintable(status.message()));
+        QCOMPARE(drawn.size(), 2);
+        QCOMPARE(drawn.first(), QStringLiteral("INV-1002"));
+        QCOMPARE(counter(QStringLiteral("sale_invoice")).value(u"next_number").toLongLong(), 1003);
+        QVERIFY(counter(QStringLiteral("sale_invoice:") + kNorth).size() > 0);
     }
 
     void concurrentDrawsNeverCollide()

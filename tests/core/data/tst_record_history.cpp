@@ -168,6 +168,28 @@ private Q_SLOTS:
         QVERIFY(second.value(u"new_values").isNull());
     }
 
+    // The type words stored for each kind of history, as the readers and the trash expect them.
+    void typeWordsAreTheStoredOnes()
+    {
+        using core::data::InvoiceHistoryType;
+        using core::data::PaymentHistoryType;
+        using core::data::TransactionHistoryType;
+        const QList<std::pair<InvoiceHistoryType, const char*>> invoice = {
+            {InvoiceHistoryType::Sale, "sale"},          {InvoiceHistoryType::Purchase, "purchase"},
+            {InvoiceHistoryType::Estimate, "estimate"},  {InvoiceHistoryType::CreditNote, "credit_note"},
+            {InvoiceHistoryType::PaymentIn, "payment_in"}, {InvoiceHistoryType::PaymentOut, "payment_out"}};
+        for (const auto& [type, word] : invoice)
+            QCOMPARE(core::data::historyTypeKey(type), QLatin1String(word));
+        const QList<std::pair<PaymentHistoryType, const char*>> payment = {
+            {PaymentHistoryType::PaymentIn, "payment_in"},
+            {PaymentHistoryType::PaymentOut, "payment_out"},
+            {PaymentHistoryType::Expense, "expense"}};
+        for (const auto& [type, word] : payment)
+            QCOMPARE(core::data::historyTypeKey(type), QLatin1String(word));
+        QCOMPARE(core::data::historyTypeKey(TransactionHistoryType::Cash), QStringLiteral("cash"));
+        QCOMPARE(core::data::historyTypeKey(TransactionHistoryType::Bank), QStringLiteral("bank"));
+    }
+
     void itemHistoryRecordsTheBranchAndBatch_data()
     {
         QTest::addColumn<QString>("activeBranch");

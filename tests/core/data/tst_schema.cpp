@@ -65,6 +65,58 @@ private Q_SLOTS:
         }
     }
 
+    // Every money, quantity and percent column is REAL in the file, and no other column is: the list is
+    // written out from the schema's documentation, not from the code's own definitions.
+    void moneyAndQuantityColumnsAreReal()
+    {
+        static const std::vector<std::pair<const char*, QStringList>> kReal = {
+        {"customers", {"opening_balance", "current_balance", "credit_limit"}},
+        {"items", {"mrp", "sale_price", "purchase_price", "tax_rate", "stock_quantity", "opening_stock", "low_stock_alert", "pack_size"}},
+        {"item_batches", {"mrp"}},
+        {"sale_invoices", {"subtotal", "tax_amount", "discount_amount", "bill_discount_percent", "total", "amount_paid", "amount_due"}},
+        {"sale_invoice_items", {"quantity", "unit_price", "mrp", "discount_percent", "tax_percent", "amount"}},
+        {"payment_ins", {"amount"}},
+        {"estimates", {"subtotal", "tax_amount", "discount_amount", "bill_discount_percent", "total"}},
+        {"estimate_items", {"quantity", "unit_price", "mrp", "discount_percent", "tax_percent", "amount"}},
+        {"credit_notes", {"subtotal", "tax_amount", "total"}},
+        {"credit_note_items", {"quantity", "unit_price", "mrp", "tax_percent", "amount"}},
+        {"purchase_invoices", {"subtotal", "tax_amount", "discount_amount", "total", "amount_paid", "amount_due"}},
+        {"purchase_invoice_items", {"quantity", "unit_price", "mrp", "discount_percent", "tax_percent", "amount", "received_quantity"}},
+        {"purchase_returns", {"subtotal", "tax_amount", "total"}},
+        {"purchase_return_items", {"mrp", "quantity", "unit_price", "tax_percent", "amount"}},
+        {"payment_outs", {"amount"}},
+        {"expenses", {"amount"}},
+        {"bank_accounts", {"opening_balance", "current_balance"}},
+        {"bank_transactions", {"amount", "balance"}},
+        {"cash_transactions", {"amount", "balance"}},
+        {"cheques", {"amount"}},
+        {"loans", {"principal_amount", "outstanding_amount", "interest_rate", "emi_amount"}},
+        {"loan_payments", {"principal_amount", "interest_amount", "total_amount"}},
+        {"tax_rates", {"rate"}},
+        {"invoice_settings", {"late_fees_percentage"}},
+        {"trash", {"amount"}},
+        };
+        QSet<QString> expected;
+        for (const auto& [table, columns] : kReal) {
+            for (const QString& column : columns)
+                expected.insert(QLatin1String(table) + QLatin1Char('.') + column);
+        }
+        QSet<QString> declared;
+        for (const auto& table : core::data::schemaTables()) {
+            for (const host::Row& row :
+                 mustQuery(*m_db, QStringLiteral("SELECT name, type FROM pragma_table_info(?)"), {table.name})) {
+                if (row.value(u"type").toString() == QLatin1String("REAL"))
+                    declared.insert(table.name + QLatin1Char('.') + row.value(u"name").toString());
+            }
+        }
+        QStringList missing = QStringList(expected.begin(), expected.end());
+        missing.removeIf([&](const QString& c) { return declared.contains(c); });
+        QStringList extra = QStringList(declared.begin(), declared.end());
+        extra.removeIf([&](const QString& c) { return expected.contains(c); });
+        QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("not REAL: ") + missing.join(u' ')));
+        QVERIFY2(extra.isEmpty(), qPrintable(QStringLiteral("REAL but not documented so: ") + extra.join(u' ')));
+    }
+
     void createsEveryNamedIndex()
     {
         int count = 0;

@@ -100,6 +100,19 @@ private Q_SLOTS:
         QVERIFY(report->addedColumns.contains(QStringLiteral("customers.current_balance")));
     }
 
+    // Every column is there, but no version: the file still comes from an old release and is copied.
+    void aVersionZeroFileWithEveryColumnIsStillCopied()
+    {
+        QCOMPARE(core::data::createSchema(db()), QString());
+        mustQuery(db(), QStringLiteral("PRAGMA user_version = 0"));
+        const auto report = core::data::upgradeSchema(db(), copyPath());
+        QVERIFY2(report.ok(), qPrintable(report.error().message));
+        QCOMPARE(report->versionBefore, 0);
+        QVERIFY(report->addedColumns.isEmpty());
+        QCOMPARE(copies(), QStringList{QStringLiteral("copy.db")});
+        QCOMPARE(version(db()), 1);
+    }
+
     void aMissingColumnIsCopiedThenAdded()
     {
         QVERIFY(core::data::upgradeSchema(db(), copyPath()).ok());

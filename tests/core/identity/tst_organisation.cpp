@@ -45,31 +45,23 @@ private Q_SLOTS:
         m_fixture.reset();
     }
 
+    // The fixed table, key by key: o owner, m manager, M manager bound to a branch, s staff, S bound staff.
     void permissionTable_data()
     {
         QTest::addColumn<QString>("key");
-        QTest::addColumn<QString>(
-            "granted"); // roles that have it: o owner, m manager, M bound manager, s staff, S bound staff
-        QTest::newRow("dashboard") << "dashboard.totals"
-                                   << "omM";
-        QTest::newRow("stock") << "stock.adjust"
-                               << "omM";
-        QTest::newRow("trash") << "trash.manage"
-                               << "omM";
-        QTest::newRow("banking") << "banking.view"
-                                 << "om";
-        QTest::newRow("business settings") << "settings.business"
-                                           << "om";
-        QTest::newRow("all branches") << "branches.all"
-                                      << "oms";
-        QTest::newRow("branches") << "branches.manage"
-                                  << "o";
-        QTest::newRow("team") << "team.manage"
-                              << "o";
-        QTest::newRow("data") << "data.manage"
-                              << "o";
-        QTest::newRow("unknown key") << "anything.else"
-                                     << "";
+        QTest::addColumn<QString>("granted");
+        const char* const notStaff[] = {"dashboard.totals", "reports.view",   "documents.delete",
+                                        "customers.delete", "items.manage",   "stock.adjust",
+                                        "cash.adjust",      "credit.override", "trash.manage"};
+        for (const char* key : notStaff)
+            QTest::newRow(key) << QString::fromLatin1(key) << QStringLiteral("omM");
+        QTest::newRow("banking.view") << "banking.view" << "om";
+        QTest::newRow("settings.business") << "settings.business" << "om";
+        QTest::newRow("branches.all") << "branches.all" << "oms";
+        QTest::newRow("branches.manage") << "branches.manage" << "o";
+        QTest::newRow("team.manage") << "team.manage" << "o";
+        QTest::newRow("data.manage") << "data.manage" << "o";
+        QTest::newRow("unknown key") << "anything.else" << "";
     }
     void permissionTable()
     {
@@ -85,6 +77,21 @@ private Q_SLOTS:
                      qPrintable(QString(letter)));
         // Nobody: as an owner with no branch.
         QCOMPARE(core::identity::hasPermission(std::nullopt, key), granted.contains(QLatin1Char('o')));
+        // Any other role, however close to a real one, has staff's rights and no more.
+        for (const char* role : {"Owner", "admin", "", " owner", "manager "}) {
+            QVERIFY2(core::identity::hasPermission(member(role, false), key) == granted.contains(QLatin1Char('s')),
+                     role);
+            QVERIFY2(core::identity::hasPermission(member(role, true), key) == granted.contains(QLatin1Char('S')),
+                     role);
+        }
+    }
+
+    // Every key of the table is known, and no other.
+    void permissionKeysAreTheTable()
+    {
+        QCOMPARE(core::identity::permissionKeys().size(), 15);
+        for (const QString& key : core::identity::permissionKeys())
+            QVERIFY2(core::identity::hasPermission(std::nullopt, key), qPrintable(key));
     }
 
     void followsTheSignedInUser()
@@ -194,8 +201,17 @@ private Q_SLOTS:
         QCOMPARE(listed->size(), 2);
         QCOMPARE(listed->at(1).name, QStringLiteral("Zeta"));
         QCOMPARE(listed->at(1).code, QStringLiteral("Z9"));
-        // Another business's branches are not listed or renamed.
+        // Another business's branches are not listed or renamed; a branch that is gone is not found.
+        const QString kOtherOrg = QStringLiteral("0f1e2d3c-4b5a-4968-8776-655443322110");
+        const auto theirs = core::identity::branches::create(m_fixture->adapter(), kOtherOrg,
+                                                             QStringLiteral("Theirs"), QStringLiteral("T1"));
         QVERIFY(core::identity::branches::list(m_fixture->adapter(), kBranch)->isEmpty());
+        for (const QString& id : {theirs->id, east->id, QStringLiteral("gone")}) {
+            const core::Status renamed = core::identity::branches::rename(m_fixture->adapter(), kOrg, id,
+                                                                          QStringLiteral("Mine"), QStringLiteral("M1"));
+            QCOMPARE(renamed.code(), QString::fromLatin1(core::ErrorCode::NotFound));
+        }
+        QCOMPARE(core::identity::branches::list(m_fixture->adapter(), kOtherOrg)->at(1).name, QStringLiteral("Theirs"));
     }
 };
 

@@ -333,6 +333,33 @@ private Q_SLOTS:
         QCOMPARE(m_f->count(s("sale_invoices")), 1);
     }
 
+    // A party of another business is not found: nothing of it or of its documents goes, and the cash and
+    // bank rows of that business are not touched.
+    void anotherBusinessesPartyIsNotFound()
+    {
+        const QString other = s("9f9f9f9f-0000-4000-8000-00000000000f");
+        m_f->insert(s("customers"), {{"id", "cust-theirs"}, {"user_id", other}, {"name", "Theirs"}});
+        m_f->insert(s("sale_invoices"), {{"id", "inv-theirs"}, {"user_id", other}, {"customer_id", "cust-theirs"}});
+        m_f->insert(s("bank_accounts"), {{"id", "acc-theirs"}, {"user_id", other}, {"current_balance", 500.0}});
+        m_f->insert(s("bank_transactions"), {{"id", "bt-theirs"},
+                                             {"user_id", other},
+                                             {"account_id", "acc-theirs"},
+                                             {"type", "deposit"},
+                                             {"amount", 500.0},
+                                             {"related_customer_id", "cust-theirs"}});
+        const int customers = m_f->count(s("customers"));
+        const int invoices = m_f->count(s("sale_invoices"));
+        const int bankRows = m_f->count(s("bank_transactions"));
+        const Result<QString> group = cascade(s("cust-theirs"));
+        QVERIFY(group.ok());
+        QCOMPARE(*group, QString());
+        QCOMPARE(m_f->count(s("trash")), 0);
+        QCOMPARE(m_f->count(s("customers")), customers);
+        QCOMPARE(m_f->count(s("sale_invoices")), invoices);
+        QCOMPARE(m_f->count(s("bank_transactions")), bankRows);
+        QCOMPARE(m_f->query(s("SELECT current_balance FROM bank_accounts WHERE id = 'acc-theirs'")).first().at(0).toDouble(), 500.0);
+    }
+
     // An entry too large for the trash stops the whole cascade, unless the person agreed to lose it.
     void tooLargeStopsTheCascadeUnlessForGood()
     {

@@ -374,6 +374,33 @@ private Q_SLOTS:
         QCOMPARE(m_f->count(s("trash")), 0);
     }
 
+    // Another business's record is not found: nothing of it is copied, filed or changed; and of a record
+    // of ours only our own rows are collected.
+    void anotherBusinessesRecordIsNotFound()
+    {
+        const QString other = s("9f9f9f9f-0000-4000-8000-00000000000f");
+        m_f->insert(s("sale_invoices"), {{"id", "inv-theirs"}, {"user_id", other}, {"invoice_number", "T-1"}});
+        m_f->insert(s("sale_invoice_items"), {{"id", "line-theirs"}, {"user_id", other}, {"invoice_id", "inv-theirs"}});
+        m_f->insert(s("sale_invoices"), {{"id", "inv-ours"}, {"invoice_number", "O-1"}});
+        m_f->insert(s("sale_invoice_items"), {{"id", "line-ours"}, {"invoice_id", "inv-ours"}});
+        m_f->insert(s("sale_invoice_items"), {{"id", "line-stray"}, {"user_id", other}, {"invoice_id", "inv-ours"}});
+
+        Result<std::optional<QString>> theirs = Error{};
+        Result<std::optional<QString>> ours = Error{};
+        QVERIFY(m_f->adapter().writeTransaction([&](Executor& db) -> Status {
+            theirs = moveToTrash(db, TrashKind::SaleInvoice, s("inv-theirs"), TrashContext{TrashFixture::author()});
+            ours = moveToTrash(db, TrashKind::SaleInvoice, s("inv-ours"), TrashContext{TrashFixture::author()});
+            return theirs && ours ? Status() : Status(Error{s("failed")});
+        }));
+        QVERIFY(!theirs->has_value());
+        QVERIFY(ours->has_value());
+        const host::Rows entries = m_f->trash();
+        QCOMPARE(entries.size(), 1);
+        QCOMPARE(entries.first().value(u"record_id").toString(), s("inv-ours"));
+        QCOMPARE(TrashFixture::snapshotIds(TrashFixture::snapshotOf(entries.first()), s("sale_invoice_items")),
+                 QStringList{s("line-ours")});
+    }
+
     void settingsAndLabelTravelWithTheEntry()
     {
         const QJsonObject field{{QStringLiteral("id"), s("warranty_card")},

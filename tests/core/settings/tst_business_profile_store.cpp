@@ -526,6 +526,12 @@ private Q_SLOTS:
         QJsonObject inactive = item("2026-01-01", 2);
         inactive.insert(QStringLiteral("is_active"), 0);
         insertItem(QStringLiteral("h-inactive"), inactive);
+        // Another business's expired stock is never listed, and its item cannot be changed from here.
+        QJsonObject theirs = item("2026-01-01", 4);
+        theirs.insert(QStringLiteral("user_id"), QStringLiteral("9f9f9f9f-0000-4000-8000-00000000000f"));
+        insertItem(QStringLiteral("i-theirs"), theirs);
+        QCOMPARE(setItemExpiryDate(adapter(), kAuthor, QString(), QStringLiteral("i-theirs"), std::nullopt).message(),
+                 QStringLiteral("This item no longer exists."));
 
         const core::data::SqlQuery expired = expiredStockQuery(kBusiness, QDate(2026, 12, 1));
         QStringList ids;

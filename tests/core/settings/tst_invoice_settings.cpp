@@ -179,6 +179,11 @@ private Q_SLOTS:
         QCOMPARE(row.value(u"notes").toString(), QStringLiteral("Thanks"));
         QCOMPARE(newLineTaxRate(read(), 18.0), 18.0);
         QCOMPARE(newLineTaxRate(read(), std::nullopt), 0.0);
+
+        // With tax switched off, new lines start at 0 % whatever the default rate.
+        QVERIFY(updateInvoiceSettings(m_fixture->adapter(), kOwner, {{QStringLiteral("taxEnabled"), false}}).ok());
+        QVERIFY(!read().taxEnabled);
+        QCOMPARE(newLineTaxRate(read(), 18.0), 0.0);
     }
 
     // A NULL line-amount mode stays "not chosen" through a save that does not touch it.

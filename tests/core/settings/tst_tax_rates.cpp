@@ -107,12 +107,14 @@ private Q_SLOTS:
         QCOMPARE(defaults(), QStringList{QStringLiteral("C")});
         QCOMPARE(defaultTaxRate(rates())->id, c);
 
-        // Setting a rate that is not there as default disturbs nothing.
-        QVERIFY(
-            updateTaxRate(m_fixture->adapter(), kOwner, QStringLiteral("missing"), {.isDefault = true}).ok());
+        // Setting a rate that is not there as default disturbs nothing, and says it was not found.
+        QCOMPARE(
+            updateTaxRate(m_fixture->adapter(), kOwner, QStringLiteral("missing"), {.isDefault = true}).code(),
+            QString::fromLatin1(core::ErrorCode::NotFound));
         QCOMPARE(defaults(), QStringList{QStringLiteral("C")});
         // Nor does reaching for another business's rate.
-        QVERIFY(updateTaxRate(m_fixture->adapter(), kOther, b, {.isDefault = true}).ok());
+        QCOMPARE(updateTaxRate(m_fixture->adapter(), kOther, b, {.isDefault = true}).code(),
+                 QString::fromLatin1(core::ErrorCode::NotFound));
         QCOMPARE(defaults(), QStringList{QStringLiteral("C")});
         QCOMPARE(defaults(kOther), QStringList{QStringLiteral("Elsewhere")});
 
@@ -190,7 +192,10 @@ private Q_SLOTS:
         const core::identity::AuthorStamp author{kOwner, kOwner, QStringLiteral("Asha")};
 
         QVERIFY(deleteTaxRate(m_fixture->adapter(), author, gst).ok());
-        QVERIFY(deleteTaxRate(m_fixture->adapter(), author, foreign).ok());
+        const core::Status reached = deleteTaxRate(m_fixture->adapter(), author, foreign);
+        QCOMPARE(reached.code(), QString::fromLatin1(core::ErrorCode::NotFound));
+        QCOMPARE(reached.message(), QStringLiteral("This tax rate no longer exists. It may have been deleted."));
+        QCOMPARE(deleteTaxRate(m_fixture->adapter(), author, gst).code(), QString::fromLatin1(core::ErrorCode::NotFound));
         QCOMPARE(rates().size(), 1);
         QCOMPARE(rates().first().id, kept);
         QCOMPARE(rates(kOther).size(), 1);
