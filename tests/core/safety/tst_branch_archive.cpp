@@ -88,15 +88,17 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message");
         QTest::newRow("the main branch")
             << TrashFixture::kBusiness << s("The Main branch cannot be archived");
-        QTest::newRow("already archived") << s("branch-old") << s("");
-        QTest::newRow("another business's") << s("branch-theirs") << s("");
-        QTest::newRow("no such branch") << s("branch-none") << s("");
+        // A branch that cannot be archived here says it was not found, never an empty failure.
+        const QString gone = s("This branch no longer exists. It may have been archived or removed.");
+        QTest::newRow("already archived") << s("branch-old") << gone;
+        QTest::newRow("another business's") << s("branch-theirs") << gone;
+        QTest::newRow("no such branch") << s("branch-none") << gone;
     }
     void refusedOrFailedArchivingWritesNothing()
     {
         QFETCH(QString, branchId);
         QFETCH(QString, message);
-        if (message.isEmpty())
+        if (branchId != TrashFixture::kBusiness)
             QTest::ignoreMessage(QtWarningMsg, QRegularExpression(s("no unarchived branch")));
         const core::Status archived = archiveBranch(m_f->adapter(), TrashFixture::author(), branchId);
         QVERIFY(!archived.ok());
