@@ -7,6 +7,7 @@
 #include "ui/shell/app_context.h"
 #include "ui/shell/toast_overlay.h"
 #include "ui/widgets/confirm_dialog.h"
+#include "ui/widgets/icon.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -124,12 +125,16 @@ void TeamSettingsPage::reload()
     }
     for (const auto& branch : m_branches) {
         QString line = branch.name + QStringLiteral(" (") + branch.code + QLatin1Char(')');
-        if (branch.isMain)
+        // "Main (MAIN)" says it already; the mark is for a main branch named otherwise.
+        const bool saysMain =
+            branch.name.trimmed().compare(QLatin1String("Main"), Qt::CaseInsensitive) == 0 ||
+            branch.code.trimmed().compare(QLatin1String("MAIN"), Qt::CaseInsensitive) == 0;
+        if (branch.isMain && !saysMain)
             line += QLatin1Char(' ') + text("settings:team.branches.main");
         auto* item = new QListWidgetItem(line, m_list);
         item->setData(Qt::UserRole, branch.id);
-        if (!branch.isMain)
-            addArchiveButton(item, branch);
+        item->setToolTip(line);
+        addRowButtons(item, branch);
     }
     // Rows without a button are as tall as those with one.
     int rowHeight = 0;
@@ -139,13 +144,27 @@ void TeamSettingsPage::reload()
         m_list->item(i)->setSizeHint(QSize(0, rowHeight));
 }
 
-void TeamSettingsPage::addArchiveButton(QListWidgetItem* item, const core::identity::Branch& branch)
+void TeamSettingsPage::addRowButtons(QListWidgetItem* item, const core::identity::Branch& branch)
 {
     // A see-through row over the item: the list still draws the branch's text, the button sits at the end.
     auto* row = new QWidget(m_list);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 2, 6, 2);
+    layout->setSpacing(6);
     layout->addStretch(1);
+    auto* rename =
+        new QPushButton(widgets::icon(QStringLiteral("pencil")), text("settings:team.branches.rename"), row);
+    rename->setObjectName(QStringLiteral("renameBranch"));
+    rename->setProperty("branchId", branch.id);
+    rename->setAccessibleName(text("settings:team.branches.rename") + QLatin1Char(' ') + branch.name);
+    rename->setCursor(Qt::PointingHandCursor);
+    layout->addWidget(rename);
+    connect(rename, &QPushButton::clicked, this, [this, id = branch.id] { editBranch(id); });
+    item->setSizeHint(QSize(0, row->sizeHint().height()));
+    m_list->setItemWidget(item, row);
+    // The main branch is where everything without a branch lives: it is renamed, never archived.
+    if (branch.isMain)
+        return;
     auto* archive = new QPushButton(text("settings:team.branches.archive"), row);
     archive->setObjectName(QStringLiteral("archiveBranch"));
     archive->setProperty("branchId", branch.id);

@@ -42,7 +42,7 @@ public:
 
 private:
     void reload();
-    void addArchiveButton(QListWidgetItem* item, const core::identity::Branch& branch);
+    void addRowButtons(QListWidgetItem* item, const core::identity::Branch& branch);
     void submit();
     void clearForm();
     void updateSubmit();
