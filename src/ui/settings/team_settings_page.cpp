@@ -4,6 +4,7 @@
 #include "core/i18n/catalog.h"
 #include "core/identity/organisation_context.h"
 #include "core/safety/branch_archive.h"
+#include "settings_scroll_area.h"
 #include "ui/shell/app_context.h"
 #include "ui/shell/toast_overlay.h"
 #include "ui/widgets/confirm_dialog.h"
@@ -83,11 +84,19 @@ TeamSettingsPage::TeamSettingsPage(shell::AppContext& context, QWidget* parent)
     form->addWidget(m_cancel);
     form->addWidget(m_submit);
 
+    m_formError = new QLabel(card);
+    m_formError->setObjectName(QStringLiteral("fieldError"));
+    m_formError->setWordWrap(true);
+    m_formError->hide();
+    for (QLineEdit* field : {m_name, m_code})
+        connect(field, &QLineEdit::textEdited, m_formError, &QLabel::hide);
+
     auto* inner = new QVBoxLayout(card);
     inner->setContentsMargins(20, 16, 20, 16);
     inner->addWidget(cardTitle);
     inner->addWidget(m_list);
     inner->addLayout(form);
+    inner->addWidget(m_formError);
 
     auto* note = new QLabel(text("settings:team.offlineNote"), this);
     note->setObjectName(QStringLiteral("footnote"));
@@ -236,6 +245,19 @@ void TeamSettingsPage::editBranch(const QString& id)
     }
 }
 
+QString TeamSettingsPage::formError() const
+{
+    return m_formError->isHidden() ? QString() : m_formError->text();
+}
+
+void TeamSettingsPage::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    // The same width rule as every settings page: centred, at most the settings width.
+    const int side = settingsSideMargin(width());
+    layout()->setContentsMargins(side, 24, side, 24);
+}
+
 void TeamSettingsPage::clearForm()
 {
     m_editingId.clear();
@@ -265,10 +287,17 @@ void TeamSettingsPage::submit()
                                                   m_name->text(), m_code->text());
     }
     if (!status) {
-        m_context.toasts.showError(status.message().isEmpty() ? text("settings:team.branches.failed")
-                                                              : status.message());
+        const QString reason =
+            status.message().isEmpty() ? text("settings:team.branches.failed") : status.message();
+        m_context.toasts.showError(reason);
+        // Said at the form too, where the person is looking; a branch that is gone leaves the form.
+        m_formError->setText(reason);
+        m_formError->show();
+        if (status.error().is(core::ErrorCode::NotFound))
+            clearForm();
         return;
     }
+    m_formError->hide();
     m_context.toasts.show(
         text(m_editingId.isEmpty() ? "settings:team.branches.added" : "settings:team.branches.updated"),
         shell::ToastOverlay::Kind::Success);

@@ -4,6 +4,7 @@
 
 #include <QWidget>
 
+class QLabel;
 class QLineEdit;
 class QListWidget;
 class QListWidgetItem;
@@ -40,6 +41,12 @@ public:
     // "Branch archived"; a failure shows its message.
     void archiveBranch(const QString& id);
 
+    // The reason the last add or rename was refused, shown under the form; empty while there is none.
+    QString formError() const;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void reload();
     void addRowButtons(QListWidgetItem* item, const core::identity::Branch& branch);
@@ -55,6 +62,7 @@ private:
     QLineEdit* m_code = nullptr;
     QPushButton* m_submit = nullptr;
     QPushButton* m_cancel = nullptr;
+    QLabel* m_formError = nullptr; // why the last add or rename was refused, under the form
 };
 
 } // namespace ui::settings

@@ -93,7 +93,9 @@ QPushButton#sidebarEntry[active="true"][parent="true"] { color: #ffffff; font-we
 QPushButton#sidebarEntry:focus, QPushButton#sidebarSignOut:focus, QPushButton#userCard:focus { border: 1px solid @brand; }
 QPushButton#userCard { border-top: 1px solid @sidebarHover; border-radius: 0; padding-top: 10px; font-weight: 600; color: #ffffff; }
 QFrame#sidebar QComboBox { background: @sidebarHover; color: #ffffff; border: 1px solid @sidebarHover; }
-QFrame#sidebar[collapsed="true"] QPushButton#sidebarEntry { text-align: center; padding-left: 4px; padding-right: 4px; }
+QFrame#sidebar[collapsed="true"] QPushButton#sidebarEntry, QFrame#sidebar[collapsed="true"] QPushButton#sidebarSignOut,
+QFrame#sidebar[collapsed="true"] QPushButton#userCard, QFrame#sidebar[collapsed="true"] QPushButton#sidebarCollapse {
+    text-align: center; padding-left: 4px; padding-right: 4px; }
 QWidget#pageHeader, QWidget#pageHeaderActions, QWidget#emptyState { background: transparent; }
 QFrame#statCell { background: @surface; border: 1px solid @border; border-radius: 12px; }
 QFrame#statCell[clickable="true"]:hover { border-color: @brand; }

@@ -5,7 +5,9 @@
 #include "ui/auth/setup_page.h"
 #include "ui/auth/sign_in_page.h"
 #include "ui/settings/business_setup_page.h"
+#include "ui/settings/company_settings_page.h"
 #include "ui/settings/team_settings_page.h"
+#include "ui/widgets/unsaved_changes.h"
 #include "ui/shell/app_root.h"
 #include "ui/shell/sidebar.h"
 #include "ui/shell/splash_screen.h"
@@ -14,10 +16,15 @@
 #include "ui/shell/toast_overlay.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
+#include <QTimer>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -234,8 +241,156 @@ private Q_SLOTS:
                  QStringLiteral("Initialization Error"));
         QVERIFY(!page->findChild<QPushButton*>(QStringLiteral("signOut")));
         shoot(root.get(), QStringLiteral("startup-error"));
+
+        // The file opened, so the data can be copied out: to a folder that does not exist, refused...
+        QVERIFY(page->exportButton());
+        page->setFilePicker([this] { return m_fixture->file(QStringLiteral("no/such/folder/data.db")); });
+        page->exportButton()->click();
+        QCOMPARE(page->exportStatus(),
+                 QStringLiteral("Your data could not be saved. Try another folder, such as Documents or a USB drive."));
+        // ...then to a real place, whole and readable.
+        const QString target = m_fixture->file(QStringLiteral("rescued.db"));
+        page->setFilePicker([target] { return target; });
+        page->exportButton()->click();
+        QCOMPARE(page->exportStatus(), QStringLiteral("Your data was saved to ") + QDir::toNativeSeparators(target));
+        {
+            host::Database rescued([folder = QFileInfo(target).absolutePath()](QString*) { return folder; },
+                                   QStringLiteral("rescued.db"));
+            QCOMPARE(support::mustQuery(rescued, QStringLiteral("SELECT name FROM sqlite_master WHERE name = 'customers'"))
+                         .size(),
+                     1);
+        }
+
         QTest::keyClick(page->findChild<QPushButton*>(QStringLiteral("tryAgain")), Qt::Key_Return);
         QCOMPARE(reload.count(), 1);
+    }
+
+    void aFileThatCannotOpenOffersNoExport()
+    {
+        host::Database unopenable([](QString* error) {
+            *error = QStringLiteral("The data folder cannot be made");
+            return QString();
+        });
+        AppRoot root(unopenable, m_fixture->device());
+        root.show();
+        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<ui::shell::StartupErrorPage*>(root.currentPage()), 20000);
+        auto* page = qobject_cast<ui::shell::StartupErrorPage*>(root.currentPage());
+        QVERIFY(!page->exportButton());
+        QVERIFY(!page->findChild<QPushButton*>(QStringLiteral("exportData")));
+    }
+
+    // A failed account check at start leaves the person signed out, on the sign-in page with the reason.
+    void aFailedAccountCheckShowsTheSignInPage()
+    {
+        {
+            auto root = start();
+            QVERIFY(createAccount(*root));
+        }
+        // Reading an account now fails: a column that cannot be computed.
+        support::mustQuery(m_fixture->db(),
+                           QStringLiteral("ALTER TABLE local_users ADD COLUMN unreadable AS (json_extract('{', '$'))"));
+        auto root = start();
+        QTRY_COMPARE_WITH_TIMEOUT(root->currentPath(), QStringLiteral("/login"), 20000);
+        auto* signIn = qobject_cast<ui::auth::SignInPage*>(root->currentPage());
+        QVERIFY(signIn);
+        auto* error = signIn->findChild<QLabel*>(QStringLiteral("errorBox"));
+        QVERIFY(error && error->isVisibleTo(signIn));
+        QVERIFY(error->text().contains(QStringLiteral("JSON"), Qt::CaseInsensitive));
+    }
+
+    // While the business questions are pending they stand in for every signed-in screen, the point of
+    // sale too.
+    void theBusinessSetUpCoversThePointOfSale()
+    {
+        auto root = start();
+        QVERIFY(QTest::qWaitFor([&] { return root->currentPath() == QLatin1String("/setup"); }, 20000));
+        auto* setup = qobject_cast<ui::auth::SetupPage*>(root->currentPage());
+        setup->nameField()->setText(QStringLiteral("Ravi Hardware"));
+        setup->passwordField()->setText(QStringLiteral("pass1"));
+        setup->confirmField()->setText(QStringLiteral("pass1"));
+        QTest::keyClick(setup->confirmField(), Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<ui::settings::BusinessSetupPage*>(root->currentPage()), 30000);
+        // The name given for the account is offered as the business name.
+        auto* form = qobject_cast<ui::settings::BusinessSetupPage*>(root->currentPage());
+        QCOMPARE(form->nameField()->text(), QStringLiteral("Ravi Hardware"));
+        root->navigate(QStringLiteral("/pos"));
+        QCOMPARE(root->currentPath(), QStringLiteral("/pos"));
+        QVERIFY(qobject_cast<ui::settings::BusinessSetupPage*>(root->currentPage()));
+    }
+
+    // Collapsed, the sidebar is a column of icons named by their tooltips; a group opens beside it.
+    void theCollapsedSidebarShowsIconsAndFlyouts()
+    {
+        auto root = start();
+        root->resize(1200, 800);
+        QVERIFY(createAccount(*root));
+        ui::shell::Sidebar* sidebar = root->mainLayout()->sidebar();
+        sidebar->setCollapsed(true);
+        for (const QString& id : sidebar->visibleIds()) {
+            QPushButton* button = sidebar->entryButton(id);
+            QVERIFY2(button->text().isEmpty(), qPrintable(id));
+            QVERIFY2(!button->icon().isNull(), qPrintable(id));
+            QVERIFY2(!button->toolTip().isEmpty(), qPrintable(id));
+        }
+        QCOMPARE(sidebar->entryButton(QStringLiteral("items"))->toolTip(), QStringLiteral("Items"));
+        QVERIFY(!sidebar->collapseButton()->icon().isNull());
+
+        sidebar->entryButton(QStringLiteral("sale"))->click();
+        QTRY_VERIFY(sidebar->flyout() && sidebar->flyout()->isVisible());
+        QStringList children;
+        for (QAction* action : sidebar->flyout()->actions()) {
+            if (!action->objectName().isEmpty())
+                children << action->objectName();
+        }
+        QCOMPARE(children, QStringList({QStringLiteral("sale-invoices"), QStringLiteral("sale-estimates"),
+                                        QStringLiteral("sale-payment-in"), QStringLiteral("sale-credit-notes")}));
+        shoot(root.get(), QStringLiteral("sidebar-flyout"));
+        sidebar->flyout()->findChild<QAction*>(QStringLiteral("sale-estimates"))->trigger();
+        QCOMPARE(root->currentPath(), QStringLiteral("/sale/estimates"));
+        QVERIFY(sidebar->isCollapsed());
+    }
+
+    // Leaving a page with unsaved edits asks; Cancel stays, Save writes and goes on.
+    void leavingUnsavedEditsAsks()
+    {
+        auto root = start();
+        root->resize(1200, 800);
+        QVERIFY(createAccount(*root));
+        root->navigate(QStringLiteral("/settings/company"));
+        auto* company = qobject_cast<ui::settings::CompanySettingsPage*>(root->currentPage());
+        QVERIFY(company);
+        QTRY_VERIFY(company->saveButton()->isEnabled());
+        // Nothing typed: no question.
+        root->navigate(QStringLiteral("/settings"));
+        QCOMPARE(root->currentPath(), QStringLiteral("/settings"));
+        root->navigate(QStringLiteral("/settings/company"));
+        company = qobject_cast<ui::settings::CompanySettingsPage*>(root->currentPage());
+        QTRY_VERIFY(company->saveButton()->isEnabled());
+        company->field(QStringLiteral("addressCity"))->setText(QStringLiteral("Multan"));
+
+        const auto answer = [this](const QString& button) {
+            QTimer::singleShot(0, this, [button] {
+                if (auto* dialog = qobject_cast<ui::widgets::UnsavedChangesDialog*>(QApplication::activeModalWidget()))
+                    dialog->findChild<QPushButton*>(button)->click();
+            });
+        };
+        ui::shell::Sidebar* sidebar = root->mainLayout()->sidebar();
+        const QString activeBefore = sidebar->activeId();
+        answer(QStringLiteral("unsavedCancel"));
+        sidebar->entryButton(QStringLiteral("items"))->click();
+        QCOMPARE(root->currentPath(), QStringLiteral("/settings/company"));
+        QCOMPARE(root->currentPage(), company);
+        QCOMPARE(company->field(QStringLiteral("addressCity"))->text(), QStringLiteral("Multan"));
+        QCOMPARE(sidebar->activeId(), activeBefore);
+
+        answer(QStringLiteral("unsavedSave"));
+        sidebar->entryButton(QStringLiteral("items"))->click();
+        QCOMPARE(root->currentPath(), QStringLiteral("/items"));
+        QCOMPARE(support::mustQuery(m_fixture->db(), QStringLiteral("SELECT address_city FROM company_settings"))
+                     .first()
+                     .value(u"address_city")
+                     .toString(),
+                 QStringLiteral("Multan"));
     }
 };
 

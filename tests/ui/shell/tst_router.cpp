@@ -1,3 +1,4 @@
+#include "core/identity/member.h"
 #include "ui/shell/router.h"
 #include "ui/shell/sidebar_entries.h"
 
@@ -14,15 +15,16 @@ Visitor visitorAs(const QString& role)
 {
     Visitor visitor;
     visitor.signedIn = role != QLatin1String("none");
-    const bool staff = role == QLatin1String("staff");
-    const bool boundManager = role == QLatin1String("bound-manager");
-    visitor.can = [staff, boundManager](const QString& key) {
-        if (key == QLatin1String("banking.view") || key == QLatin1String("settings.business"))
-            return !staff && !boundManager;
-        if (key == QLatin1String("team.manage") || key == QLatin1String("data.manage"))
-            return !staff && !boundManager;
-        return !staff;
-    };
+    if (!visitor.signedIn)
+        return visitor;
+    // The real permission table, for a member of that role ("bound-manager": a manager of one branch).
+    core::identity::Member member;
+    member.userId = QStringLiteral("u1");
+    member.organisationId = QStringLiteral("org1");
+    member.role = role == QLatin1String("bound-manager") ? QStringLiteral("manager") : role;
+    if (role == QLatin1String("bound-manager"))
+        member.branchId = QStringLiteral("b1");
+    visitor.can = [member](const QString& key) { return core::identity::hasPermission(member, key); };
     return visitor;
 }
 
@@ -50,6 +52,8 @@ private Q_SLOTS:
         QTest::newRow("bound manager company settings go to settings") << "bound-manager" << "/settings/company"
                                                                        << "/settings";
         QTest::newRow("staff trash goes to settings") << "staff" << "/settings/trash" << "/settings";
+        QTest::newRow("manager team goes to settings") << "manager" << "/settings/team" << "/settings";
+        QTest::newRow("owner team stays") << "owner" << "/settings/team" << "/settings/team";
         QTest::newRow("unknown path stays") << "owner" << "/no/such/page" << "/no/such/page";
         QTest::newRow("order by id") << "owner" << "/purchase/orders/42" << "/purchase/orders/42";
         QTest::newRow("trailing slash") << "owner" << "/items/" << "/items";
