@@ -10,14 +10,14 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QTimer>
 #include <QJsonDocument>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 class TestMainWindow : public QObject
 {
@@ -61,7 +61,8 @@ private:
     // Creates the first account through the set-up page and waits for the business questions.
     static bool createAccount(app::MainWindow& window)
     {
-        if (!QTest::qWaitFor([&] { return window.appRoot()->currentPath() == QLatin1String("/setup"); }, 20000))
+        if (!QTest::qWaitFor([&] { return window.appRoot()->currentPath() == QLatin1String("/setup"); },
+                             20000))
             return false;
         auto* setup = qobject_cast<ui::auth::SetupPage*>(window.appRoot()->currentPage());
         setup->nameField()->setText(QStringLiteral("Asha General Store"));
@@ -86,7 +87,8 @@ private:
     void answerUnsaved(const QString& button, bool* asked)
     {
         QTimer::singleShot(0, this, [button, asked] {
-            auto* dialog = qobject_cast<ui::widgets::UnsavedChangesDialog*>(QApplication::activeModalWidget());
+            auto* dialog =
+                qobject_cast<ui::widgets::UnsavedChangesDialog*>(QApplication::activeModalWidget());
             if (!dialog)
                 return;
             *asked = true;
@@ -284,7 +286,8 @@ private Q_SLOTS:
         window.findChild<QAction*>(QStringLiteral("reload"))->trigger();
         QVERIFY(asked);
         QVERIFY(window.appRoot() != first);
-        QTRY_COMPARE_WITH_TIMEOUT(window.appRoot()->currentPath(), QStringLiteral("/settings/company"), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(window.appRoot()->currentPath(), QStringLiteral("/settings/company"),
+                                  20000);
         QVERIFY(qobject_cast<ui::settings::CompanySettingsPage*>(window.appRoot()->currentPage()));
     }
 

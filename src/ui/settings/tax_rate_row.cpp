@@ -66,6 +66,13 @@ TaxRateRow::TaxRateRow(const core::settings::TaxRate& rate, QWidget* parent) : Q
     m_edit = button("settings:tax.rates.edit", "editRate", shown);
     m_delete = button("settings:tax.rates.delete", "deleteRate", shown);
     m_delete->setProperty("danger", true);
+    // Edit and Delete are icons named by their tooltips, so a narrow window keeps every button in view.
+    for (QPushButton* action : {m_edit, m_delete}) {
+        action->setToolTip(action->text());
+        action->setAccessibleName(action->text() + QLatin1Char(' ') + rate.name);
+        action->setText(QString());
+        action->setProperty("iconOnly", true);
+    }
     m_edit->setIcon(widgets::icon(QStringLiteral("pencil")));
     m_delete->setIcon(widgets::icon(QStringLiteral("trash")));
     value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);

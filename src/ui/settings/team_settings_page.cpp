@@ -76,7 +76,11 @@ TeamSettingsPage::TeamSettingsPage(shell::AppContext& context, QWidget* parent)
         connect(field, &QLineEdit::returnPressed, this, &TeamSettingsPage::submit);
     }
     connect(m_submit, &QPushButton::clicked, this, &TeamSettingsPage::submit);
-    connect(m_cancel, &QPushButton::clicked, this, &TeamSettingsPage::clearForm);
+    connect(m_cancel, &QPushButton::clicked, this, [this] {
+        const QString editing = m_editingId;
+        clearForm();
+        focusBranch(editing);
+    });
 
     auto* form = new QHBoxLayout;
     form->addWidget(m_name, 1);
@@ -301,8 +305,26 @@ void TeamSettingsPage::submit()
     m_context.toasts.show(
         text(m_editingId.isEmpty() ? "settings:team.branches.added" : "settings:team.branches.updated"),
         shell::ToastOverlay::Kind::Success);
+    const QString renamed = m_editingId;
     clearForm();
     reload();
+    // The focus stays where the work was: on the renamed branch, or in the form for the next one.
+    if (!renamed.isEmpty())
+        focusBranch(renamed);
+    else
+        m_name->setFocus();
+}
+
+void TeamSettingsPage::focusBranch(const QString& id)
+{
+    for (int i = 0; i < m_list->count(); ++i) {
+        if (m_list->item(i)->data(Qt::UserRole).toString() == id) {
+            m_list->setCurrentRow(i);
+            m_list->setFocus();
+            return;
+        }
+    }
+    m_name->setFocus();
 }
 
 } // namespace ui::settings

@@ -52,6 +52,8 @@ private:
     void addRowButtons(QListWidgetItem* item, const core::identity::Branch& branch);
     void submit();
     void clearForm();
+    // Puts the focus on a branch's row of the list (else on the name field).
+    void focusBranch(const QString& id);
     void updateSubmit();
 
     shell::AppContext& m_context;

@@ -31,6 +31,7 @@
 #include <QStackedLayout>
 #include <QtConcurrent/QtConcurrentRun>
 #include <exception>
+#include <utility>
 
 Q_LOGGING_CATEGORY(lcShell, "korvane.shell")
 
@@ -80,6 +81,9 @@ QString AppRoot::currentLocation() const
 
 bool AppRoot::mayLeaveScreen()
 {
+    // Already answered for this departure (signing out asks before it signs out).
+    if (std::exchange(m_leaveAnswered, false))
+        return true;
     return widgets::mayLeave(m_screen);
 }
 
@@ -299,6 +303,10 @@ void AppRoot::refreshBranches()
 
 void AppRoot::signOut()
 {
+    // Asked before the session ends, not after: Cancel keeps the person signed in with their edits.
+    if (!mayLeaveScreen())
+        return;
+    m_leaveAnswered = true;
     m_auth->signOut();
     m_toasts->show(text("layout:home.signedOut"), ToastOverlay::Kind::Success);
     m_router.navigate(QStringLiteral("/login"));

@@ -113,6 +113,7 @@ private:
     QFutureWatcher<core::Result<core::data::UpgradeReport>>* m_preparation = nullptr;
     bool m_databaseReady = false;
     bool m_branchesRefreshPending = false;
+    bool m_leaveAnswered = false; // the next leave check was already asked and answered
 };
 
 } // namespace ui::shell

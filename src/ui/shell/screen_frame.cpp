@@ -8,6 +8,9 @@ ScreenFrame::ScreenFrame(QWidget* screen, QWidget* parent) : QScrollArea(parent)
     setFrameShape(QFrame::NoFrame);
     setWidgetResizable(true);
     setWidget(screen);
+    // setWidget() makes the screen fill itself with the window colour; the page colour behind (or the
+    // screen's own style sheet background) should show instead.
+    screen->setAutoFillBackground(false);
     viewport()->setAutoFillBackground(false);
     setFocusPolicy(Qt::NoFocus);
     setFocusProxy(screen);

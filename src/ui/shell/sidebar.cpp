@@ -52,6 +52,8 @@ void Sidebar::build()
     m_collapse = new QPushButton(this);
     m_collapse->setObjectName(QStringLiteral("sidebarCollapse"));
     m_collapse->setIconSize(QSize(kIconSize, kIconSize));
+    // Room for the icon only, so it fits the narrow column too.
+    m_collapse->setFixedSize(kIconSize + 22, kIconSize + 14);
     m_collapse->setToolTip(text(QStringLiteral("layout:sidebar.collapse")));
     m_collapse->setAccessibleName(m_collapse->toolTip());
     connect(m_collapse, &QPushButton::clicked, this, [this] {

@@ -4,6 +4,7 @@
 #include "sidebar_entries.h"
 
 #include <QFrame>
+#include <QMenu>
 #include <QHash>
 #include <QPointer>
 #include <QSet>
@@ -11,7 +12,7 @@
 
 class QComboBox;
 class QLabel;
-class QMenu;
+
 class QPushButton;
 class QVBoxLayout;
 

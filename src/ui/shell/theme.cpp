@@ -45,7 +45,7 @@ QString styleSheet(Theme theme, bool compact)
     const QString pad = compact ? QStringLiteral("4px 8px") : QStringLiteral("7px 10px");
     const QString buttonPad = compact ? QStringLiteral("4px 12px") : QStringLiteral("7px 16px");
     QString sheet = QStringLiteral(R"(
-QWidget#authPage, QWidget#home, QWidget#startupError, QWidget#contentArea, QWidget#notFound,
+QWidget#authPage, QWidget#signedInHome, QWidget#startupError, QWidget#contentArea, QWidget#notFound,
 QWidget#screenError, QWidget#teamSettings, QWidget#businessSetup { background: @page; }
 QFrame#card { background: @surface; border: 1px solid @border; border-radius: 12px; }
 QLabel { color: @text; }
@@ -198,6 +198,7 @@ QMessageBox, QInputDialog, QDialog#unsavedChangesDialog { background: @surface; 
 QMessageBox QLabel { color: @text; font-size: 13px; }
 QDialog#unsavedChangesDialog QPushButton[danger="true"] { color: @danger; }
 QLabel#fieldError { color: @errorText; font-size: 12px; }
+QPushButton[iconOnly="true"] { padding: 6px 8px; }
 QLineEdit[invalid="true"], QComboBox[invalid="true"] { border: 2px solid @errorText; }
 )");
     const QList<std::pair<const char*, QString>> values = {

@@ -25,7 +25,7 @@ public:
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
     {
         const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
-        QPixmap drawn = scaledPixmap(rect.size(), mode, state, ratio);
+        QPixmap drawn = scaledPixmap((QSizeF(rect.size()) * ratio).toSize(), mode, state, ratio);
         painter->drawPixmap(rect, drawn);
     }
 
@@ -34,9 +34,9 @@ public:
         return scaledPixmap(size, mode, state, 1.0);
     }
 
-    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State, qreal scale) override
+    // `size` is in device pixels already (QIcon::pixmap multiplies by the ratio); `scale` is that ratio.
+    QPixmap scaledPixmap(const QSize& pixels, QIcon::Mode mode, QIcon::State, qreal scale) override
     {
-        const QSize pixels = (QSizeF(size) * scale).toSize();
         if (pixels.isEmpty())
             return QPixmap();
         QColor colour = m_colour.isValid() ? m_colour : QGuiApplication::palette().color(QPalette::Text);

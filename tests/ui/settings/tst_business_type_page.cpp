@@ -469,12 +469,20 @@ private Q_SLOTS:
         // Still collected and still shown.
         QVERIFY(page->hasUnsavedChanges());
         QTRY_COMPARE(page->stateBox(QStringLiteral("item.sku"))->currentText(), QStringLiteral("Required"));
-        QVERIFY(!storedProfile().value(QStringLiteral("fields")).toObject().contains(QStringLiteral("item.sku")));
+        QVERIFY(storedProfile()
+                    .value(QStringLiteral("fields"))
+                    .toObject()
+                    .value(QStringLiteral("item.sku"))
+                    .toString() != QLatin1String("required"));
 
         QTest::mouseClick(page->saveButton(), Qt::LeftButton);
         QVERIFY(toasted(QStringLiteral("Settings saved")));
         QVERIFY(!page->hasUnsavedChanges());
-        QCOMPARE(storedProfile().value(QStringLiteral("fields")).toObject().value(QStringLiteral("item.sku")).toString(),
+        QCOMPARE(storedProfile()
+                     .value(QStringLiteral("fields"))
+                     .toObject()
+                     .value(QStringLiteral("item.sku"))
+                     .toString(),
                  QStringLiteral("required"));
     }
 

@@ -15,6 +15,7 @@
 #include "ui/shell/toast_overlay.h"
 #include "ui/widgets/confirm_dialog.h"
 #include "ui/widgets/toggle_switch.h"
+#include "ui/widgets/unsaved_changes.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -244,8 +245,18 @@ private Q_SLOTS:
                  QStringLiteral("Asha General Store"));
         shoot(&root(), QStringLiteral("company-name-required"));
 
+        // Leaving with the blank name asks first; Discard leaves it unsaved.
+        bool asked = false;
+        QTimer::singleShot(0, this, [&asked] {
+            if (auto* dialog =
+                    qobject_cast<ui::widgets::UnsavedChangesDialog*>(QApplication::activeModalWidget())) {
+                asked = true;
+                dialog->discardButton()->click();
+            }
+        });
         // Opened again, the form shows what is stored.
         auto* again = open<ui::settings::CompanySettingsPage>(QStringLiteral("/settings/company"));
+        QVERIFY(asked);
         QVERIFY(again);
         QCOMPARE(again->field(QStringLiteral("name"))->text(), QStringLiteral("Asha General Store"));
         QCOMPARE(again->field(QStringLiteral("contactPhone"))->text(), QStringLiteral("0300-1234567"));
@@ -585,8 +596,9 @@ private Q_SLOTS:
         gst.rate = 5;
         gst.isDefault = false;
         QVERIFY(core::settings::createTaxRate(*root().adapter(), owner(), gst).ok());
-        for (const QString& path : {QStringLiteral("/settings"), QStringLiteral("/settings/company"),
-                                    QStringLiteral("/settings/tax"), QStringLiteral("/settings/business-type")}) {
+        for (const QString& path :
+             {QStringLiteral("/settings"), QStringLiteral("/settings/company"),
+              QStringLiteral("/settings/tax"), QStringLiteral("/settings/business-type")}) {
             root().navigate(path);
             QCOMPARE(root().currentPath(), path);
             QApplication::processEvents();
@@ -603,7 +615,8 @@ private Q_SLOTS:
                 if (!button->isVisibleTo(scroll->widget()))
                     continue;
                 const int right = button->mapTo(scroll->viewport(), QPoint(button->width(), 0)).x();
-                QVERIFY2(right <= scroll->viewport()->width(), qPrintable(path + QLatin1Char(' ') + button->text()));
+                QVERIFY2(right <= scroll->viewport()->width(),
+                         qPrintable(path + QLatin1Char(' ') + button->text()));
             }
             QString name = path.mid(1);
             name.replace(QLatin1Char('/'), QLatin1Char('-'));

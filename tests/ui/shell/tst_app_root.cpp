@@ -1,5 +1,6 @@
 #include "core/data/adapter.h"
 #include "core/identity/auth_store.h"
+#include "core/identity/branches.h"
 #include "core/identity/organisation_context.h"
 #include "support/test_support.h"
 #include "ui/auth/setup_page.h"
@@ -7,26 +8,27 @@
 #include "ui/settings/business_setup_page.h"
 #include "ui/settings/company_settings_page.h"
 #include "ui/settings/team_settings_page.h"
-#include "ui/widgets/unsaved_changes.h"
 #include "ui/shell/app_root.h"
 #include "ui/shell/sidebar.h"
 #include "ui/shell/splash_screen.h"
 #include "ui/shell/startup_error_page.h"
 #include "ui/shell/theme.h"
 #include "ui/shell/toast_overlay.h"
+#include "ui/widgets/unsaved_changes.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
-#include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
-#include <QTimer>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 using ui::shell::AppRoot;
 
@@ -162,7 +164,7 @@ private Q_SLOTS:
         QTest::keyClick(team->codeField(), Qt::Key_Return);
         QVERIFY(root->toasts()->messages().contains(QStringLiteral("Branch added")));
         QCOMPARE(team->branchList()->count(), 2);
-        QCOMPARE(team->branchList()->item(0)->text(), QStringLiteral("Main (MAIN) - Main"));
+        QCOMPARE(team->branchList()->item(0)->text(), QStringLiteral("Main (MAIN)"));
         QCOMPARE(team->branchList()->item(1)->text(), QStringLiteral("North (N1)"));
         QTRY_VERIFY(sidebar->branchSelector()->isVisible());
         QCOMPARE(sidebar->branchSelector()->count(), 3);
@@ -199,6 +201,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("collapsed");
         QTest::newRow("light-800") << "light" << QSize(800, 600) << false;
         QTest::newRow("dark-800") << "dark" << QSize(800, 600) << false;
+        QTest::newRow("light-1366") << "light" << QSize(1366, 800) << false;
+        QTest::newRow("dark-1366-collapsed") << "dark" << QSize(1366, 800) << true;
         QTest::newRow("light-hd") << "light" << QSize(1920, 1080) << false;
         QTest::newRow("dark-hd-collapsed") << "dark" << QSize(1920, 1080) << true;
         QTest::newRow("narrow") << "light" << QSize(760, 600) << false;
@@ -220,6 +224,35 @@ private Q_SLOTS:
         sidebar->entryButton(QStringLiteral("sale"))->click();
         QVERIFY(sidebar->visibleIds().contains(QStringLiteral("sale-invoices")) || sidebar->isCollapsed());
         shoot(root.get(), QStringLiteral("layout-") + QString::fromLatin1(QTest::currentDataTag()));
+        // The not-found page with its focused main button, which keeps its fill.
+        root->navigate(QStringLiteral("/no/such/page"));
+        if (auto* home = root->currentPage()->findChild<QPushButton*>(QStringLiteral("home")))
+            home->setFocus();
+        QApplication::processEvents();
+        shoot(root.get(), QStringLiteral("notfound-") + QString::fromLatin1(QTest::currentDataTag()));
+        // The branch selector's list, open: readable in either theme.
+        if (!sidebar->isCollapsed()) {
+            QVERIFY(core::identity::branches::create(*root->adapter(), root->organisation()->organisationId(),
+                                                     QStringLiteral("North"), QStringLiteral("N1"))
+                        .ok());
+            QComboBox* selector = sidebar->branchSelector();
+            QTRY_VERIFY(selector->isVisible());
+            selector->showPopup();
+            QTRY_VERIFY(selector->view()->isVisible());
+            QApplication::processEvents();
+            const QString folder = qEnvironmentVariable("KORVANE_SHOTS");
+            if (!folder.isEmpty()) {
+                selector->view()->window()->grab().save(folder + QStringLiteral("/branch-popup-") +
+                                                        QString::fromLatin1(QTest::currentDataTag()) +
+                                                        QStringLiteral(".png"));
+            }
+            // The list's text stands out from its background.
+            const QPalette colours = selector->view()->palette();
+            const int contrast =
+                qAbs(colours.color(QPalette::Text).lightness() - colours.color(QPalette::Base).lightness());
+            QVERIFY2(contrast > 100, qPrintable(QString::number(contrast)));
+            selector->hidePopup();
+        }
         ui::shell::applyTheme(*qApp);
     }
 
@@ -247,16 +280,19 @@ private Q_SLOTS:
         page->setFilePicker([this] { return m_fixture->file(QStringLiteral("no/such/folder/data.db")); });
         page->exportButton()->click();
         QCOMPARE(page->exportStatus(),
-                 QStringLiteral("Your data could not be saved. Try another folder, such as Documents or a USB drive."));
+                 QStringLiteral(
+                     "Your data could not be saved. Try another folder, such as Documents or a USB drive."));
         // ...then to a real place, whole and readable.
         const QString target = m_fixture->file(QStringLiteral("rescued.db"));
         page->setFilePicker([target] { return target; });
         page->exportButton()->click();
-        QCOMPARE(page->exportStatus(), QStringLiteral("Your data was saved to ") + QDir::toNativeSeparators(target));
+        QCOMPARE(page->exportStatus(),
+                 QStringLiteral("Your data was saved to ") + QDir::toNativeSeparators(target));
         {
             host::Database rescued([folder = QFileInfo(target).absolutePath()](QString*) { return folder; },
                                    QStringLiteral("rescued.db"));
-            QCOMPARE(support::mustQuery(rescued, QStringLiteral("SELECT name FROM sqlite_master WHERE name = 'customers'"))
+            QCOMPARE(support::mustQuery(
+                         rescued, QStringLiteral("SELECT name FROM sqlite_master WHERE name = 'customers'"))
                          .size(),
                      1);
         }
@@ -287,8 +323,9 @@ private Q_SLOTS:
             QVERIFY(createAccount(*root));
         }
         // Reading an account now fails: a column that cannot be computed.
-        support::mustQuery(m_fixture->db(),
-                           QStringLiteral("ALTER TABLE local_users ADD COLUMN unreadable AS (json_extract('{', '$'))"));
+        support::mustQuery(
+            m_fixture->db(),
+            QStringLiteral("ALTER TABLE local_users ADD COLUMN unreadable AS (json_extract('{', '$'))"));
         auto root = start();
         QTRY_COMPARE_WITH_TIMEOUT(root->currentPath(), QStringLiteral("/login"), 20000);
         auto* signIn = qobject_cast<ui::auth::SignInPage*>(root->currentPage());
@@ -342,8 +379,9 @@ private Q_SLOTS:
             if (!action->objectName().isEmpty())
                 children << action->objectName();
         }
-        QCOMPARE(children, QStringList({QStringLiteral("sale-invoices"), QStringLiteral("sale-estimates"),
-                                        QStringLiteral("sale-payment-in"), QStringLiteral("sale-credit-notes")}));
+        QCOMPARE(children,
+                 QStringList({QStringLiteral("sale-invoices"), QStringLiteral("sale-estimates"),
+                              QStringLiteral("sale-payment-in"), QStringLiteral("sale-credit-notes")}));
         shoot(root.get(), QStringLiteral("sidebar-flyout"));
         sidebar->flyout()->findChild<QAction*>(QStringLiteral("sale-estimates"))->trigger();
         QCOMPARE(root->currentPath(), QStringLiteral("/sale/estimates"));
@@ -370,7 +408,8 @@ private Q_SLOTS:
 
         const auto answer = [this](const QString& button) {
             QTimer::singleShot(0, this, [button] {
-                if (auto* dialog = qobject_cast<ui::widgets::UnsavedChangesDialog*>(QApplication::activeModalWidget()))
+                if (auto* dialog =
+                        qobject_cast<ui::widgets::UnsavedChangesDialog*>(QApplication::activeModalWidget()))
                     dialog->findChild<QPushButton*>(button)->click();
             });
         };
@@ -386,11 +425,12 @@ private Q_SLOTS:
         answer(QStringLiteral("unsavedSave"));
         sidebar->entryButton(QStringLiteral("items"))->click();
         QCOMPARE(root->currentPath(), QStringLiteral("/items"));
-        QCOMPARE(support::mustQuery(m_fixture->db(), QStringLiteral("SELECT address_city FROM company_settings"))
-                     .first()
-                     .value(u"address_city")
-                     .toString(),
-                 QStringLiteral("Multan"));
+        QCOMPARE(
+            support::mustQuery(m_fixture->db(), QStringLiteral("SELECT address_city FROM company_settings"))
+                .first()
+                .value(u"address_city")
+                .toString(),
+            QStringLiteral("Multan"));
     }
 };
 

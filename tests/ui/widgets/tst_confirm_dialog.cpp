@@ -37,16 +37,16 @@ private Q_SLOTS:
             << false << QList<Qt::Key>{Qt::Key_Tab, Qt::Key_Return} << false;
         QTest::newRow("Space on the focused cancel button")
             << false << QList<Qt::Key>{Qt::Key_Tab, Qt::Key_Space} << false;
-        QTest::newRow("back to confirm") << false << QList<Qt::Key>{Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Return}
-                                         << true;
+        QTest::newRow("back to confirm")
+            << false << QList<Qt::Key>{Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Return} << true;
         // Deleting never happens on a reflex Enter: Enter cancels until the person moves to Delete.
         QTest::newRow("destructive: Enter cancels") << true << QList<Qt::Key>{Qt::Key_Return} << false;
         QTest::newRow("destructive: keypad Enter cancels") << true << QList<Qt::Key>{Qt::Key_Enter} << false;
         QTest::newRow("destructive: Esc cancels") << true << QList<Qt::Key>{Qt::Key_Escape} << false;
-        QTest::newRow("destructive: Tab to Delete, Enter") << true << QList<Qt::Key>{Qt::Key_Tab, Qt::Key_Return}
-                                                         << true;
-        QTest::newRow("destructive: Tab to Delete, Space") << true << QList<Qt::Key>{Qt::Key_Tab, Qt::Key_Space}
-                                                         << true;
+        QTest::newRow("destructive: Tab to Delete, Enter")
+            << true << QList<Qt::Key>{Qt::Key_Tab, Qt::Key_Return} << true;
+        QTest::newRow("destructive: Tab to Delete, Space")
+            << true << QList<Qt::Key>{Qt::Key_Tab, Qt::Key_Space} << true;
     }
     void answersFromTheKeyboard()
     {

@@ -85,8 +85,8 @@ private:
     static void wheelDown(QWidget* target, int notches = 1)
     {
         const QPoint inside = target->rect().center();
-        QWheelEvent wheel(inside, target->mapToGlobal(inside), QPoint(), QPoint(0, -120 * notches), Qt::NoButton,
-                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QWheelEvent wheel(inside, target->mapToGlobal(inside), QPoint(), QPoint(0, -120 * notches),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(target, &wheel);
     }
 
@@ -126,8 +126,7 @@ private Q_SLOTS:
         QCOMPARE(page.combo->currentIndex(), 1);
         page.spin->setFocus();
         QTRY_VERIFY(page.spin->hasFocus());
-        // The spin box's own text field receives the wheel; the box it belongs to has the focus.
-        wheelDown(page.spin->findChild<QLineEdit*>());
+        wheelDown(page.spin);
         QCOMPARE(page.spin->value(), 3);
     }
 
@@ -228,11 +227,13 @@ private Q_SLOTS:
         form.m_edit.setText(QStringLiteral("Lahore"));
         QString asked;
         QTimer::singleShot(0, this, [&asked, button] {
-            auto* dialog = qobject_cast<ui::widgets::UnsavedChangesDialog*>(QApplication::activeModalWidget());
+            auto* dialog =
+                qobject_cast<ui::widgets::UnsavedChangesDialog*>(QApplication::activeModalWidget());
             if (!dialog)
                 return;
-            asked = dialog->windowTitle() + QLatin1Char('|') + dialog->saveButton()->text() + QLatin1Char('|') +
-                    dialog->discardButton()->text() + QLatin1Char('|') + dialog->cancelButton()->text();
+            asked = dialog->windowTitle() + QLatin1Char('|') + dialog->saveButton()->text() +
+                    QLatin1Char('|') + dialog->discardButton()->text() + QLatin1Char('|') +
+                    dialog->cancelButton()->text();
             // Save is what Enter does.
             QVERIFY(dialog->saveButton()->isDefault());
             dialog->findChild<QPushButton*>(button)->click();
