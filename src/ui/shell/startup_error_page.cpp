@@ -18,6 +18,7 @@ StartupErrorPage::StartupErrorPage(const QString& message, bool signedIn, Export
     : QWidget(parent), m_exporter(std::move(exporter))
 {
     setObjectName(QStringLiteral("startupError"));
+    setAttribute(Qt::WA_StyledBackground);
     auto* card = new QFrame(this);
     card->setObjectName(QStringLiteral("card"));
     card->setFixedWidth(520);

@@ -291,7 +291,9 @@ private Q_SLOTS:
         QString chosen = imageFile(QStringLiteral("logo.png"), logo, "PNG");
         page->setLogoPicker([&] { return chosen; });
         page->uploadLogoButton()->click();
-        QVERIFY(toasted(QStringLiteral("Company settings saved")));
+        // Only the logo was written, and the message says no more than that.
+        QVERIFY(toasted(QStringLiteral("Logo saved")));
+        QVERIFY(!toasted(QStringLiteral("Company settings saved")));
         host::Row row = rows(QStringLiteral("SELECT * FROM company_settings")).first();
         QCOMPARE(row.value(u"name").toString(), QStringLiteral("My Company"));
         const QString stored = row.value(u"logo_url").toString();
@@ -316,7 +318,23 @@ private Q_SLOTS:
                      .toString(),
                  stored);
 
+        // A file over 20 MB is refused before it is read.
+        chosen = m_fixture->file(QStringLiteral("huge.png"));
+        QFile huge(chosen);
+        QVERIFY(huge.open(QIODevice::WriteOnly));
+        QVERIFY(huge.resize(ui::settings::CompanySettingsPage::kLogoFileLimit + 1));
+        huge.close();
+        page->uploadLogoButton()->click();
+        QVERIFY(
+            toasted(QStringLiteral("That file is larger than 20 MB. Choose a smaller PNG or JPG image.")));
+        QCOMPARE(rows(QStringLiteral("SELECT logo_url FROM company_settings"))
+                     .first()
+                     .value(u"logo_url")
+                     .toString(),
+                 stored);
+
         page->removeLogoButton()->click();
+        QVERIFY(toasted(QStringLiteral("Logo removed")));
         QCOMPARE(rows(QStringLiteral("SELECT logo_url FROM company_settings"))
                      .first()
                      .value(u"logo_url")
