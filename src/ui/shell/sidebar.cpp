@@ -11,6 +11,7 @@
 #include <QScrollArea>
 #include <QSignalBlocker>
 #include <QStyle>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 namespace ui::shell {
@@ -62,6 +63,7 @@ void Sidebar::build()
     });
     header->addWidget(m_wordMark, 1);
     header->addWidget(m_collapse);
+    m_header = header;
     outer->addLayout(header);
     outer->addSpacing(6);
 
@@ -86,12 +88,17 @@ void Sidebar::build()
     outer->addLayout(footer);
 
     m_boundBranch = new QLabel(this);
+    m_boundBranch->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_boundBranch->setObjectName(QStringLiteral("sidebarBranchName"));
     m_boundBranch->hide();
     m_branches = new QComboBox(this);
     m_branches->setObjectName(QStringLiteral("branchSelector"));
     m_branches->setAccessibleName(text(QStringLiteral("layout:sidebar.branch")));
     m_branches->hide();
+    m_branches->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    // The list draws its rows with its own colours (dark text on the light list), not the light text
+    // of the box that sits on the dark sidebar.
+    m_branches->setItemDelegate(new QStyledItemDelegate(m_branches));
     connect(m_branches, &QComboBox::activated, this,
             [this](int index) { Q_EMIT branchChosen(m_branches->itemData(index).toString()); });
     outer->addWidget(m_boundBranch);
@@ -100,6 +107,7 @@ void Sidebar::build()
     m_signOut = new QPushButton(text(QStringLiteral("layout:sidebar.signOut")), this);
     m_signOut->setObjectName(QStringLiteral("sidebarSignOut"));
     m_signOut->setIconSize(QSize(kIconSize, kIconSize));
+    m_signOut->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     m_signOut->setAccessibleName(text(QStringLiteral("layout:sidebar.signOut")));
     connect(m_signOut, &QPushButton::clicked, this, &Sidebar::signOutRequested);
     outer->addWidget(m_signOut);
@@ -107,6 +115,7 @@ void Sidebar::build()
     m_userCard = new QPushButton(this);
     m_userCard->setObjectName(QStringLiteral("userCard"));
     m_userCard->setIconSize(QSize(kIconSize + 4, kIconSize + 4));
+    m_userCard->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     connect(m_userCard, &QPushButton::clicked, this, &Sidebar::profileRequested);
     outer->addWidget(m_userCard);
     refresh();
@@ -229,6 +238,7 @@ void Sidebar::refresh()
     setProperty("collapsed", m_collapsed);
     setFixedWidth(m_collapsed ? 64 : 236);
     m_wordMark->setVisible(!m_collapsed);
+    m_header->setAlignment(m_collapse, m_collapsed ? Qt::AlignHCenter : Qt::AlignRight);
     m_collapse->setToolTip(text(m_collapsed ? QStringLiteral("layout:sidebar.expand")
                                             : QStringLiteral("layout:sidebar.collapse")));
     m_collapse->setAccessibleName(m_collapse->toolTip());

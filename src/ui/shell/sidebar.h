@@ -4,8 +4,8 @@
 #include "sidebar_entries.h"
 
 #include <QFrame>
-#include <QMenu>
 #include <QHash>
+#include <QMenu>
 #include <QPointer>
 #include <QSet>
 #include <functional>
@@ -13,6 +13,7 @@
 class QComboBox;
 class QLabel;
 
+class QHBoxLayout;
 class QPushButton;
 class QVBoxLayout;
 
@@ -79,6 +80,7 @@ private:
     bool m_collapsed = false;
     QLabel* m_wordMark = nullptr;
     QPushButton* m_collapse = nullptr;
+    QHBoxLayout* m_header = nullptr;
     QComboBox* m_branches = nullptr;
     QLabel* m_boundBranch = nullptr;
     QPushButton* m_signOut = nullptr;

@@ -179,6 +179,8 @@ QListWidget#setupTypes::item:selected { background: @selection; color: @text; fo
 QComboBox QAbstractItemView { background: @surface; color: @text; border: 1px solid @border; outline: 0;
     selection-background-color: @selection; selection-color: @text; }
 QFrame#sidebar QComboBox QAbstractItemView { background: @surface; color: @text; }
+QComboBox QAbstractItemView::item { min-height: 26px; padding: 0 8px; color: @text; }
+QComboBox QAbstractItemView::item:selected { background: @selection; color: @text; }
 QListWidget:focus, QTableView:focus, QTreeView:focus, QListView:focus { border: 2px solid @brand; }
 QCheckBox, QRadioButton { color: @text; border: 2px solid transparent; border-radius: 6px; padding: 1px 4px; }
 QCheckBox:focus, QRadioButton:focus { border-color: @brand; }
