@@ -12,6 +12,9 @@ KORVANE_PACKAGES=(
     libicu-dev
     libbenchmark-dev
     fonts-dejavu-core
+    # Run-time Qt plugins the application loads: SVG pictures and icons (the icon set, drop-down
+    # arrows) and the window platforms (X11 comes with libqt6gui6, the others here).
+    libqt6svg6 qt6-qpa-plugins
 )
 
 korvane_as_root() {

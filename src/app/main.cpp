@@ -8,6 +8,7 @@
 #include "ui/shell/enter_key_filter.h"
 #include "ui/shell/theme.h"
 #include "ui/shell/ui_state.h"
+#include "ui/widgets/wheel_guard.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -78,6 +79,7 @@ int main(int argc, char** argv)
     host::DeviceStore device;
     ui::shell::applyTheme(application, ui::shell::themeFor(ui::shell::UiState(device).theme()));
     application.installEventFilter(new ui::shell::EnterKeyFilter(&application));
+    ui::widgets::WheelGuard::install();
 
     app::MainWindow window(database, device, host::dataFilePath(QStringLiteral("app-state.json")));
     QObject::connect(&instance, &host::SingleInstance::activationRequested, &window,

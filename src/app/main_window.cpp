@@ -58,7 +58,7 @@ MainWindow::MainWindow(host::Database& database, host::DeviceStore& device, QStr
     connect(m_saveTimer, &QTimer::timeout, this, &MainWindow::saveWindowState);
 
     buildMenu();
-    buildInterface();
+    buildInterface(QString());
 }
 
 MainWindow::~MainWindow() = default;
@@ -107,9 +107,9 @@ void MainWindow::buildMenu()
     about->setMenuRole(QAction::AboutRole);
 }
 
-void MainWindow::buildInterface()
+void MainWindow::buildInterface(const QString& startPath)
 {
-    auto* root = new ui::shell::AppRoot(m_database, m_device, this);
+    auto* root = new ui::shell::AppRoot(m_database, m_device, this, {}, startPath);
     connect(root, &ui::shell::AppRoot::reloadRequested, this, &MainWindow::reload, Qt::QueuedConnection);
     setCentralWidget(root); // deletes the previous interface
     m_root = root;
@@ -117,7 +117,14 @@ void MainWindow::buildInterface()
 
 void MainWindow::reload()
 {
-    buildInterface();
+    // The person stays where they were: the new interface opens the same address, through its guards.
+    QString path;
+    if (m_root) {
+        if (!m_root->mayLeaveScreen())
+            return;
+        path = m_root->currentLocation();
+    }
+    buildInterface(path);
 }
 
 void MainWindow::toggleFullScreen()
@@ -210,6 +217,10 @@ void MainWindow::changeEvent(QEvent* event)
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
+    if (m_root && !m_root->mayLeaveScreen()) {
+        event->ignore();
+        return;
+    }
     rememberNormalPlacement();
     saveWindowState();
     QMainWindow::closeEvent(event);

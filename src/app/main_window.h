@@ -47,7 +47,8 @@ public:
     static constexpr int kStateSaveDelayMs = 250;
 
 public Q_SLOTS:
-    // Tears the interface down and builds it again on the same database connection.
+    // Tears the interface down and builds it again on the same database connection, on the page the
+    // person was on (after asking about unsaved edits there; Cancel keeps everything as it is).
     void reload();
     // Switches full screen on or off, keeping whether the window was maximised.
     void toggleFullScreen();
@@ -66,7 +67,8 @@ protected:
 
 private:
     void buildMenu();
-    void buildInterface();
+    // `startPath` empty: the start page.
+    void buildInterface(const QString& startPath);
     void rememberNormalPlacement();
     void scheduleStateSave();
 

@@ -2,14 +2,22 @@
 #include "host/database.h"
 #include "host/window_state.h"
 #include "support/test_support.h"
+#include "ui/auth/setup_page.h"
+#include "ui/settings/business_setup_page.h"
+#include "ui/settings/company_settings_page.h"
 #include "ui/shell/splash_screen.h"
+#include "ui/widgets/unsaved_changes.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QJsonDocument>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 class TestMainWindow : public QObject
 {
@@ -50,6 +58,44 @@ private:
         if (!QTest::qWaitForWindowExposed(window.get()))
             return nullptr;
         return window;
+    }
+
+    // Creates the first account through the set-up page and waits for the business questions.
+    static bool createAccount(app::MainWindow& window)
+    {
+        if (!QTest::qWaitFor([&] { return window.appRoot()->currentPath() == QLatin1String("/setup"); },
+                             20000))
+            return false;
+        auto* setup = qobject_cast<ui::auth::SetupPage*>(window.appRoot()->currentPage());
+        setup->nameField()->setText(QStringLiteral("Asha General Store"));
+        setup->passwordField()->setText(QStringLiteral("pass1"));
+        setup->confirmField()->setText(QStringLiteral("pass1"));
+        QTest::keyClick(setup->confirmField(), Qt::Key_Return);
+        return QTest::qWaitFor(
+            [&] { return qobject_cast<ui::settings::BusinessSetupPage*>(window.appRoot()->currentPage()); },
+            30000);
+    }
+
+    static bool skipBusinessSetup(app::MainWindow& window)
+    {
+        auto* form = qobject_cast<ui::settings::BusinessSetupPage*>(window.appRoot()->currentPage());
+        if (!form)
+            return false;
+        QTest::mouseClick(form->skipButton(), Qt::LeftButton);
+        return QTest::qWaitFor([&] { return window.appRoot()->mainLayout() != nullptr; }, 5000);
+    }
+
+    // Answers the next "Unsaved changes" question with the button named `button`.
+    void answerUnsaved(const QString& button, bool* asked)
+    {
+        QTimer::singleShot(0, this, [button, asked] {
+            auto* dialog =
+                qobject_cast<ui::widgets::UnsavedChangesDialog*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            *asked = true;
+            dialog->findChild<QPushButton*>(button)->click();
+        });
     }
 
 private Q_SLOTS:
@@ -229,6 +275,62 @@ private Q_SLOTS:
                      .first()
                      .jsonAt(0),
                  QJsonValue(0));
+    }
+
+    void reloadKeepsThePage()
+    {
+        app::MainWindow window(m_fixture->db(), m_fixture->device(), stateFile());
+        window.resize(1100, 760);
+        window.show();
+        QVERIFY(createAccount(window));
+        QVERIFY(skipBusinessSetup(window));
+        window.appRoot()->navigate(QStringLiteral("/settings/company"));
+        QCOMPARE(window.appRoot()->currentPath(), QStringLiteral("/settings/company"));
+        auto* company = qobject_cast<ui::settings::CompanySettingsPage*>(window.appRoot()->currentPage());
+        QVERIFY(company);
+        QTRY_VERIFY(company->saveButton()->isEnabled());
+
+        // Unsaved edits: Reload asks, and Cancel keeps the interface and the typing.
+        QPointer<ui::shell::AppRoot> first = window.appRoot();
+        company->field(QStringLiteral("addressCity"))->setText(QStringLiteral("Multan"));
+        bool asked = false;
+        answerUnsaved(QStringLiteral("unsavedCancel"), &asked);
+        window.findChild<QAction*>(QStringLiteral("reload"))->trigger();
+        QVERIFY(asked);
+        QCOMPARE(window.appRoot(), first.data());
+        QCOMPARE(company->field(QStringLiteral("addressCity"))->text(), QStringLiteral("Multan"));
+
+        // Discard: the interface is built again, on the same page.
+        asked = false;
+        answerUnsaved(QStringLiteral("unsavedDiscard"), &asked);
+        window.findChild<QAction*>(QStringLiteral("reload"))->trigger();
+        QVERIFY(asked);
+        QVERIFY(window.appRoot() != first);
+        QTRY_COMPARE_WITH_TIMEOUT(window.appRoot()->currentPath(), QStringLiteral("/settings/company"),
+                                  20000);
+        QVERIFY(qobject_cast<ui::settings::CompanySettingsPage*>(window.appRoot()->currentPage()));
+    }
+
+    // Screens scroll inside the window; none of them makes it grow, and it can always be made smaller.
+    void screensNeverGrowTheWindow()
+    {
+        app::MainWindow window(m_fixture->db(), m_fixture->device(), stateFile());
+        window.resize(800, 600);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(createAccount(window));
+        QApplication::processEvents();
+        QCOMPARE(window.size(), QSize(800, 600));
+        QVERIFY(skipBusinessSetup(window));
+        for (const char* path : {"/settings", "/settings/company", "/settings/tax", "/settings/business-type",
+                                 "/settings/team"}) {
+            window.appRoot()->navigate(QLatin1String(path));
+            QApplication::processEvents();
+            QCOMPARE(window.size(), QSize(800, 600));
+        }
+        window.resize(640, 420);
+        QApplication::processEvents();
+        QCOMPARE(window.size(), QSize(640, 420));
     }
 
     void bringToFrontUnminimises()

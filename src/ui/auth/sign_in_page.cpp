@@ -50,6 +50,9 @@ SignInPage::SignInPage(core::identity::AuthStore& auth, QWidget* parent)
     connect(m_submit, &QPushButton::clicked, this, &SignInPage::submit);
     setFocusProxy(m_password);
     m_password->setFocus();
+    // A start-up account check that failed left its message in the store.
+    if (const auto& failure = m_auth.state().error)
+        showError(failure->message);
 }
 
 void SignInPage::setBusy(bool busy)

@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace ui::settings {
 
@@ -65,8 +66,8 @@ BatchTrackingDialog::BatchTrackingDialog(shell::AppContext& context, bool expiry
     m_rows->setContentsMargins(0, 0, 8, 0);
     m_rows->setSpacing(6);
     QScrollArea* scroll = settingsScrollArea(body, this);
-    scroll->setMinimumHeight(140);
     scroll->setFocusPolicy(Qt::NoFocus);
+    m_list = scroll;
     m_none = paragraph(text("business:batchCard.none"), "pageSubtitle", this);
     m_hint = paragraph(text("business:batchCard.dateHint"), "confirmDetail", this);
 
@@ -91,9 +92,9 @@ BatchTrackingDialog::BatchTrackingDialog(shell::AppContext& context, bool expiry
     layout->addWidget(expiry);
     layout->addSpacing(6);
     layout->addWidget(listTitle);
-    layout->addWidget(m_none);
-    layout->addWidget(scroll, 1);
     layout->addWidget(m_hint);
+    layout->addWidget(m_none);
+    layout->addWidget(scroll);
     layout->addSpacing(8);
     layout->addLayout(buttons);
 
@@ -160,6 +161,10 @@ void BatchTrackingDialog::rebuild()
     m_rows->addStretch(1);
     m_none->setVisible(m_expired->rows().isEmpty());
     m_hint->setVisible(!m_expired->rows().isEmpty());
+    m_list->setVisible(!m_expired->rows().isEmpty());
+    m_rows->activate();
+    m_list->setFixedHeight(std::clamp(m_list->widget()->sizeHint().height() + 4, 48, 300));
+    adjustSize();
 }
 
 bool BatchTrackingDialog::eventFilter(QObject* watched, QEvent* event)

@@ -5,6 +5,7 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace ui::shell {
@@ -44,6 +45,7 @@ private:
     QVBoxLayout* m_rows = nullptr;
     QLabel* m_none = nullptr;
     QLabel* m_hint = nullptr;
+    QScrollArea* m_list = nullptr; // as tall as its rows, up to a limit: no empty gap under a short list
     QPushButton* m_turnOn = nullptr;
 };
 

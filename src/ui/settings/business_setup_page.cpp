@@ -1,6 +1,7 @@
 #include "business_setup_page.h"
 
 #include "core/i18n/catalog.h"
+#include "core/identity/auth_store.h"
 #include "core/identity/organisation_context.h"
 #include "core/settings/business_profile_store.h"
 #include "core/settings/business_setup.h"
@@ -89,6 +90,11 @@ BusinessSetupPage::BusinessSetupPage(shell::AppContext& context, QWidget* parent
     connect(m_name, &QLineEdit::textEdited, this, [this] { showError(QString()); });
     if (row && row->exists && row->name.trimmed() != QLatin1String("My Company"))
         m_name->setText(row->name.trimmed());
+    // The account was made with "your name or business name": offer that, ready to be typed over.
+    if (m_name->text().isEmpty() && m_context.auth.state().user) {
+        m_name->setText(m_context.auth.state().user->fullName.trimmed().left(255));
+        m_name->selectAll();
+    }
 
     auto* typeLabel = new QLabel(text("business:setup.typeLabel"), card);
     typeLabel->setObjectName(QStringLiteral("fieldLabel"));

@@ -22,6 +22,7 @@
 #include "ui/shell/router.h"
 #include "ui/shell/toast_overlay.h"
 #include "ui/widgets/confirm_dialog.h"
+#include "ui/widgets/elided_label.h"
 #include "ui/widgets/page_header.h"
 #include "ui/widgets/toggle_switch.h"
 
@@ -87,9 +88,8 @@ BusinessTypePage::BusinessTypePage(shell::AppContext& context, QWidget* parent)
     connect(m_save, &QPushButton::clicked, this, &BusinessTypePage::saveChanges);
 
     auto* body = new QWidget;
-    body->setMaximumWidth(880);
     auto* cards = new QVBoxLayout(body);
-    cards->setContentsMargins(0, 0, 12, 16);
+    cards->setContentsMargins(0, 0, 0, 16);
     cards->setSpacing(14);
     if (!m_editable)
         cards->addWidget(note(text("business:screen.noPermission"), body));
@@ -137,7 +137,7 @@ BusinessTypePage::BusinessTypePage(shell::AppContext& context, QWidget* parent)
     QScrollArea* scroll = settingsScrollArea(body, this);
 
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(28, 24, 16, 0);
+    layout->setContentsMargins(28, 24, 28, 0);
     layout->setSpacing(16);
     layout->addWidget(header);
     layout->addWidget(scroll, 1);
@@ -235,16 +235,14 @@ QFrame* BusinessTypePage::buildGroupCard(FieldGroup group)
     auto* grid = new QGridLayout;
     grid->setHorizontalSpacing(40);
     grid->setVerticalSpacing(6);
-    grid->setColumnStretch(0, 1);
-    grid->setColumnStretch(1, 1);
-    int placed = 0;
+    QList<QWidget*> rows;
     for (const ProfileField& field : core::settings::profileFields()) {
-        if (field.group == group && !field.prescriptionModule) {
-            grid->addWidget(fieldRow(field, frame), placed / 2, placed % 2);
-            ++placed;
-        }
+        if (field.group == group && !field.prescriptionModule)
+            rows.append(fieldRow(field, frame));
     }
+    m_fieldGrids.append({grid, rows});
     content->addLayout(grid);
+    arrangeFields();
     return frame;
 }
 
@@ -252,7 +250,7 @@ QWidget* BusinessTypePage::fieldRow(const ProfileField& field, QWidget* parent)
 {
     auto* line = new QWidget(parent);
     line->setObjectName(QStringLiteral("fieldStateRow"));
-    auto* label = new QLabel(field.label(), line);
+    auto* label = new widgets::ElidedLabel(field.label(), line);
     auto* box = new QComboBox(line);
     box->setObjectName(QStringLiteral("fieldState"));
     box->setProperty("fieldKey", field.key);
@@ -268,6 +266,32 @@ QWidget* BusinessTypePage::fieldRow(const ProfileField& field, QWidget* parent)
     layout->addWidget(label, 1);
     layout->addWidget(box);
     return line;
+}
+
+void BusinessTypePage::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    const int side = settingsSideMargin(width());
+    layout()->setContentsMargins(side, 24, side, 0);
+    arrangeFields();
+}
+
+void BusinessTypePage::arrangeFields()
+{
+    // Two fields to a line, reading left to right, where both fit beside each other; else one.
+    const int available = width() - 2 * settingsSideMargin(width());
+    const int columns = available >= 700 ? 2 : 1;
+    if (columns == m_fieldColumns && !m_fieldGrids.isEmpty() && m_fieldGrids.last().first->count() > 0)
+        return;
+    m_fieldColumns = columns;
+    for (auto& [grid, rows] : m_fieldGrids) {
+        for (QWidget* row : rows)
+            grid->removeWidget(row);
+        for (qsizetype i = 0; i < rows.size(); ++i)
+            grid->addWidget(rows[i], static_cast<int>(i / columns), static_cast<int>(i % columns));
+        for (int c = 0; c < 2; ++c)
+            grid->setColumnStretch(c, c < columns ? 1 : 0);
+    }
 }
 
 QString BusinessTypePage::nameError() const
@@ -359,16 +383,21 @@ void BusinessTypePage::togglePrescription(bool on)
     render();
 }
 
-void BusinessTypePage::saveChanges()
+bool BusinessTypePage::saveChanges()
 {
     if (m_pending.isEmpty())
-        return;
-    const core::Status saved = core::settings::saveProfileChange(
-        m_context.adapter, m_context.organisation.organisationId(), m_pending, nameForWrite());
-    if (!report(saved, text("business:save.saved")))
-        return;
+        return true;
+    const core::settings::ProfileChange saving = m_pending;
+    // Cleared first, so the success message is the plain one: everything collected is in this write.
     m_pending = core::settings::ProfileChange();
+    const core::Status saved = core::settings::saveProfileChange(
+        m_context.adapter, m_context.organisation.organisationId(), saving, nameForWrite());
+    if (!report(saved, text("business:save.saved"))) {
+        m_pending = saving;
+        return false;
+    }
     render();
+    return true;
 }
 
 void BusinessTypePage::openPresetDialog(const QString& type)
@@ -558,7 +587,10 @@ bool BusinessTypePage::report(const core::Status& status, const QString& success
 {
     if (status) {
         m_nameError->hide();
-        m_context.toasts.show(success, shell::ToastOverlay::Kind::Success);
+        // A control saved on its own must not suggest that the changes collected for Save Changes
+        // were saved with it.
+        m_context.toasts.show(m_pending.isEmpty() ? success : text("business:save.savedOthersPending"),
+                              shell::ToastOverlay::Kind::Success);
         m_provider->refresh();
         return true;
     }

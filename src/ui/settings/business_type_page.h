@@ -3,6 +3,7 @@
 #include "core/result.h"
 #include "core/settings/profile_fields.h"
 #include "core/settings/profile_merge.h"
+#include "ui/widgets/unsaved_changes.h"
 
 #include <QHash>
 #include <QPointer>
@@ -12,6 +13,7 @@
 class QAbstractButton;
 class QComboBox;
 class QFrame;
+class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -32,9 +34,11 @@ class OwnFieldsCard;
 // name while the business has no company row), the modules, batches and expiry, one card per field
 // group with a state for each field, the business's own fields, then the notice of items missing required
 // details. Field states and the prescription module are collected on the page and written by "Save
-// changes"; the type, batch tracking and its options, and own-field actions are written at once. Every
+// Changes"; the type, batch tracking and its options, and own-field actions are written at once, and
+// their message never suggests the collected changes were saved with them. Leaving with collected
+// changes asks first. The field cards show two fields to a line where there is room, else one. Every
 // control needs settings.business.
-class BusinessTypePage : public QWidget
+class BusinessTypePage : public QWidget, public widgets::UnsavedChanges
 {
     Q_OBJECT
 
@@ -59,6 +63,15 @@ public:
     // Opens the preset dialog for a type (what "Change type" and "Review" do).
     void openPresetDialog(const QString& type);
 
+    bool hasUnsavedChanges() const override { return !m_pending.isEmpty(); }
+    bool saveUnsavedChanges() override { return saveChanges(); }
+
+    // How many fields stand on one line of a field card now (2, or 1 on a narrow window).
+    int fieldColumns() const { return m_fieldColumns; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     QFrame* buildTypeCard();
     QFrame* buildModulesCard();
@@ -68,7 +81,8 @@ private:
     void renderMissing();
     void chooseState(const QString& key, int state);
     void togglePrescription(bool on);
-    void saveChanges();
+    bool saveChanges();
+    void arrangeFields();
     void requestBatchTracking(bool on);
     void saveBatchOptions(std::optional<bool> sellAtMrp, std::optional<int> nearExpiryDays,
                           std::optional<int> pushLeadDays);
@@ -105,6 +119,9 @@ private:
     QLabel* m_missingText = nullptr;
     QPushButton* m_showMissing = nullptr;
     shell::LiveQuery* m_missingCount = nullptr;
+    // Each field card's grid and its rows in order, placed again when the room changes.
+    QList<std::pair<QGridLayout*, QList<QWidget*>>> m_fieldGrids;
+    int m_fieldColumns = 0;
 };
 
 } // namespace ui::settings

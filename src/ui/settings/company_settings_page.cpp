@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -290,6 +291,12 @@ void CompanySettingsPage::onRows()
     }
     m_save->setEnabled(true);
     m_loadError->hide();
+    m_shown = formRecord();
+}
+
+bool CompanySettingsPage::hasUnsavedChanges() const
+{
+    return m_loaded && !core::data::changedFields(m_shown, formRecord()).isEmpty();
 }
 
 QJsonObject CompanySettingsPage::formRecord() const
@@ -316,9 +323,11 @@ bool CompanySettingsPage::save()
         name->setFocus();
         return false;
     }
+    m_nameError->hide();
     const QJsonObject record = formRecord();
     const QJsonObject changes = core::data::changedFields(m_snapshot, record);
     if (changes.isEmpty()) {
+        m_shown = record;
         m_context.toasts.show(text("settings:company.saved"), shell::ToastOverlay::Kind::Success);
         return true;
     }
@@ -332,6 +341,7 @@ bool CompanySettingsPage::save()
         return false;
     }
     m_snapshot = record;
+    m_shown = record;
     m_hasRow = true;
     m_context.toasts.show(text("settings:company.saved"), shell::ToastOverlay::Kind::Success);
     return true;
@@ -380,6 +390,11 @@ void CompanySettingsPage::chooseLogo()
                                                             QString(), text("settings:company.logo.filter"));
     if (path.isEmpty())
         return;
+    // A photo straight from a camera is fine; a huge file is not read into memory at all.
+    if (QFileInfo(path).size() > kLogoFileLimit) {
+        m_context.toasts.showError(text("settings:company.logo.tooBig"));
+        return;
+    }
     QFile file(path);
     const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     const core::Result<QString> shrunk =
@@ -402,7 +417,10 @@ void CompanySettingsPage::writeLogo(const QString& dataUrl)
         return;
     }
     showLogo(dataUrl);
-    m_context.toasts.show(text("settings:company.saved"), shell::ToastOverlay::Kind::Success);
+    // Only the logo was written: the message must not suggest the rest of the form was saved too.
+    m_context.toasts.show(
+        text(dataUrl.isEmpty() ? "settings:company.logo.removed" : "settings:company.logo.saved"),
+        shell::ToastOverlay::Kind::Success);
 }
 
 } // namespace ui::settings

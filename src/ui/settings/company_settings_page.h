@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/widgets/unsaved_changes.h"
+
 #include <QHash>
 #include <QJsonObject>
 #include <QWidget>
@@ -24,8 +26,9 @@ namespace ui::settings {
 // saved; Save (the button or Enter) writes only the fields that differ from the snapshot, and with nothing
 // changed writes nothing but still reports success. Until the business has a row, the snapshot is empty,
 // so the first Save stores the whole form as shown. The locale has no control here and is never written.
-// The logo is written as soon as it is chosen or removed, without Save.
-class CompanySettingsPage : public QWidget
+// The logo is written as soon as it is chosen or removed, without Save (a file over 20 MB is refused
+// before it is read). Leaving with edits not saved asks first.
+class CompanySettingsPage : public QWidget, public widgets::UnsavedChanges
 {
     Q_OBJECT
 
@@ -53,6 +56,12 @@ public:
     // Saves what changed; false when nothing could be saved (no snapshot yet, a blank name, a failure).
     bool save();
 
+    bool hasUnsavedChanges() const override;
+    bool saveUnsavedChanges() override { return save(); }
+
+    // The largest logo file read at all.
+    static constexpr qint64 kLogoFileLimit = 20 * 1024 * 1024;
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -70,6 +79,7 @@ private:
     bool m_loaded = false;
     bool m_hasRow = false;
     QJsonObject m_snapshot;
+    QJsonObject m_shown; // the form as filled or last saved: what "unsaved" is measured against
     QHash<QString, QLineEdit*> m_texts;
     QComboBox* m_currency = nullptr;
     QComboBox* m_timeZone = nullptr;

@@ -48,7 +48,7 @@ OwnFieldDialog::OwnFieldDialog(const std::optional<core::settings::OwnField>& ed
 
     m_name = new QLineEdit(this);
     m_name->setObjectName(QStringLiteral("ownFieldName"));
-    m_name->setMaxLength(core::settings::OwnFieldLimits::kNameLength);
+    // No length cap on typing: a name over the limit gets the rule's own message, not a silent cut.
     m_kind = new QComboBox(this);
     m_kind->setObjectName(QStringLiteral("ownFieldKind"));
     for (OwnFieldKind kind : core::settings::ownFieldKinds())
@@ -91,7 +91,14 @@ OwnFieldDialog::OwnFieldDialog(const std::optional<core::settings::OwnField>& ed
     layout->addSpacing(4);
     layout->addWidget(m_search);
     layout->addWidget(m_print);
-    layout->addSpacing(10);
+    m_error = new QLabel(this);
+    m_error->setObjectName(QStringLiteral("fieldError"));
+    m_error->setWordWrap(true);
+    m_error->hide();
+    layout->addSpacing(4);
+    layout->addWidget(m_error);
+    layout->addSpacing(6);
+    connect(m_name, &QLineEdit::textEdited, m_error, &QLabel::hide);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(cancel);
@@ -158,10 +165,23 @@ core::settings::OwnFieldInput OwnFieldDialog::input() const
     return in;
 }
 
+QString OwnFieldDialog::errorText() const
+{
+    return m_error->isHidden() ? QString() : m_error->text();
+}
+
 void OwnFieldDialog::save()
 {
-    if (m_submit(input()))
+    const core::Status saved = m_submit(input());
+    if (saved) {
         accept();
+        return;
+    }
+    // The reason stays in the dialog, by the fields, until the next try.
+    m_error->setText(saved.message());
+    m_error->setVisible(!saved.message().isEmpty());
+    m_name->setFocus();
+    adjustSize();
 }
 
 } // namespace ui::settings

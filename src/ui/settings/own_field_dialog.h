@@ -19,8 +19,9 @@ namespace ui::settings {
 
 // Adds or edits one of the business's own fields: name, kind (fixed once the field exists), the options
 // of a choice (one per line), its state on the item form, and whether items are searched by it and
-// documents print it. Save hands the input to `submit`; a refusal is shown by the caller and the dialog
-// stays open, success closes it. Enter saves (outside the options box), Esc cancels.
+// documents print it. Save hands the input to `submit`; on a refusal the dialog stays open and shows the
+// reason above its buttons (the caller may also show it), success closes it. Enter saves (outside the
+// options box), Esc cancels.
 class OwnFieldDialog : public QDialog
 {
     Q_OBJECT
@@ -40,12 +41,15 @@ public:
     QCheckBox* searchBox() const { return m_search; }
     QCheckBox* printBox() const { return m_print; }
     QPushButton* saveButton() const { return m_save; }
+    // The reason the last Save was refused; empty while there is none.
+    QString errorText() const;
 
 private:
     void updateForKind();
     void save();
 
     Submit m_submit;
+    QLabel* m_error = nullptr; // why the last Save was refused
     QLineEdit* m_name = nullptr;
     QComboBox* m_kind = nullptr;
     QLabel* m_optionsLabel = nullptr;

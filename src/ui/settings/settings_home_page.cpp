@@ -32,16 +32,22 @@ QString text(const char* key)
 struct Section
 {
     const char* path;
-    const char* key; // under settings:home.sections
+    const char* key;  // under settings:home.sections
+    const char* icon; // ui::widgets::icon
 };
 
 // In the order they are shown. Whether each one is shown follows the permission of its route.
 constexpr Section kSections[] = {
-    {"/settings/company", "company"}, {"/settings/business-type", "businessType"},
-    {"/settings/profile", "profile"}, {"/settings/preferences", "preferences"},
-    {"/settings/tax", "tax"},         {"/settings/templates", "templates"},
-    {"/settings/trash", "trash"},     {"/settings/backup", "backup"},
-    {"/settings/team", "team"},       {"/help", "help"},
+    {"/settings/company", "company", "building-store"},
+    {"/settings/business-type", "businessType", "category"},
+    {"/settings/profile", "profile", "user"},
+    {"/settings/preferences", "preferences", "adjustments-horizontal"},
+    {"/settings/tax", "tax", "percentage"},
+    {"/settings/templates", "templates", "file-text"},
+    {"/settings/trash", "trash", "trash"},
+    {"/settings/backup", "backup", "database-export"},
+    {"/settings/team", "team", "users-group"},
+    {"/help", "help", "lifebuoy"},
 };
 
 bool mayOpen(const core::identity::OrganisationContext& organisation, const QString& path)
@@ -82,7 +88,8 @@ SettingsHomePage::SettingsHomePage(shell::AppContext& context, QWidget* parent)
             continue;
         const QString base = QStringLiteral("settings:home.sections.") + QLatin1String(section.key);
         auto* tile = new SettingsTile(path, core::i18n::text(base + QStringLiteral(".title")),
-                                      core::i18n::text(base + QStringLiteral(".description")), body);
+                                      core::i18n::text(base + QStringLiteral(".description")), body,
+                                      QLatin1String(section.icon));
         connect(tile, &SettingsTile::clicked, this, [this, path] { m_context.router.navigate(path); });
         m_tiles.append(tile);
     }

@@ -1,6 +1,7 @@
 #include "settings_scroll_area.h"
 
 #include <QScrollArea>
+#include <QScrollBar>
 #include <algorithm>
 
 namespace ui::settings {
@@ -17,6 +18,12 @@ QScrollArea* settingsScrollArea(QWidget* body, QWidget* parent)
     // setWidget() makes the body paint its own background; the page colour should show instead.
     body->setAutoFillBackground(false);
     area->viewport()->setAutoFillBackground(false);
+    // The page reflows to its width and never scrolls sideways, not even to show a focused field.
+    QScrollBar* sideways = area->horizontalScrollBar();
+    QObject::connect(sideways, &QScrollBar::valueChanged, area, [sideways](int value) {
+        if (value != 0)
+            sideways->setValue(0);
+    });
     return area;
 }
 

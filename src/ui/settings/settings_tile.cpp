@@ -1,5 +1,7 @@
 #include "settings_tile.h"
 
+#include "ui/widgets/icon.h"
+
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -23,7 +25,7 @@ QLabel* part(const QString& text, const char* name, QWidget* parent)
 } // namespace
 
 SettingsTile::SettingsTile(const QString& path, const QString& title, const QString& description,
-                           QWidget* parent)
+                           QWidget* parent, const QString& icon)
     : QAbstractButton(parent), m_path(path)
 {
     setObjectName(QStringLiteral("settingsTile"));
@@ -35,9 +37,13 @@ SettingsTile::SettingsTile(const QString& path, const QString& title, const QStr
     setText(title);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 
-    auto* badge = part(title.left(1).toUpper(), "settingsTileBadge", this);
+    auto* badge = part(icon.isEmpty() ? title.left(1).toUpper() : QString(), "settingsTileBadge", this);
     badge->setAlignment(Qt::AlignCenter);
     badge->setFixedSize(40, 40);
+    if (!icon.isEmpty()) {
+        // White on the brand-coloured badge.
+        badge->setPixmap(widgets::icon(icon, QColor(Qt::white)).pixmap(QSize(22, 22), devicePixelRatioF()));
+    }
     auto* heading = part(title, "settingsTileTitle", this);
     auto* line = part(description, "settingsTileText", this);
     line->setWordWrap(true);

@@ -4,9 +4,9 @@
 
 namespace ui::settings {
 
-// One way into a settings screen on the settings home: a badge with the first letter of the title, the
-// title and a line about the screen. Clicking it, or Space or Enter while it has the focus, emits
-// clicked().
+// One way into a settings screen on the settings home: a badge with the screen's icon (or, without
+// one, the first letter of the title), the title and a line about the screen. Clicking it, or Space or Enter
+// while it has the focus, emits clicked().
 //
 // Style sheet: the tile is "settingsTile"; its parts "settingsTileBadge", "settingsTileTitle" and
 // "settingsTileText".
@@ -16,7 +16,7 @@ class SettingsTile : public QAbstractButton
 
 public:
     SettingsTile(const QString& path, const QString& title, const QString& description,
-                 QWidget* parent = nullptr);
+                 QWidget* parent = nullptr, const QString& icon = QString());
 
     // The screen the tile leads to.
     const QString& path() const { return m_path; }

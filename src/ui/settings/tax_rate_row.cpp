@@ -1,6 +1,8 @@
 #include "tax_rate_row.h"
 
 #include "core/i18n/catalog.h"
+#include "ui/widgets/elided_label.h"
+#include "ui/widgets/icon.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -55,28 +57,36 @@ TaxRateRow::TaxRateRow(const core::settings::TaxRate& rate, QWidget* parent) : Q
 
     // Showing.
     auto* shown = new QWidget;
-    auto* name = new QLabel(rate.name, shown);
+    auto* name = new widgets::ElidedLabel(rate.name, shown);
     name->setObjectName(QStringLiteral("taxRateName"));
-    name->setTextFormat(Qt::PlainText);
+    name->setAccessibleName(rate.name);
     auto* value = new QLabel(rateText(rate.rate), shown);
     value->setObjectName(QStringLiteral("taxRateValue"));
     m_makeDefault = button("settings:tax.rates.setDefault", "setDefaultRate", shown);
     m_edit = button("settings:tax.rates.edit", "editRate", shown);
     m_delete = button("settings:tax.rates.delete", "deleteRate", shown);
     m_delete->setProperty("danger", true);
+    // Edit and Delete are icons named by their tooltips, so a narrow window keeps every button in view.
+    for (QPushButton* action : {m_edit, m_delete}) {
+        action->setToolTip(action->text());
+        action->setAccessibleName(action->text() + QLatin1Char(' ') + rate.name);
+        action->setText(QString());
+        action->setProperty("iconOnly", true);
+    }
+    m_edit->setIcon(widgets::icon(QStringLiteral("pencil")));
+    m_delete->setIcon(widgets::icon(QStringLiteral("trash")));
     value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     value->setMinimumWidth(QFontMetrics(value->font()).horizontalAdvance(rateText(100)) + 16);
     auto* showRow = new QHBoxLayout(shown);
     showRow->setContentsMargins(0, 0, 0, 0);
     showRow->setSpacing(8);
-    showRow->addWidget(name);
+    showRow->addWidget(name, 1);
     if (rate.isDefault)
         showRow->addWidget(badge("settings:tax.rates.default", "taxDefaultBadge", shown), 0,
                            Qt::AlignVCenter);
     if (!rate.isActive)
         showRow->addWidget(badge("settings:tax.rates.inactive", "taxInactiveBadge", shown), 0,
                            Qt::AlignVCenter);
-    showRow->addStretch(1);
     showRow->addWidget(value);
     showRow->addSpacing(8);
     // The default rate keeps the room of its Set Default button, so the columns line up.
@@ -100,8 +110,11 @@ TaxRateRow::TaxRateRow(const core::settings::TaxRate& rate, QWidget* parent) : Q
     m_rateEdit->setAccessibleName(text("settings:tax.rates.rate"));
     m_rateEdit->setFixedWidth(96);
     m_rateEdit->setAlignment(Qt::AlignRight);
-    connect(m_rateEdit, &QLineEdit::editingFinished, this,
-            [this] { m_rateEdit->setText(rateInput(core::settings::taxRateFromInput(m_rateEdit->text()))); });
+    connect(m_rateEdit, &QLineEdit::editingFinished, this, [this] {
+        // What the person typed is kept, so the screen can say when the stored rate differs from it.
+        m_typedRate = m_rateEdit->text();
+        m_rateEdit->setText(rateInput(core::settings::taxRateFromInput(m_typedRate)));
+    });
     auto* percent = new QLabel(QStringLiteral("%"), editing);
     m_save = button("settings:tax.rates.save", "saveRate", editing);
     m_save->setProperty("primary", true);
@@ -136,6 +149,7 @@ void TaxRateRow::startEditing(const QString& name, const QString& rate)
 {
     m_nameEdit->setText(name);
     m_rateEdit->setText(rate);
+    m_typedRate = rate;
     m_modes->setCurrentIndex(1);
     m_nameEdit->setFocus();
     m_nameEdit->selectAll();
@@ -156,8 +170,17 @@ QString TaxRateRow::typedRate() const
     return m_rateEdit->text();
 }
 
+bool TaxRateRow::typedRateWasAdjusted() const
+{
+    bool ok = false;
+    const double typed = m_typedRate.trimmed().toDouble(&ok);
+    return !ok || typed != core::settings::taxRateFromInput(m_typedRate);
+}
+
 void TaxRateRow::requestSave()
 {
+    if (m_rateEdit->text() != rateInput(core::settings::taxRateFromInput(m_typedRate)))
+        m_typedRate = m_rateEdit->text();
     Q_EMIT saveRequested(m_rate.id, m_nameEdit->text().trimmed(),
                          core::settings::taxRateFromInput(m_rateEdit->text()));
 }

@@ -14,7 +14,8 @@ namespace ui::settings {
 // One tax rate in the list of the tax and invoice screen. It shows the name, the rate and whether it is
 // the default, with Set Default, Edit and Delete; while editing, the name and rate are fields of their own
 // with Save and Cancel. Enter in a field asks to save the rate and Esc to cancel; nothing is written
-// here, the screen does that on the signals.
+// here, the screen does that on the signals. A long name is cut with an ellipsis (the whole name in its
+// tooltip), so the buttons always stay in view. A row without an id is a draft: a rate not yet stored.
 //
 // Style sheet: the row is "taxRateRow"; "taxRateName", "taxRateValue", "taxDefaultBadge" and
 // "taxInactiveBadge" show the rate.
@@ -32,6 +33,8 @@ public:
     bool isEditing() const;
     QString typedName() const;
     QString typedRate() const;
+    // Whether the rate typed was not a number from 0 to 100, so the rate saved is not what was typed.
+    bool typedRateWasAdjusted() const;
 
     // The rate as shown: "17.5%".
     static QString rateText(double rate);
@@ -69,6 +72,7 @@ private:
     QPushButton* m_delete = nullptr;
     QPushButton* m_save = nullptr;
     QPushButton* m_cancel = nullptr;
+    QString m_typedRate; // the rate field as last typed, before it was brought into 0..100
 };
 
 } // namespace ui::settings

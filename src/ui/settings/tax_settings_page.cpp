@@ -13,9 +13,11 @@
 #include "ui/shell/live_query.h"
 #include "ui/shell/toast_overlay.h"
 #include "ui/widgets/confirm_dialog.h"
+#include "ui/widgets/icon.h"
 #include "ui/widgets/page_header.h"
 #include "ui/widgets/toggle_switch.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QGridLayout>
@@ -91,6 +93,9 @@ void selectOrAdd(QComboBox* box, int value, const QString& label)
     box->setCurrentIndex(index);
 }
 
+// The id of the row of a rate being added, which has no id of its own until it is stored.
+const QString kDraftId = QStringLiteral("draft");
+
 QJsonObject numberingOnly(const QJsonObject& record)
 {
     return {{QStringLiteral("prefix"), record.value(QStringLiteral("prefix"))},
@@ -116,6 +121,11 @@ TaxSettingsPage::TaxSettingsPage(shell::AppContext& context, QWidget* parent)
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 16);
     column->setSpacing(16);
+    m_loadError = new QLabel(text("settings:tax.loadFailed"), body);
+    m_loadError->setObjectName(QStringLiteral("errorBox"));
+    m_loadError->setWordWrap(true);
+    m_loadError->hide();
+    column->addWidget(m_loadError);
     for (QWidget* section : {buildTaxSection(), buildRatesSection(), buildNumberingSection(),
                              buildDesignSection(), buildTermsSection(), buildTextSection()})
         column->addWidget(section);
@@ -145,9 +155,46 @@ TaxSettingsPage::TaxSettingsPage(shell::AppContext& context, QWidget* parent)
         connect(query, &shell::LiveQuery::rowsChanged, this, &TaxSettingsPage::onLoaded);
         connect(query, &shell::LiveQuery::loadingChanged, this, &TaxSettingsPage::onLoaded);
     }
+    for (shell::LiveQuery* query : {m_settingsQuery, m_counterQuery, m_ratesQuery})
+        connect(query, &shell::LiveQuery::errorChanged, this, &TaxSettingsPage::showLoadError);
     connect(m_ratesQuery, &shell::LiveQuery::rowsChanged, this, &TaxSettingsPage::rebuildRates);
     onLoaded();
     rebuildRates();
+    showLoadError();
+}
+
+void TaxSettingsPage::showLoadError()
+{
+    bool failed = !m_ratesQuery->error().isEmpty();
+    for (shell::LiveQuery* query : {m_settingsQuery, m_counterQuery})
+        failed = failed || (!m_loaded && !query->error().isEmpty());
+    m_loadError->setVisible(failed);
+}
+
+bool TaxSettingsPage::hasUnsavedChanges() const
+{
+    if (TaxRateRow* editing = rateRow(m_editingId); editing && editing->isEditing()) {
+        if (m_editingId == kDraftId)
+            return true;
+        const core::settings::TaxRate& stored = editing->rate();
+        if (editing->typedName().trimmed() != stored.name ||
+            core::settings::taxRateFromInput(editing->typedRate()) != stored.rate)
+            return true;
+    }
+    if (!m_loaded)
+        return false;
+    return !m_pickedDesign.isEmpty() || !core::data::changedFields(m_shown, formRecord()).isEmpty();
+}
+
+bool TaxSettingsPage::saveUnsavedChanges()
+{
+    if (TaxRateRow* editing = rateRow(m_editingId); editing && editing->isEditing()) {
+        saveRate(m_editingId, editing->typedName().trimmed(),
+                 core::settings::taxRateFromInput(editing->typedRate()));
+        if (!m_editingId.isEmpty())
+            return false; // the rate was refused; its row says why
+    }
+    return !m_loaded || save();
 }
 
 QWidget* TaxSettingsPage::buildTaxSection()
@@ -175,7 +222,7 @@ QWidget* TaxSettingsPage::buildRatesSection()
     m_rateList->addWidget(m_noRates);
     section->addWidget(list);
 
-    m_addRate = new QPushButton(QStringLiteral("+ ") + text("settings:tax.rates.add"));
+    m_addRate = new QPushButton(widgets::icon(QStringLiteral("plus")), text("settings:tax.rates.add"));
     m_addRate->setObjectName(QStringLiteral("addRate"));
     connect(m_addRate, &QPushButton::clicked, this, &TaxSettingsPage::addRate);
     auto* actions = new QWidget;
@@ -326,8 +373,10 @@ void TaxSettingsPage::onLoaded()
     m_roundTax = settings.roundTax;
     fill(settings);
     m_snapshot = stored ? settings.toRecord() : numberingOnly(settings.toRecord());
+    m_shown = formRecord();
     m_loaded = true;
     m_save->setEnabled(true);
+    showLoadError();
 }
 
 void TaxSettingsPage::fill(const InvoiceSettings& settings)
@@ -386,6 +435,7 @@ bool TaxSettingsPage::save()
     for (auto it = design.constBegin(); it != design.constEnd(); ++it)
         changes.insert(it.key(), it.value());
     if (changes.isEmpty()) {
+        m_shown = record;
         m_context.toasts.show(text("settings:tax.saved"), shell::ToastOverlay::Kind::Success);
         return true;
     }
@@ -399,6 +449,7 @@ bool TaxSettingsPage::save()
         return false;
     }
     m_snapshot = record;
+    m_shown = record;
     m_pickedDesign.clear();
     m_context.toasts.show(text("settings:tax.saved"), shell::ToastOverlay::Kind::Success);
     return true;
@@ -453,18 +504,15 @@ QList<TaxRateRow*> TaxSettingsPage::rateRows() const
     return rows;
 }
 
-TaxRateRow* TaxSettingsPage::rateRow(const QString& id) const
-{
-    for (TaxRateRow* row : rateRows()) {
-        if (row->rate().id == id)
-            return row;
-    }
-    return nullptr;
-}
-
 void TaxSettingsPage::rebuildRates()
 {
-    // What is being typed survives a refresh of the list.
+    // What is being typed survives a refresh of the list, and so does the focus: it stays on the rate it
+    // was on (or goes to the one named in m_focusId), never back to the top of the window.
+    QString focusId = m_focusId;
+    for (TaxRateRow* row : rateRows()) {
+        if (focusId.isEmpty() && row->isAncestorOf(QApplication::focusWidget()))
+            focusId = row->rate().id.isEmpty() ? kDraftId : row->rate().id;
+    }
     if (TaxRateRow* editing = rateRow(m_editingId); editing && editing->isEditing()) {
         m_editingName = editing->typedName();
         m_editingRate = editing->typedRate();
@@ -475,41 +523,72 @@ void TaxSettingsPage::rebuildRates()
         row->deleteLater(); // it may be the sender of the signal that got us here
     }
     m_rates = core::settings::taxRatesFromRows(m_ratesQuery->rows());
+    QList<core::settings::TaxRate> shown = m_rates;
+    if (m_editingId == kDraftId) {
+        core::settings::TaxRate draft;
+        draft.name = text("settings:tax.rates.newName");
+        shown.append(draft);
+    }
     bool editingFound = false;
-    for (const core::settings::TaxRate& rate : std::as_const(m_rates)) {
+    TaxRateRow* focusRow = nullptr;
+    for (const core::settings::TaxRate& rate : std::as_const(shown)) {
         auto* row = new TaxRateRow(rate);
+        const QString rowId = rate.id.isEmpty() ? kDraftId : rate.id;
         connect(row, &TaxRateRow::editRequested, this, &TaxSettingsPage::editRate);
-        connect(row, &TaxRateRow::saveRequested, this, &TaxSettingsPage::saveRate);
-        connect(row, &TaxRateRow::cancelRequested, this, &TaxSettingsPage::cancelRate);
+        connect(row, &TaxRateRow::saveRequested, this,
+                [this, rowId](const QString&, const QString& name, double value) {
+                    saveRate(rowId, name, value);
+                });
+        connect(row, &TaxRateRow::cancelRequested, this, [this, rowId] { cancelRate(rowId); });
         connect(row, &TaxRateRow::makeDefaultRequested, this, &TaxSettingsPage::makeDefault);
         connect(row, &TaxRateRow::deleteRequested, this, &TaxSettingsPage::deleteRate);
         m_rateList->addWidget(row);
         row->show(); // at once, so that the fields can take the focus now
-        if (rate.id == m_editingId) {
+        if (rowId == m_editingId) {
             editingFound = true;
             row->startEditing(m_editingName, m_editingRate);
         }
+        if (rowId == focusId)
+            focusRow = row;
     }
     if (!editingFound)
         m_editingId.clear();
-    m_noRates->setVisible(m_rates.isEmpty());
+    m_noRates->setVisible(shown.isEmpty());
+    if (focusRow) {
+        if (focusRow->isEditing())
+            focusRow->nameEdit()->setFocus();
+        else
+            focusRow->editButton()->setFocus();
+        m_focusId.clear();
+    } else if (focusId == kDraftId && m_editingId.isEmpty()) {
+        m_addRate->setFocus(); // the draft was dropped: back to where it came from
+        m_focusId.clear();
+    }
+}
+
+TaxRateRow* TaxSettingsPage::rateRow(const QString& id) const
+{
+    if (id.isEmpty())
+        return nullptr;
+    for (TaxRateRow* row : rateRows()) {
+        if (row->rate().id == id || (id == kDraftId && row->rate().id.isEmpty()))
+            return row;
+    }
+    return nullptr;
 }
 
 void TaxSettingsPage::addRate()
 {
-    core::settings::NewTaxRate added;
-    added.name = text("settings:tax.rates.newName");
-    const core::Result<QString> id =
-        core::settings::createTaxRate(m_context.adapter, m_context.organisation.organisationId(), added);
-    if (!id) {
-        qCWarning(lcTaxPage) << "Tax rate not created:" << id.error().message;
-        m_context.toasts.showError(text("settings:tax.rates.failed"));
+    // Nothing is stored until the new rate's own Save: Cancel leaves no "New Tax" behind.
+    if (m_editingId == kDraftId) {
+        if (TaxRateRow* draft = rateRow(kDraftId))
+            draft->nameEdit()->setFocus();
         return;
     }
-    m_editingId = *id;
-    m_editingName = added.name;
-    m_editingRate = TaxRateRow::rateInput(added.rate);
-    m_ratesQuery->refresh();
+    m_editingId = kDraftId;
+    m_editingName = text("settings:tax.rates.newName");
+    m_editingRate = TaxRateRow::rateInput(0);
+    m_focusId = kDraftId;
     rebuildRates();
 }
 
@@ -521,6 +600,7 @@ void TaxSettingsPage::editRate(const QString& id)
         m_editingId = id;
         m_editingName = rate.name;
         m_editingRate = TaxRateRow::rateInput(rate.rate);
+        m_focusId = id;
         rebuildRates();
         return;
     }
@@ -528,12 +608,27 @@ void TaxSettingsPage::editRate(const QString& id)
 
 void TaxSettingsPage::saveRate(const QString& id, const QString& name, double rate)
 {
-    core::settings::TaxRateChange change;
-    if (!name.isEmpty())
-        change.name = name;
-    change.rate = rate;
-    const core::Status saved =
-        core::settings::updateTaxRate(m_context.adapter, m_context.organisation.organisationId(), id, change);
+    const TaxRateRow* row = rateRow(id);
+    const bool adjusted = row && row->typedRateWasAdjusted();
+    const QString owner = m_context.organisation.organisationId();
+    QString savedId = id;
+    core::Status saved;
+    if (id == kDraftId) {
+        core::settings::NewTaxRate added;
+        added.name = name.isEmpty() ? text("settings:tax.rates.newName") : name;
+        added.rate = rate;
+        const core::Result<QString> created = core::settings::createTaxRate(m_context.adapter, owner, added);
+        if (created)
+            savedId = *created;
+        else
+            saved = created.error();
+    } else {
+        core::settings::TaxRateChange change;
+        if (!name.isEmpty())
+            change.name = name;
+        change.rate = rate;
+        saved = core::settings::updateTaxRate(m_context.adapter, owner, id, change);
+    }
     if (!saved) {
         qCWarning(lcTaxPage) << "Tax rate not saved:" << saved.message();
         m_context.toasts.showError(saved.message().isEmpty() ? text("settings:tax.rates.failed")
@@ -541,13 +636,20 @@ void TaxSettingsPage::saveRate(const QString& id, const QString& name, double ra
         return;
     }
     m_editingId.clear();
+    m_focusId = savedId;
     m_ratesQuery->refresh();
     rebuildRates();
+    if (adjusted) {
+        m_context.toasts.show(
+            text("settings:tax.rates.clamped", {{QStringLiteral("rate"), TaxRateRow::rateInput(rate)}}),
+            shell::ToastOverlay::Kind::Info);
+    }
 }
 
-void TaxSettingsPage::cancelRate(const QString&)
+void TaxSettingsPage::cancelRate(const QString& id)
 {
     m_editingId.clear();
+    m_focusId = id;
     rebuildRates();
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/settings/invoice_settings.h"
 #include "core/settings/tax_rates.h"
+#include "ui/widgets/unsaved_changes.h"
 
 #include <QHash>
 #include <QJsonObject>
@@ -34,13 +35,17 @@ class TaxRateRow;
 // /settings/tax: the tax switch, the tax rates, invoice numbering, the document design, payment terms
 // with the bank details, and the default texts.
 //
-// Tax rates are written as soon as they are added, edited, made the default or deleted. Everything else
+// Tax rates are written as soon as they are saved in their row, made the default or deleted; "Add Rate"
+// opens a draft row ("New Tax", 0 %) that is stored by its Save and dropped by its Cancel. A rate typed
+// outside 0 to 100 (or not a number) is stored brought into range, and the screen says what was stored.
+// After a rate is saved or its editing cancelled, the focus stays on that rate. Everything else
 // waits for Save (the button, or Enter outside the text boxes), which writes only the fields that differ
 // from the snapshot taken when the form was filled or last saved, the picked design always, and the
 // numbering to the sale-invoice counter as well when it changed. The numbering fields start from that
 // counter. Until the business has an invoice settings row, the first Save stores the whole form as shown
-// (the numbering still only when changed).
-class TaxSettingsPage : public QWidget
+// (the numbering still only when changed). Leaving with edits not saved (the form, a picked design, a
+// rate being edited) asks first. When the settings cannot be read, the screen says so and offers no Save.
+class TaxSettingsPage : public QWidget, public widgets::UnsavedChanges
 {
     Q_OBJECT
 
@@ -72,6 +77,11 @@ public:
     // Saves what changed; false when nothing could be saved.
     bool save();
 
+    bool hasUnsavedChanges() const override;
+    bool saveUnsavedChanges() override;
+
+    QLabel* loadErrorLabel() const { return m_loadError; }
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -87,6 +97,7 @@ private:
     void onLoaded();
     void fill(const core::settings::InvoiceSettings& settings);
     void rebuildRates();
+    void showLoadError();
     void addRate();
     void editRate(const QString& id);
     void saveRate(const QString& id, const QString& name, double rate);
@@ -102,12 +113,14 @@ private:
     shell::LiveQuery* m_ratesQuery = nullptr;
     bool m_loaded = false;
     QJsonObject m_snapshot;
+    QJsonObject m_shown;         // the form as filled or last saved: what "unsaved" is measured against
     bool m_taxInclusive = false; // kept as loaded: no control on this screen
     bool m_roundTax = true;
     QString m_pickedDesign;
 
     QList<core::settings::TaxRate> m_rates;
-    QString m_editingId;
+    QString m_editingId; // kDraftId while a new rate is being typed
+    QString m_focusId;   // the rate whose row takes the focus after the next rebuild
     QString m_editingName;
     QString m_editingRate;
 
@@ -131,6 +144,7 @@ private:
     QPlainTextEdit* m_terms = nullptr;
     QPlainTextEdit* m_notes = nullptr;
     QPushButton* m_save = nullptr;
+    QLabel* m_loadError = nullptr;
 };
 
 } // namespace ui::settings

@@ -4,9 +4,11 @@
 #include "core/i18n/catalog.h"
 #include "core/identity/organisation_context.h"
 #include "core/safety/branch_archive.h"
+#include "settings_scroll_area.h"
 #include "ui/shell/app_context.h"
 #include "ui/shell/toast_overlay.h"
 #include "ui/widgets/confirm_dialog.h"
+#include "ui/widgets/icon.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -74,7 +76,11 @@ TeamSettingsPage::TeamSettingsPage(shell::AppContext& context, QWidget* parent)
         connect(field, &QLineEdit::returnPressed, this, &TeamSettingsPage::submit);
     }
     connect(m_submit, &QPushButton::clicked, this, &TeamSettingsPage::submit);
-    connect(m_cancel, &QPushButton::clicked, this, &TeamSettingsPage::clearForm);
+    connect(m_cancel, &QPushButton::clicked, this, [this] {
+        const QString editing = m_editingId;
+        clearForm();
+        focusBranch(editing);
+    });
 
     auto* form = new QHBoxLayout;
     form->addWidget(m_name, 1);
@@ -82,11 +88,19 @@ TeamSettingsPage::TeamSettingsPage(shell::AppContext& context, QWidget* parent)
     form->addWidget(m_cancel);
     form->addWidget(m_submit);
 
+    m_formError = new QLabel(card);
+    m_formError->setObjectName(QStringLiteral("fieldError"));
+    m_formError->setWordWrap(true);
+    m_formError->hide();
+    for (QLineEdit* field : {m_name, m_code})
+        connect(field, &QLineEdit::textEdited, m_formError, &QLabel::hide);
+
     auto* inner = new QVBoxLayout(card);
     inner->setContentsMargins(20, 16, 20, 16);
     inner->addWidget(cardTitle);
     inner->addWidget(m_list);
     inner->addLayout(form);
+    inner->addWidget(m_formError);
 
     auto* note = new QLabel(text("settings:team.offlineNote"), this);
     note->setObjectName(QStringLiteral("footnote"));
@@ -124,12 +138,16 @@ void TeamSettingsPage::reload()
     }
     for (const auto& branch : m_branches) {
         QString line = branch.name + QStringLiteral(" (") + branch.code + QLatin1Char(')');
-        if (branch.isMain)
+        // "Main (MAIN)" says it already; the mark is for a main branch named otherwise.
+        const bool saysMain =
+            branch.name.trimmed().compare(QLatin1String("Main"), Qt::CaseInsensitive) == 0 ||
+            branch.code.trimmed().compare(QLatin1String("MAIN"), Qt::CaseInsensitive) == 0;
+        if (branch.isMain && !saysMain)
             line += QLatin1Char(' ') + text("settings:team.branches.main");
         auto* item = new QListWidgetItem(line, m_list);
         item->setData(Qt::UserRole, branch.id);
-        if (!branch.isMain)
-            addArchiveButton(item, branch);
+        item->setToolTip(line);
+        addRowButtons(item, branch);
     }
     // Rows without a button are as tall as those with one.
     int rowHeight = 0;
@@ -139,13 +157,27 @@ void TeamSettingsPage::reload()
         m_list->item(i)->setSizeHint(QSize(0, rowHeight));
 }
 
-void TeamSettingsPage::addArchiveButton(QListWidgetItem* item, const core::identity::Branch& branch)
+void TeamSettingsPage::addRowButtons(QListWidgetItem* item, const core::identity::Branch& branch)
 {
     // A see-through row over the item: the list still draws the branch's text, the button sits at the end.
     auto* row = new QWidget(m_list);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 2, 6, 2);
+    layout->setSpacing(6);
     layout->addStretch(1);
+    auto* rename =
+        new QPushButton(widgets::icon(QStringLiteral("pencil")), text("settings:team.branches.rename"), row);
+    rename->setObjectName(QStringLiteral("renameBranch"));
+    rename->setProperty("branchId", branch.id);
+    rename->setAccessibleName(text("settings:team.branches.rename") + QLatin1Char(' ') + branch.name);
+    rename->setCursor(Qt::PointingHandCursor);
+    layout->addWidget(rename);
+    connect(rename, &QPushButton::clicked, this, [this, id = branch.id] { editBranch(id); });
+    item->setSizeHint(QSize(0, row->sizeHint().height()));
+    m_list->setItemWidget(item, row);
+    // The main branch is where everything without a branch lives: it is renamed, never archived.
+    if (branch.isMain)
+        return;
     auto* archive = new QPushButton(text("settings:team.branches.archive"), row);
     archive->setObjectName(QStringLiteral("archiveBranch"));
     archive->setProperty("branchId", branch.id);
@@ -217,6 +249,19 @@ void TeamSettingsPage::editBranch(const QString& id)
     }
 }
 
+QString TeamSettingsPage::formError() const
+{
+    return m_formError->isHidden() ? QString() : m_formError->text();
+}
+
+void TeamSettingsPage::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    // The same width rule as every settings page: centred, at most the settings width.
+    const int side = settingsSideMargin(width());
+    layout()->setContentsMargins(side, 24, side, 24);
+}
+
 void TeamSettingsPage::clearForm()
 {
     m_editingId.clear();
@@ -246,15 +291,40 @@ void TeamSettingsPage::submit()
                                                   m_name->text(), m_code->text());
     }
     if (!status) {
-        m_context.toasts.showError(status.message().isEmpty() ? text("settings:team.branches.failed")
-                                                              : status.message());
+        const QString reason =
+            status.message().isEmpty() ? text("settings:team.branches.failed") : status.message();
+        m_context.toasts.showError(reason);
+        // Said at the form too, where the person is looking; a branch that is gone leaves the form.
+        m_formError->setText(reason);
+        m_formError->show();
+        if (status.error().is(core::ErrorCode::NotFound))
+            clearForm();
         return;
     }
+    m_formError->hide();
     m_context.toasts.show(
         text(m_editingId.isEmpty() ? "settings:team.branches.added" : "settings:team.branches.updated"),
         shell::ToastOverlay::Kind::Success);
+    const QString renamed = m_editingId;
     clearForm();
     reload();
+    // The focus stays where the work was: on the renamed branch, or in the form for the next one.
+    if (!renamed.isEmpty())
+        focusBranch(renamed);
+    else
+        m_name->setFocus();
+}
+
+void TeamSettingsPage::focusBranch(const QString& id)
+{
+    for (int i = 0; i < m_list->count(); ++i) {
+        if (m_list->item(i)->data(Qt::UserRole).toString() == id) {
+            m_list->setCurrentRow(i);
+            m_list->setFocus();
+            return;
+        }
+    }
+    m_name->setFocus();
 }
 
 } // namespace ui::settings

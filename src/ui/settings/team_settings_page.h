@@ -4,6 +4,7 @@
 
 #include <QWidget>
 
+class QLabel;
 class QLineEdit;
 class QListWidget;
 class QListWidgetItem;
@@ -40,11 +41,19 @@ public:
     // "Branch archived"; a failure shows its message.
     void archiveBranch(const QString& id);
 
+    // The reason the last add or rename was refused, shown under the form; empty while there is none.
+    QString formError() const;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void reload();
-    void addArchiveButton(QListWidgetItem* item, const core::identity::Branch& branch);
+    void addRowButtons(QListWidgetItem* item, const core::identity::Branch& branch);
     void submit();
     void clearForm();
+    // Puts the focus on a branch's row of the list (else on the name field).
+    void focusBranch(const QString& id);
     void updateSubmit();
 
     shell::AppContext& m_context;
@@ -55,6 +64,7 @@ private:
     QLineEdit* m_code = nullptr;
     QPushButton* m_submit = nullptr;
     QPushButton* m_cancel = nullptr;
+    QLabel* m_formError = nullptr; // why the last add or rename was refused, under the form
 };
 
 } // namespace ui::settings

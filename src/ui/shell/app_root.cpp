@@ -9,10 +9,12 @@
 #include "core/identity/branches.h"
 #include "core/identity/local_accounts.h"
 #include "core/identity/organisation_context.h"
+#include "core/safety/database_copy.h"
 #include "core/safety/trash_reaper.h"
 #include "host/database.h"
 #include "main_layout.h"
 #include "message_page.h"
+#include "screen_frame.h"
 #include "screen_registry.h"
 #include "sidebar.h"
 #include "splash_screen.h"
@@ -20,6 +22,7 @@
 #include "toast_overlay.h"
 #include "ui/settings/business_profile_provider.h"
 #include "ui/settings/business_setup_page.h"
+#include "ui/widgets/unsaved_changes.h"
 #include "ui_state.h"
 
 #include <QFutureWatcher>
@@ -27,8 +30,8 @@
 #include <QPushButton>
 #include <QStackedLayout>
 #include <QtConcurrent/QtConcurrentRun>
-
 #include <exception>
+#include <utility>
 
 Q_LOGGING_CATEGORY(lcShell, "korvane.shell")
 
@@ -44,9 +47,11 @@ QString text(const char* key)
 } // namespace
 
 AppRoot::AppRoot(host::Database& database, host::DeviceStore& device, QWidget* parent,
-                 core::data::SafetyCopyPath safetyCopyPath)
+                 core::data::SafetyCopyPath safetyCopyPath, QString startPath)
     : QWidget(parent), m_database(database), m_device(device),
-      m_adapter(std::make_unique<core::data::Adapter>(database)), m_uiState(std::make_unique<UiState>(device))
+      m_adapter(std::make_unique<core::data::Adapter>(database)),
+      m_uiState(std::make_unique<UiState>(device)),
+      m_startPath(startPath.isEmpty() ? QStringLiteral("/") : std::move(startPath))
 {
     setObjectName(QStringLiteral("appRoot"));
     m_stack = new QStackedLayout(this);
@@ -65,7 +70,21 @@ AppRoot::AppRoot(host::Database& database, host::DeviceStore& device, QWidget* p
         [adapter, safetyCopyPath] { return core::data::initializeDatabase(*adapter, safetyCopyPath); }));
 
     m_router.setVisitor([this] { return visitor(); });
+    m_router.setLeaveCheck([this] { return mayLeaveScreen(); });
     connect(&m_router, &Router::navigated, this, &AppRoot::present);
+}
+
+QString AppRoot::currentLocation() const
+{
+    return m_path.isEmpty() ? QString() : m_router.current().toString();
+}
+
+bool AppRoot::mayLeaveScreen()
+{
+    // Already answered for this departure (signing out asks before it signs out).
+    if (std::exchange(m_leaveAnswered, false))
+        return true;
+    return widgets::mayLeave(m_screen);
 }
 
 AppRoot::~AppRoot()
@@ -113,7 +132,8 @@ void AppRoot::onDatabasePrepared(const core::Result<core::data::UpgradeReport>& 
     m_context->profile =
         new settings::BusinessProfileProvider(*m_adapter, *m_organisation, m_organisation.get());
     registerScreens(m_router, *m_context);
-    connect(m_organisation.get(), &core::identity::OrganisationContext::changed, this, &AppRoot::refreshBranches);
+    connect(m_organisation.get(), &core::identity::OrganisationContext::changed, this,
+            &AppRoot::refreshBranches);
     // Another member sees other entries and may not stay where they are: rebuild the frame and go again.
     connect(m_organisation.get(), &core::identity::OrganisationContext::memberChanged, this, [this] {
         if (!m_mainLayout)
@@ -130,18 +150,21 @@ void AppRoot::onDatabasePrepared(const core::Result<core::data::UpgradeReport>& 
         QMetaObject::invokeMethod(this, &AppRoot::refreshBranches, Qt::QueuedConnection);
     });
 
-    if (m_auth->state().error) {
-        showStartupError(m_auth->state().error->message);
-        return;
-    }
-    m_router.navigate(QStringLiteral("/"));
+    // A failed account check leaves the person signed out; the sign-in page shows its message.
+    m_router.navigate(m_auth->state().error ? QStringLiteral("/login") : m_startPath);
 }
 
 void AppRoot::showStartupError(const QString& message)
 {
     qCWarning(lcShell) << "start-up failed:" << message;
     const bool signedIn = m_auth && m_auth->state().isAuthenticated();
-    auto* page = new StartupErrorPage(message, signedIn, this);
+    // The data can be copied out whenever the file itself opens, whatever else went wrong.
+    StartupErrorPage::Exporter exporter;
+    if (m_database.isOpen()) {
+        host::Database* database = &m_database;
+        exporter = [database](const QString& file) { return core::safety::copyDatabaseTo(*database, file); };
+    }
+    auto* page = new StartupErrorPage(message, signedIn, std::move(exporter), this);
     connect(page, &StartupErrorPage::tryAgainRequested, this, &AppRoot::reloadRequested);
     connect(page, &StartupErrorPage::signOutRequested, this, [this] {
         if (m_auth)
@@ -180,10 +203,12 @@ void AppRoot::present(const Resolution& resolution)
 {
     m_path = resolution.location.path;
     const bool signedIn = m_auth && m_auth->state().isAuthenticated();
-    const Layout layout = resolution.route ? resolution.route->layout : (signedIn ? Layout::Main : Layout::Bare);
-    // While the first-run business set-up is pending, it stands in for every signed-in screen.
-    QWidget* setup =
-        layout == Layout::Main && signedIn ? settings::BusinessSetupPage::ifPending(*m_context) : nullptr;
+    const Layout layout =
+        resolution.route ? resolution.route->layout : (signedIn ? Layout::Main : Layout::Bare);
+    // While the first-run business set-up is pending, it stands in for every signed-in screen, the
+    // full-window point of sale included.
+    const bool signedInArea = signedIn && (layout == Layout::Main || layout == Layout::Pos);
+    QWidget* setup = signedInArea ? settings::BusinessSetupPage::ifPending(*m_context) : nullptr;
     QWidget* screen = setup ? setup : buildScreen(resolution);
     if (setup) {
         showFull(screen);
@@ -202,11 +227,15 @@ void AppRoot::present(const Resolution& resolution)
 void AppRoot::showFull(QWidget* page)
 {
     QPointer<QWidget> previous = m_fullPage;
-    m_stack->addWidget(page);
-    m_stack->setCurrentWidget(page);
-    m_fullPage = page;
-    if (previous)
+    auto* frame = new ScreenFrame(page);
+    m_stack->addWidget(frame);
+    m_stack->setCurrentWidget(frame);
+    m_fullPage = frame;
+    if (previous) {
+        m_stack->removeWidget(previous);
+        previous->hide();
         previous->deleteLater();
+    }
     m_toasts->raise();
 }
 
@@ -221,14 +250,17 @@ void AppRoot::ensureMainLayout()
     sidebar->setUser(user ? user->fullName : QString(), user ? user->email : QString());
     m_mainLayout = new MainLayout(sidebar, this);
     sidebar->setCollapsed(m_uiState->sidebarCollapsed() || width() <= MainLayout::kNarrowWidth);
-    connect(sidebar, &Sidebar::navigateRequested, &m_router, [this](const QString& path) { m_router.navigate(path); });
+    connect(sidebar, &Sidebar::navigateRequested, &m_router,
+            [this](const QString& path) { m_router.navigate(path); });
     connect(sidebar, &Sidebar::expandedChanged, this,
             [this](const QString& id, bool open) { m_uiState->setExpanded(id, open); });
-    connect(sidebar, &Sidebar::collapseToggled, this, [this](bool collapsed) { m_uiState->setSidebarCollapsed(collapsed); });
+    connect(sidebar, &Sidebar::collapseToggled, this,
+            [this](bool collapsed) { m_uiState->setSidebarCollapsed(collapsed); });
     connect(m_mainLayout, &MainLayout::collapsedChanged, this,
             [this](bool collapsed) { m_uiState->setSidebarCollapsed(collapsed); });
     connect(sidebar, &Sidebar::signOutRequested, this, &AppRoot::signOut);
-    connect(sidebar, &Sidebar::profileRequested, this, [this] { m_router.navigate(QStringLiteral("/settings/profile")); });
+    connect(sidebar, &Sidebar::profileRequested, this,
+            [this] { m_router.navigate(QStringLiteral("/settings/profile")); });
     connect(sidebar, &Sidebar::branchChosen, this,
             [this](const QString& branchId) { m_organisation->setActiveBranchId(branchId); });
     m_stack->addWidget(m_mainLayout);
@@ -265,11 +297,16 @@ void AppRoot::refreshBranches()
     if (!listed)
         return;
     const auto& member = *m_organisation->member();
-    m_mainLayout->sidebar()->setBranches(*listed, m_organisation->activeBranchId(), member.branchId.value_or(QString()));
+    m_mainLayout->sidebar()->setBranches(*listed, m_organisation->activeBranchId(),
+                                         member.branchId.value_or(QString()));
 }
 
 void AppRoot::signOut()
 {
+    // Asked before the session ends, not after: Cancel keeps the person signed in with their edits.
+    if (!mayLeaveScreen())
+        return;
+    m_leaveAnswered = true;
     m_auth->signOut();
     m_toasts->show(text("layout:home.signedOut"), ToastOverlay::Kind::Success);
     m_router.navigate(QStringLiteral("/login"));

@@ -6,12 +6,10 @@
 
 #include <QPointer>
 #include <QWidget>
-
 #include <memory>
 
 class QStackedLayout;
-template <typename T>
-class QFutureWatcher;
+template <typename T> class QFutureWatcher;
 
 namespace host {
 class Database;
@@ -45,8 +43,10 @@ class AppRoot : public QWidget
 
 public:
     // `safetyCopyPath` names the copy taken before an upgrade (the Downloads folder by default).
+    // `startPath` is the address shown first, through the guards ("/" on a fresh start; the page the
+    // person was on when the interface is built again by Reload).
     AppRoot(host::Database& database, host::DeviceStore& device, QWidget* parent = nullptr,
-            core::data::SafetyCopyPath safetyCopyPath = {});
+            core::data::SafetyCopyPath safetyCopyPath = {}, QString startPath = QStringLiteral("/"));
     ~AppRoot() override;
 
     SplashScreen* splash() const { return m_splash; }
@@ -61,6 +61,13 @@ public:
 
     // The address shown now, or empty while starting and after a failed start.
     QString currentPath() const { return m_path; }
+    // The address shown now with its search parameters ("/items?stock=out-of-stock"), or empty.
+    QString currentLocation() const;
+
+    // Whether the current screen may be taken away: asks "Save", "Discard" or "Cancel" when it holds
+    // unsaved edits (see widgets::UnsavedChanges). Every navigation asks through this; so do Reload
+    // and closing the window.
+    bool mayLeaveScreen();
     // The screen shown now (inside the main layout when there is one).
     QWidget* currentPage() const { return m_screen; }
 
@@ -102,9 +109,11 @@ private:
     QPointer<QWidget> m_fullPage;
     QPointer<QWidget> m_screen;
     QString m_path;
+    QString m_startPath;
     QFutureWatcher<core::Result<core::data::UpgradeReport>>* m_preparation = nullptr;
     bool m_databaseReady = false;
     bool m_branchesRefreshPending = false;
+    bool m_leaveAnswered = false; // the next leave check was already asked and answered
 };
 
 } // namespace ui::shell

@@ -1,5 +1,6 @@
 #include "main_layout.h"
 
+#include "screen_frame.h"
 #include "sidebar.h"
 
 #include <QHBoxLayout>
@@ -31,12 +32,17 @@ MainLayout::MainLayout(Sidebar* sidebar, QWidget* parent) : QWidget(parent), m_s
 
 void MainLayout::setContent(QWidget* screen, const QString& path)
 {
-    QPointer<QWidget> previous = m_content;
-    m_stack->addWidget(screen);
-    m_stack->setCurrentWidget(screen);
+    QPointer<QWidget> previous = m_frame;
+    auto* frame = new ScreenFrame(screen);
+    m_stack->addWidget(frame);
+    m_stack->setCurrentWidget(frame);
+    m_frame = frame;
     m_content = screen;
-    if (previous)
+    if (previous) {
+        m_stack->removeWidget(previous);
+        previous->hide();
         previous->deleteLater();
+    }
     m_sidebar->setActivePath(path);
 }
 

@@ -23,7 +23,7 @@ public:
 
     Sidebar* sidebar() const { return m_sidebar; }
 
-    // Shows a screen in the content area; the previous one is deleted.
+    // Shows a screen in the content area, in a ScreenFrame; the previous one is deleted.
     void setContent(QWidget* screen, const QString& path);
     QWidget* content() const { return m_content; }
 
@@ -39,6 +39,7 @@ private:
     Sidebar* m_sidebar = nullptr;
     QStackedLayout* m_stack = nullptr;
     QPointer<QWidget> m_content;
+    QPointer<QWidget> m_frame; // the ScreenFrame around m_content
     bool m_wasNarrow = false;
 };
 

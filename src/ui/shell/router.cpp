@@ -43,7 +43,8 @@ Resolution resolveLocation(const Location& requested, const Visitor& visitor)
             continue;
         }
         if (!route->permission.isEmpty() && visitor.can && !visitor.can(route->permission)) {
-            location = Location{route->permissionRedirect.isEmpty() ? QStringLiteral("/") : route->permissionRedirect, {}};
+            location = Location{
+                route->permissionRedirect.isEmpty() ? QStringLiteral("/") : route->permissionRedirect, {}};
             continue;
         }
         Resolution resolution{location, route, false};
@@ -74,8 +75,10 @@ const Location& Router::current() const
     return m_history.isEmpty() ? none : m_history.constLast();
 }
 
-void Router::navigate(const QString& target, bool replace)
+bool Router::navigate(const QString& target, bool replace)
 {
+    if (m_leaveCheck && !m_leaveCheck())
+        return false;
     const Visitor visitor = m_visitor ? m_visitor() : Visitor{};
     const Resolution resolution = resolveLocation(Location::parse(target), visitor);
     if (replace && !m_history.isEmpty())
@@ -83,6 +86,7 @@ void Router::navigate(const QString& target, bool replace)
     else if (m_history.isEmpty() || m_history.constLast() != resolution.location)
         m_history.append(resolution.location);
     Q_EMIT navigated(resolution);
+    return true;
 }
 
 void Router::reload()
@@ -95,8 +99,9 @@ void Router::back()
 {
     if (m_history.size() < 2)
         return;
-    m_history.removeLast();
-    navigate(m_history.constLast().toString(), true);
+    const Location leaving = m_history.takeLast();
+    if (!navigate(m_history.constLast().toString(), true))
+        m_history.append(leaving);
 }
 
 } // namespace ui::shell

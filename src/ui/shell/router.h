@@ -6,7 +6,6 @@
 #include <QHash>
 #include <QObject>
 #include <QWidget>
-
 #include <functional>
 
 namespace ui::shell {
@@ -15,16 +14,16 @@ namespace ui::shell {
 struct Visitor
 {
     bool signedIn = false;
-    bool hasAccount = true;                   // whether any local account exists (sign-in needs one)
+    bool hasAccount = true;                  // whether any local account exists (sign-in needs one)
     std::function<bool(const QString&)> can; // permission check; empty: everything allowed
 };
 
 // Where a request ends up after the guards, redirects and parameter filtering.
 struct Resolution
 {
-    Location location;              // the address shown
-    const Route* route = nullptr;   // nullptr: unknown path
-    bool openTour = false;          // /pos?tour=1 asked for the point-of-sale tour
+    Location location;            // the address shown
+    const Route* route = nullptr; // nullptr: unknown path
+    bool openTour = false;        // /pos?tour=1 asked for the point-of-sale tour
 };
 
 // Applies the route table to a requested location: signed-out visitors of guarded paths go to /login
@@ -45,15 +44,18 @@ public:
     explicit Router(QObject* parent = nullptr);
 
     void setVisitor(std::function<Visitor()> visitor) { m_visitor = std::move(visitor); }
+    // Asked before every navigation (navigate, reload, back); false keeps the current screen and
+    // location as they are (the person chose to stay, for example to keep unsaved edits).
+    void setLeaveCheck(std::function<bool()> check) { m_leaveCheck = std::move(check); }
 
     // Registers the screen shown for a route pattern (as listed in the route table).
     void registerScreen(const QString& pattern, ScreenFactory factory);
     // The factory for a resolved route, or an empty one when its screen does not exist.
     ScreenFactory screenFor(const Route* route) const;
 
-    // Goes to a path ("/items?stock=out-of-stock"), after the guards. Pushes onto the history unless
-    // `replace` is set.
-    void navigate(const QString& target, bool replace = false);
+    // Goes to a path ("/items?stock=out-of-stock"), after the leave check and the guards. Pushes onto the
+    // history unless `replace` is set. False when the leave check kept the current screen.
+    bool navigate(const QString& target, bool replace = false);
     // Shows the current location again (Try Again).
     void reload();
     // Goes to the previous location; does nothing at the start of the history.
@@ -67,6 +69,7 @@ Q_SIGNALS:
 
 private:
     std::function<Visitor()> m_visitor;
+    std::function<bool()> m_leaveCheck;
     QHash<QString, ScreenFactory> m_screens;
     QList<Location> m_history;
 };

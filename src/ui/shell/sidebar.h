@@ -5,20 +5,24 @@
 
 #include <QFrame>
 #include <QHash>
+#include <QMenu>
+#include <QPointer>
 #include <QSet>
-
 #include <functional>
 
 class QComboBox;
 class QLabel;
+
+class QHBoxLayout;
 class QPushButton;
 class QVBoxLayout;
 
 namespace ui::shell {
 
-// The left column of the main layout: the two lists of entries filtered by permission, the active
-// entry, parents that open and close, the branch selector, sign-out and the user card. It only shows and
-// reports; the layout decides what a click does.
+// The left column of the main layout: the two lists of entries filtered by permission, each with its
+// icon, the active entry, parents that open and close, the branch selector, sign-out and the user card.
+// Collapsed, it is a narrow column of icons with their names as tooltips, and a parent opens its
+// children as a flyout menu beside it. It only shows and reports; the layout decides what a click does.
 class Sidebar : public QFrame
 {
     Q_OBJECT
@@ -43,6 +47,9 @@ public:
     QStringList visibleIds() const;
     QPushButton* entryButton(const QString& id) const { return m_buttons.value(id); }
     QComboBox* branchSelector() const { return m_branches; }
+    QPushButton* collapseButton() const { return m_collapse; }
+    // The flyout of a parent opened while collapsed, while it is open.
+    QMenu* flyout() const { return m_flyout; }
 
 Q_SIGNALS:
     void navigateRequested(const QString& path);
@@ -54,18 +61,26 @@ Q_SIGNALS:
 
 private:
     void build();
-    void addEntries(QVBoxLayout* layout, const QList<SidebarEntry>& entries, int level, const QString& parentId);
+    void addEntries(QVBoxLayout* layout, const QList<SidebarEntry>& entries, int level,
+                    const QString& parentId);
     void refresh();
+    void openFlyout(const QString& parentId);
+    void paintIcons();
 
     std::function<bool(const QString&)> m_can;
     QSet<QString> m_expanded;
     QHash<QString, QPushButton*> m_buttons;
     QHash<QString, QString> m_parentOf;
     QHash<QString, QString> m_labels;
+    QHash<QString, QString> m_icons;
+    QHash<QString, QString> m_paths;
+    QHash<QString, QStringList> m_childrenOf;
+    QPointer<QMenu> m_flyout;
     QString m_activeId;
     bool m_collapsed = false;
     QLabel* m_wordMark = nullptr;
     QPushButton* m_collapse = nullptr;
+    QHBoxLayout* m_header = nullptr;
     QComboBox* m_branches = nullptr;
     QLabel* m_boundBranch = nullptr;
     QPushButton* m_signOut = nullptr;

@@ -4,16 +4,22 @@ namespace ui::shell {
 
 namespace {
 
-SidebarEntry leaf(const char* id, const char* key, const char* path, const char* permission = "")
+SidebarEntry leaf(const char* id, const char* key, const char* icon, const char* path,
+                  const char* permission = "")
 {
-    return SidebarEntry{QLatin1String(id), QStringLiteral("layout:sidebar.") + QLatin1String(key), QLatin1String(path),
-                        QLatin1String(permission), {}};
+    return SidebarEntry{QLatin1String(id),
+                        QStringLiteral("layout:sidebar.") + QLatin1String(key),
+                        QLatin1String(path),
+                        QLatin1String(permission),
+                        {},
+                        QLatin1String(icon)};
 }
 
-SidebarEntry parent(const char* id, const char* key, QList<SidebarEntry> children)
+SidebarEntry parent(const char* id, const char* key, const char* icon, QList<SidebarEntry> children)
 {
-    return SidebarEntry{QLatin1String(id), QStringLiteral("layout:sidebar.") + QLatin1String(key), QString(),
-                        QString(), std::move(children)};
+    return SidebarEntry{QLatin1String(id),   QStringLiteral("layout:sidebar.") + QLatin1String(key),
+                        QString(),           QString(),
+                        std::move(children), QLatin1String(icon)};
 }
 
 } // namespace
@@ -21,26 +27,27 @@ SidebarEntry parent(const char* id, const char* key, QList<SidebarEntry> childre
 const QList<SidebarEntry>& mainSidebarEntries()
 {
     static const QList<SidebarEntry> entries = {
-        leaf("dashboard", "dashboard", "/", "dashboard.totals"),
-        leaf("pos", "pos", "/pos"),
-        leaf("customers", "customers", "/customers"),
-        leaf("items", "items", "/items"),
-        parent("sale", "sale",
-               {leaf("sale-invoices", "saleInvoices", "/sale/invoices"),
-                leaf("sale-estimates", "saleEstimates", "/sale/estimates"),
-                leaf("sale-payment-in", "salePaymentIn", "/sale/payment-in"),
-                leaf("sale-credit-notes", "saleCreditNotes", "/sale/credit-notes")}),
-        parent("purchase", "purchase",
-               {leaf("purchase-invoices", "purchaseInvoices", "/purchase/invoices"),
-                leaf("purchase-returns", "purchaseReturns", "/purchase/returns", "stock.adjust"),
-                leaf("purchase-payment-out", "purchasePaymentOut", "/purchase/payment-out"),
-                leaf("purchase-expenses", "purchaseExpenses", "/purchase/expenses")}),
-        parent("cash-bank", "cashBank",
-               {leaf("bank-accounts", "bankAccounts", "/cash-bank/accounts", "banking.view"),
-                leaf("cash-in-hand", "cashInHand", "/cash-bank/cash"),
-                leaf("cheques", "cheques", "/cash-bank/cheques", "banking.view"),
-                leaf("loans", "loans", "/cash-bank/loans", "banking.view")}),
-        leaf("reports", "reports", "/reports", "reports.view"),
+        leaf("dashboard", "dashboard", "layout-dashboard", "/", "dashboard.totals"),
+        leaf("pos", "pos", "cash-register", "/pos"),
+        leaf("customers", "customers", "users", "/customers"),
+        leaf("items", "items", "package", "/items"),
+        parent("sale", "sale", "receipt",
+               {leaf("sale-invoices", "saleInvoices", "file-invoice", "/sale/invoices"),
+                leaf("sale-estimates", "saleEstimates", "file-description", "/sale/estimates"),
+                leaf("sale-payment-in", "salePaymentIn", "arrow-down-circle", "/sale/payment-in"),
+                leaf("sale-credit-notes", "saleCreditNotes", "receipt-refund", "/sale/credit-notes")}),
+        parent(
+            "purchase", "purchase", "shopping-cart",
+            {leaf("purchase-invoices", "purchaseInvoices", "file-dollar", "/purchase/invoices"),
+             leaf("purchase-returns", "purchaseReturns", "truck-return", "/purchase/returns", "stock.adjust"),
+             leaf("purchase-payment-out", "purchasePaymentOut", "arrow-up-circle", "/purchase/payment-out"),
+             leaf("purchase-expenses", "purchaseExpenses", "receipt-2", "/purchase/expenses")}),
+        parent("cash-bank", "cashBank", "wallet",
+               {leaf("bank-accounts", "bankAccounts", "building-bank", "/cash-bank/accounts", "banking.view"),
+                leaf("cash-in-hand", "cashInHand", "cash", "/cash-bank/cash"),
+                leaf("cheques", "cheques", "writing", "/cash-bank/cheques", "banking.view"),
+                leaf("loans", "loans", "coins", "/cash-bank/loans", "banking.view")}),
+        leaf("reports", "reports", "chart-bar", "/reports", "reports.view"),
     };
     return entries;
 }
@@ -48,14 +55,15 @@ const QList<SidebarEntry>& mainSidebarEntries()
 const QList<SidebarEntry>& footerSidebarEntries()
 {
     static const QList<SidebarEntry> entries = {
-        leaf("utilities", "utilities", "/utilities"),
-        leaf("settings", "settings", "/settings"),
-        leaf("help", "help", "/help"),
+        leaf("utilities", "utilities", "tool", "/utilities"),
+        leaf("settings", "settings", "settings", "/settings"),
+        leaf("help", "help", "lifebuoy", "/help"),
     };
     return entries;
 }
 
-QList<SidebarEntry> visibleEntries(const QList<SidebarEntry>& entries, const std::function<bool(const QString&)>& can)
+QList<SidebarEntry> visibleEntries(const QList<SidebarEntry>& entries,
+                                   const std::function<bool(const QString&)>& can)
 {
     QList<SidebarEntry> visible;
     for (const SidebarEntry& entry : entries) {

@@ -7,7 +7,8 @@
 
 namespace ui::shell {
 
-// One entry of the sidebar: a label from the catalog and a target path, or children.
+// One entry of the sidebar: a label from the catalog, an icon (ui::widgets::icon) and a target path, or
+// children.
 struct SidebarEntry
 {
     QString id;
@@ -15,6 +16,7 @@ struct SidebarEntry
     QString path;       // empty for a parent
     QString permission; // empty: always shown
     QList<SidebarEntry> children;
+    QString icon = {};
 };
 
 // The main list, in order.

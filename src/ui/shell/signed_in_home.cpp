@@ -10,7 +10,7 @@ namespace ui::shell {
 
 SignedInHome::SignedInHome(const QString& userName, QWidget* parent) : QWidget(parent)
 {
-    setObjectName(QStringLiteral("home"));
+    setObjectName(QStringLiteral("signedInHome"));
     auto* card = new QFrame(this);
     card->setObjectName(QStringLiteral("card"));
     card->setFixedWidth(480);

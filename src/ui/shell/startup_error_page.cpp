@@ -3,15 +3,22 @@
 #include "centred_card.h"
 #include "core/i18n/catalog.h"
 
+#include <QApplication>
+#include <QDate>
+#include <QDir>
+#include <QFileDialog>
 #include <QLabel>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QVBoxLayout>
 
 namespace ui::shell {
 
-StartupErrorPage::StartupErrorPage(const QString& message, bool signedIn, QWidget* parent) : QWidget(parent)
+StartupErrorPage::StartupErrorPage(const QString& message, bool signedIn, Exporter exporter, QWidget* parent)
+    : QWidget(parent), m_exporter(std::move(exporter))
 {
     setObjectName(QStringLiteral("startupError"));
+    setAttribute(Qt::WA_StyledBackground);
     auto* card = new QFrame(this);
     card->setObjectName(QStringLiteral("card"));
     card->setFixedWidth(520);
@@ -32,6 +39,12 @@ StartupErrorPage::StartupErrorPage(const QString& message, bool signedIn, QWidge
     connect(tryAgain, &QPushButton::clicked, this, &StartupErrorPage::tryAgainRequested);
 
     auto* buttons = new QHBoxLayout;
+    if (m_exporter) {
+        m_export = new QPushButton(core::i18n::text(QStringLiteral("layout:startupError.exportData")), card);
+        m_export->setObjectName(QStringLiteral("exportData"));
+        connect(m_export, &QPushButton::clicked, this, &StartupErrorPage::exportData);
+        buttons->addWidget(m_export);
+    }
     buttons->addStretch(1);
     if (signedIn) {
         auto* signOut =
@@ -49,6 +62,12 @@ StartupErrorPage::StartupErrorPage(const QString& message, bool signedIn, QWidge
     inner->addWidget(m_message);
     inner->addSpacing(8);
     inner->addLayout(buttons);
+    m_exportStatus = new QLabel(card);
+    m_exportStatus->setObjectName(QStringLiteral("pageSubtitle"));
+    m_exportStatus->setWordWrap(true);
+    m_exportStatus->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_exportStatus->hide();
+    inner->addWidget(m_exportStatus);
 
     auto* outer = new QVBoxLayout(this);
     outer->addStretch(1);
@@ -60,6 +79,40 @@ StartupErrorPage::StartupErrorPage(const QString& message, bool signedIn, QWidge
 QString StartupErrorPage::message() const
 {
     return m_message->text();
+}
+
+QString StartupErrorPage::exportStatus() const
+{
+    return m_exportStatus->text();
+}
+
+void StartupErrorPage::exportData()
+{
+    if (!m_exporter)
+        return;
+    QString file;
+    if (m_picker) {
+        file = m_picker();
+    } else {
+        const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        const QString suggested =
+            QDir(folder).filePath(QStringLiteral("Korvane-data-") +
+                                  QDate::currentDate().toString(Qt::ISODate) + QStringLiteral(".db"));
+        file = QFileDialog::getSaveFileName(
+            this, core::i18n::text(QStringLiteral("layout:startupError.exportData")), suggested,
+            core::i18n::text(QStringLiteral("layout:startupError.exportFilter")));
+    }
+    if (file.isEmpty())
+        return;
+    m_export->setEnabled(false);
+    m_exportStatus->setText(core::i18n::text(QStringLiteral("layout:startupError.saving")));
+    m_exportStatus->show();
+    m_exportStatus->repaint();
+    const core::Status saved = m_exporter(file);
+    m_export->setEnabled(true);
+    m_exportStatus->setText(saved ? core::i18n::text(QStringLiteral("layout:startupError.saved")) +
+                                        QDir::toNativeSeparators(file)
+                                  : core::i18n::text(QStringLiteral("layout:startupError.saveFailed")));
 }
 
 } // namespace ui::shell

@@ -45,7 +45,7 @@ QString styleSheet(Theme theme, bool compact)
     const QString pad = compact ? QStringLiteral("4px 8px") : QStringLiteral("7px 10px");
     const QString buttonPad = compact ? QStringLiteral("4px 12px") : QStringLiteral("7px 16px");
     QString sheet = QStringLiteral(R"(
-QWidget#authPage, QWidget#home, QWidget#startupError, QWidget#contentArea, QWidget#notFound,
+QWidget#authPage, QWidget#signedInHome, QWidget#startupError, QWidget#contentArea, QWidget#notFound,
 QWidget#screenError, QWidget#teamSettings, QWidget#businessSetup { background: @page; }
 QFrame#card { background: @surface; border: 1px solid @border; border-radius: 12px; }
 QLabel { color: @text; }
@@ -93,7 +93,9 @@ QPushButton#sidebarEntry[active="true"][parent="true"] { color: #ffffff; font-we
 QPushButton#sidebarEntry:focus, QPushButton#sidebarSignOut:focus, QPushButton#userCard:focus { border: 1px solid @brand; }
 QPushButton#userCard { border-top: 1px solid @sidebarHover; border-radius: 0; padding-top: 10px; font-weight: 600; color: #ffffff; }
 QFrame#sidebar QComboBox { background: @sidebarHover; color: #ffffff; border: 1px solid @sidebarHover; }
-QFrame#sidebar[collapsed="true"] QPushButton#sidebarEntry { text-align: center; padding-left: 4px; padding-right: 4px; }
+QFrame#sidebar[collapsed="true"] QPushButton#sidebarEntry, QFrame#sidebar[collapsed="true"] QPushButton#sidebarSignOut,
+QFrame#sidebar[collapsed="true"] QPushButton#userCard, QFrame#sidebar[collapsed="true"] QPushButton#sidebarCollapse {
+    text-align: center; padding-left: 4px; padding-right: 4px; }
 QWidget#pageHeader, QWidget#pageHeaderActions, QWidget#emptyState { background: transparent; }
 QFrame#statCell { background: @surface; border: 1px solid @border; border-radius: 12px; }
 QFrame#statCell[clickable="true"]:hover { border-color: @brand; }
@@ -174,6 +176,32 @@ QLabel#setupSummary { color: @muted; font-size: 12px; }
 QListWidget#setupTypes { padding: 4px; outline: 0; }
 QListWidget#setupTypes::item { padding: 5px 8px; border-radius: 6px; color: @text; }
 QListWidget#setupTypes::item:selected { background: @selection; color: @text; font-weight: 600; }
+QComboBox QAbstractItemView { background: @surface; color: @text; border: 1px solid @border; outline: 0;
+    selection-background-color: @selection; selection-color: @text; }
+QFrame#sidebar QComboBox QAbstractItemView { background: @surface; color: @text; }
+QComboBox QAbstractItemView::item { min-height: 26px; padding: 0 8px; color: @text; }
+QComboBox QAbstractItemView::item:selected { background: @selection; color: @text; }
+QListWidget:focus, QTableView:focus, QTreeView:focus, QListView:focus { border: 2px solid @brand; }
+QCheckBox, QRadioButton { color: @text; border: 2px solid transparent; border-radius: 6px; padding: 1px 4px; }
+QCheckBox:focus, QRadioButton:focus { border-color: @brand; }
+QPushButton[primary="true"]:focus, QPushButton[primary="true"]:default:focus {
+    background: @brand; color: #ffffff; border: 2px solid @text; }
+QPushButton[destructive="true"]:focus { background: @danger; color: #ffffff; }
+QToolTip { background: @surface; color: @text; border: 1px solid @border; border-radius: 6px; padding: 5px 8px; }
+QMenu { background: @surface; color: @text; border: 1px solid @border; border-radius: 8px; padding: 6px; }
+QMenu::item { padding: 7px 22px 7px 10px; border-radius: 6px; }
+QMenu::item:selected { background: @selection; color: @text; }
+QMenu::item:disabled { color: @muted; font-weight: 600; }
+QMenu::item:checked { font-weight: 600; }
+QMenu::indicator { width: 0; }
+QMenu::icon { padding-left: 6px; }
+QMenu::separator { height: 1px; background: @border; margin: 4px 6px; }
+QMessageBox, QInputDialog, QDialog#unsavedChangesDialog { background: @surface; }
+QMessageBox QLabel { color: @text; font-size: 13px; }
+QDialog#unsavedChangesDialog QPushButton[danger="true"] { color: @danger; }
+QLabel#fieldError { color: @errorText; font-size: 12px; }
+QPushButton[iconOnly="true"] { padding: 6px 8px; }
+QLineEdit[invalid="true"], QComboBox[invalid="true"] { border: 2px solid @errorText; }
 )");
     const QList<std::pair<const char*, QString>> values = {
         // Longer names first, so that no name is cut by a shorter one it starts with.
@@ -229,6 +257,11 @@ void applyTheme(QApplication& application, Theme theme, bool compact)
         palette.setColor(QPalette::ButtonText, QColor(0xe5, 0xe7, 0xeb));
     }
     palette.setColor(QPalette::Highlight, ui::brand::primary());
+    // Links in labels and message boxes, and tooltips, in the application's colours.
+    palette.setColor(QPalette::Link, ui::brand::primary());
+    palette.setColor(QPalette::LinkVisited, ui::brand::primaryDark());
+    palette.setColor(QPalette::ToolTipBase, palette.color(QPalette::Base));
+    palette.setColor(QPalette::ToolTipText, palette.color(QPalette::Text));
     application.setPalette(palette);
     application.setStyleSheet(styleSheet(theme, compact));
 }

@@ -60,7 +60,9 @@ ConfirmDialog::ConfirmDialog(const Options& options, QWidget* parent) : QDialog(
     m_confirm->setObjectName(QStringLiteral("confirmAccept"));
     m_confirm->setProperty("primary", !destructive);
     m_confirm->setProperty("destructive", destructive);
-    m_confirm->setDefault(true);
+    // A destructive action never runs on a reflex Enter: there the safe answer is the default.
+    QPushButton* safeChoice = destructive ? m_cancel : m_confirm;
+    safeChoice->setDefault(true);
     connect(m_confirm, &QPushButton::clicked, this, &QDialog::accept);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
 
@@ -91,7 +93,7 @@ ConfirmDialog::ConfirmDialog(const Options& options, QWidget* parent) : QDialog(
     for (QLabel* label : {title, message, detail})
         label->setFixedWidth(340);
 
-    m_confirm->setFocus();
+    safeChoice->setFocus();
 }
 
 bool ConfirmDialog::ask(QWidget* parent, const Options& options)

@@ -8,9 +8,10 @@ class QPushButton;
 namespace ui::widgets {
 
 // A modal question before an action: a title, a message, an optional second line, and two buttons,
-// cancel and confirm. Enter confirms (unless the person has moved the focus to the cancel button) and
-// Esc cancels, as does closing the window. A destructive question (deleting, voiding) shows a warning
-// mark and a red confirm button; the wording of the button is the screen's ("Delete") or else "Confirm".
+// cancel and confirm. Enter presses the focused button: confirm for an ordinary question, cancel for a
+// destructive one (deleting, voiding), which also shows a warning mark and a red confirm button that has
+// to be chosen on purpose (click, Tab then Enter, or Space). Esc cancels, as does closing the window.
+// The wording of the confirm button is the screen's ("Delete") or else "Confirm".
 //
 // Style sheet: the dialog is "confirmDialog" with the property "destructive"; its parts are
 // "confirmIcon", "confirmTitle", "confirmMessage", "confirmDetail", "confirmCancel" and "confirmAccept";

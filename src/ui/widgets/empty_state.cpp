@@ -1,6 +1,6 @@
 #include "empty_state.h"
 
-#include "painted_icons.h"
+#include "icon.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -143,7 +143,7 @@ void EmptyState::updatePicture()
     }
     QColor ink = m_picture->palette().color(m_picture->foregroundRole());
     ink.setAlphaF(0.55f);
-    const QIcon icon = m_icon.isNull() ? icons::emptyTray(ink, kPictureSize) : m_icon;
+    const QIcon icon = m_icon.isNull() ? widgets::icon(QStringLiteral("inbox"), ink) : m_icon;
     m_picture->setPixmap(icon.pixmap(QSize(kPictureSize, kPictureSize), devicePixelRatio()));
 }
 

@@ -139,7 +139,9 @@ const host::Rows* WindowedQueryModel::page(int number) const
     // LIMIT and OFFSET take the values after the query's own, by number, so they never depend on how
     // the query writes its placeholders.
     const qsizetype own = m_params.size();
-    const QString sql = QStringLiteral("%1\nLIMIT ?%2 OFFSET ?%3").arg(m_sql).arg(own + 1).arg(own + 2);
+    // Joined, not formatted: the query's own text ("LIKE '%2%'") is never read as a format string.
+    const QString sql = m_sql + QStringLiteral("\nLIMIT ?") + QString::number(own + 1) +
+                        QStringLiteral(" OFFSET ?") + QString::number(own + 2);
     QJsonArray params = m_params;
     params.append(kPageSize);
     params.append(qint64(number) * kPageSize);

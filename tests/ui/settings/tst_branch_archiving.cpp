@@ -125,6 +125,8 @@ private Q_SLOTS:
         const QString south =
             query("SELECT id FROM branches WHERE name = 'South'").first().value(u"id").toString();
         QVERIFY(!team->archiveButton(organisation)); // the main branch has none
+        // The list is rebuilt after each write; let the last rebuild happen before holding a button.
+        QApplication::processEvents();
         QPushButton* archive = team->archiveButton(north);
         QVERIFY(archive && team->archiveButton(south));
         QTRY_VERIFY(archive->isVisible());
@@ -156,7 +158,7 @@ private Q_SLOTS:
         QCOMPARE(asked.size(), 3);
         QVERIFY(root->toasts()->messages().contains(s("Branch archived")));
         QTRY_COMPARE(team->branchList()->count(), 2);
-        QCOMPARE(team->branchList()->item(0)->text(), s("Main (MAIN) - Main"));
+        QCOMPARE(team->branchList()->item(0)->text(), s("Main (MAIN)"));
         QCOMPARE(team->branchList()->item(1)->text(), s("South (S2)"));
         QVERIFY(!team->archiveButton(north));
         QCOMPARE(root->organisation()->activeBranchId(), QString());

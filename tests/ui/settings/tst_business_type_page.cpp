@@ -140,6 +140,10 @@ private Q_SLOTS:
         QTRY_COMPARE(QApplication::focusWidget(), form->nameField());
         shoot(&root(), QStringLiteral("setup-gate"));
 
+        // The name given for the account is offered, ready to be typed over.
+        QCOMPARE(form->nameField()->text(), QStringLiteral("Asha"));
+        QCOMPARE(form->nameField()->selectedText(), QStringLiteral("Asha"));
+        form->nameField()->clear();
         // Enter without a name is refused with the form's own words.
         QTest::keyClick(form->nameField(), Qt::Key_Return);
         QCOMPARE(form->errorText(), QStringLiteral("Enter the business name."));
@@ -360,6 +364,15 @@ private Q_SLOTS:
         QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
         QVERIFY(toasted(QStringLiteral("Another field already has this name.")));
         QVERIFY(dialog->isVisible());
+        QCOMPARE(dialog->errorText(), QStringLiteral("Another field already has this name."));
+        // A name over 40 characters is not cut short while typing: the rule says what is wrong.
+        dialog->nameField()->clear();
+        QTest::keyClicks(dialog->nameField(), QString(41, QLatin1Char('x')));
+        QCOMPARE(dialog->nameField()->text().size(), 41);
+        QVERIFY(dialog->errorText().isEmpty()); // typing cleared the last reason
+        QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+        QCOMPARE(dialog->errorText(), QStringLiteral("Name the field, up to 40 characters."));
+        QVERIFY(dialog->isVisible());
         // A number field cannot be searched: the box is off and disabled.
         dialog->nameField()->setText(QStringLiteral("Weight"));
         dialog->kindBox()->setCurrentIndex(
@@ -423,6 +436,54 @@ private Q_SLOTS:
         QCOMPARE(trash.size(), 1);
         QCOMPARE(trash.first().value(u"entity_type").toString(), QStringLiteral("item_field"));
         QCOMPARE(trash.first().value(u"label").toString(), QStringLiteral("Old shelf"));
+    }
+
+    // A control saved on its own never claims that the changes collected for Save Changes were saved;
+    // those stay collected, and leaving would ask about them.
+    void immediateSavesKeepCollectedChanges()
+    {
+        QVERIFY(createAccount());
+        QVERIFY(core::settings::completeBusinessSetup(*root().adapter(), owner(), QStringLiteral("general"),
+                                                      QStringLiteral("Corner Shop"))
+                    .ok());
+        root().navigate(QStringLiteral("/"));
+        BusinessTypePage* page = openPage();
+        QVERIFY(page);
+        QComboBox* sku = page->stateBox(QStringLiteral("item.sku"));
+        QVERIFY(sku);
+        const int required = sku->findText(QStringLiteral("Required"));
+        QVERIFY(required >= 0 && required != sku->currentIndex());
+        sku->setCurrentIndex(required);
+        Q_EMIT sku->activated(required);
+        QVERIFY(page->hasUnsavedChanges());
+        QVERIFY(page->saveButton()->isEnabled());
+
+        QTest::mouseClick(page->ownFieldsCard()->addButton(), Qt::LeftButton);
+        auto* dialog = modal<ui::settings::OwnFieldDialog>();
+        QVERIFY(dialog);
+        QTest::keyClicks(dialog->nameField(), QStringLiteral("Shelf"));
+        QTest::keyClick(dialog->nameField(), Qt::Key_Return);
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+        QVERIFY(toasted(QStringLiteral("Saved. Your other changes on this page still need Save Changes.")));
+        QVERIFY(!toasted(QStringLiteral("Settings saved")));
+        // Still collected and still shown.
+        QVERIFY(page->hasUnsavedChanges());
+        QTRY_COMPARE(page->stateBox(QStringLiteral("item.sku"))->currentText(), QStringLiteral("Required"));
+        QVERIFY(storedProfile()
+                    .value(QStringLiteral("fields"))
+                    .toObject()
+                    .value(QStringLiteral("item.sku"))
+                    .toString() != QLatin1String("required"));
+
+        QTest::mouseClick(page->saveButton(), Qt::LeftButton);
+        QVERIFY(toasted(QStringLiteral("Settings saved")));
+        QVERIFY(!page->hasUnsavedChanges());
+        QCOMPARE(storedProfile()
+                     .value(QStringLiteral("fields"))
+                     .toObject()
+                     .value(QStringLiteral("item.sku"))
+                     .toString(),
+                 QStringLiteral("required"));
     }
 
     void batchTrackingAsksAndFixesExpiredStock()

@@ -15,6 +15,7 @@
 #include "ui/shell/toast_overlay.h"
 #include "ui/widgets/confirm_dialog.h"
 #include "ui/widgets/toggle_switch.h"
+#include "ui/widgets/unsaved_changes.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -244,8 +245,18 @@ private Q_SLOTS:
                  QStringLiteral("Asha General Store"));
         shoot(&root(), QStringLiteral("company-name-required"));
 
+        // Leaving with the blank name asks first; Discard leaves it unsaved.
+        bool asked = false;
+        QTimer::singleShot(0, this, [&asked] {
+            if (auto* dialog =
+                    qobject_cast<ui::widgets::UnsavedChangesDialog*>(QApplication::activeModalWidget())) {
+                asked = true;
+                dialog->discardButton()->click();
+            }
+        });
         // Opened again, the form shows what is stored.
         auto* again = open<ui::settings::CompanySettingsPage>(QStringLiteral("/settings/company"));
+        QVERIFY(asked);
         QVERIFY(again);
         QCOMPARE(again->field(QStringLiteral("name"))->text(), QStringLiteral("Asha General Store"));
         QCOMPARE(again->field(QStringLiteral("contactPhone"))->text(), QStringLiteral("0300-1234567"));
@@ -280,7 +291,9 @@ private Q_SLOTS:
         QString chosen = imageFile(QStringLiteral("logo.png"), logo, "PNG");
         page->setLogoPicker([&] { return chosen; });
         page->uploadLogoButton()->click();
-        QVERIFY(toasted(QStringLiteral("Company settings saved")));
+        // Only the logo was written, and the message says no more than that.
+        QVERIFY(toasted(QStringLiteral("Logo saved")));
+        QVERIFY(!toasted(QStringLiteral("Company settings saved")));
         host::Row row = rows(QStringLiteral("SELECT * FROM company_settings")).first();
         QCOMPARE(row.value(u"name").toString(), QStringLiteral("My Company"));
         const QString stored = row.value(u"logo_url").toString();
@@ -305,7 +318,23 @@ private Q_SLOTS:
                      .toString(),
                  stored);
 
+        // A file over 20 MB is refused before it is read.
+        chosen = m_fixture->file(QStringLiteral("huge.png"));
+        QFile huge(chosen);
+        QVERIFY(huge.open(QIODevice::WriteOnly));
+        QVERIFY(huge.resize(ui::settings::CompanySettingsPage::kLogoFileLimit + 1));
+        huge.close();
+        page->uploadLogoButton()->click();
+        QVERIFY(
+            toasted(QStringLiteral("That file is larger than 20 MB. Choose a smaller PNG or JPG image.")));
+        QCOMPARE(rows(QStringLiteral("SELECT logo_url FROM company_settings"))
+                     .first()
+                     .value(u"logo_url")
+                     .toString(),
+                 stored);
+
         page->removeLogoButton()->click();
+        QVERIFY(toasted(QStringLiteral("Logo removed")));
         QCOMPARE(rows(QStringLiteral("SELECT logo_url FROM company_settings"))
                      .first()
                      .value(u"logo_url")
@@ -366,7 +395,8 @@ private Q_SLOTS:
         QCOMPARE(page->previewLabel()->text(), QStringLiteral("INV-00001"));
     }
 
-    // Rates are written at once: added (and opened for editing), edited in place, made default, deleted.
+    // Rates are written as soon as their row is saved: added (a draft opened for editing), edited in
+    // place, made default, deleted. A rate out of range is stored brought into range, and said so.
     void taxRatesInPlace()
     {
         QVERIFY(startSignedIn());
@@ -374,20 +404,27 @@ private Q_SLOTS:
         QVERIFY(page);
         QVERIFY(page->rateRows().isEmpty());
 
+        // Add Rate, then Cancel: nothing is left behind, and the focus goes back to Add Rate.
+        page->addRateButton()->click();
+        QCOMPARE(page->rateRows().size(), 1);
+        QVERIFY(page->rateRows().first()->isEditing());
+        QVERIFY(page->hasUnsavedChanges());
+        page->rateRows().first()->cancelButton()->click();
+        QTRY_VERIFY(page->rateRows().isEmpty());
+        QVERIFY(rows(QStringLiteral("SELECT id FROM tax_rates")).isEmpty());
+        QTRY_COMPARE(QApplication::focusWidget(), page->addRateButton());
+        QVERIFY(!page->hasUnsavedChanges());
+
         page->addRateButton()->click();
         QCOMPARE(page->rateRows().size(), 1);
         ui::settings::TaxRateRow* row = page->rateRows().first();
         QVERIFY(row->isEditing());
         QTRY_COMPARE(QApplication::focusWidget(), row->nameEdit());
         QCOMPARE(row->nameEdit()->selectedText(), QStringLiteral("New Tax"));
-        host::Row stored = rows(QStringLiteral("SELECT * FROM tax_rates")).first();
-        QCOMPARE(stored.value(u"name").toString(), QStringLiteral("New Tax"));
-        QCOMPARE(stored.value(u"rate").toDouble(), 0.0);
-        QCOMPARE(stored.value(u"type").toString(), QStringLiteral("percentage"));
-        QCOMPARE(stored.value(u"is_default").toLongLong(), 0);
-        QCOMPARE(stored.value(u"is_active").toLongLong(), 1);
+        QVERIFY(rows(QStringLiteral("SELECT id FROM tax_rates")).isEmpty());
 
-        // Typed over: the rate is clamped to 100, Enter saves the rate (not the page).
+        // Typed over: the rate is clamped to 100 (and the screen says so), Enter saves the rate (not the
+        // page), and the focus stays on the rate.
         QTest::keyClicks(row->nameEdit(), QStringLiteral("GST"));
         QTest::keyClick(row->nameEdit(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), row->rateEdit());
@@ -395,14 +432,19 @@ private Q_SLOTS:
         QTest::keyClicks(row->rateEdit(), QStringLiteral("150"));
         QTest::keyClick(row->rateEdit(), Qt::Key_Return);
         QTRY_VERIFY(!page->rateRows().isEmpty() && !page->rateRows().first()->isEditing());
-        stored = rows(QStringLiteral("SELECT * FROM tax_rates")).first();
+        host::Row stored = rows(QStringLiteral("SELECT * FROM tax_rates")).first();
         QCOMPARE(stored.value(u"name").toString(), QStringLiteral("GST"));
         QCOMPARE(stored.value(u"rate").toDouble(), 100.0);
+        QCOMPARE(stored.value(u"type").toString(), QStringLiteral("percentage"));
+        QCOMPARE(stored.value(u"is_default").toLongLong(), 0);
+        QCOMPARE(stored.value(u"is_active").toLongLong(), 1);
         QVERIFY(rows(QStringLiteral("SELECT id FROM invoice_settings")).isEmpty());
+        QVERIFY(toasted(QStringLiteral("Tax rates are between 0 and 100 %, so 100 % was stored.")));
+        QTRY_COMPARE(QApplication::focusWidget(), page->rateRows().first()->editButton());
 
-        // A second rate, typed badly: non-numbers become 0.
+        // A second rate, typed badly: non-numbers become 0, and the screen says so.
         page->addRateButton()->click();
-        row = page->rateRows().first(); // 0 % sorts first
+        row = page->rateRows().last(); // the draft stands below the stored rates
         QVERIFY(row->isEditing());
         row->rateEdit()->setText(QStringLiteral("abc"));
         row->saveButton()->click();
@@ -412,6 +454,7 @@ private Q_SLOTS:
                      .value(u"rate")
                      .toDouble(),
                  0.0);
+        QVERIFY(toasted(QStringLiteral("Tax rates are between 0 and 100 %, so 0 % was stored.")));
 
         // Edit, then cancel with Esc: nothing changes.
         const QString gst = rows(QStringLiteral("SELECT id FROM tax_rates WHERE name = 'GST'"))
@@ -545,8 +588,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("theme");
         QTest::addColumn<QSize>("size");
-        QTest::newRow("light-wide") << "light" << QSize(1400, 900);
-        QTest::newRow("dark-small") << "dark" << QSize(820, 640);
+        QTest::newRow("light-800") << "light" << QSize(800, 600);
+        QTest::newRow("dark-800") << "dark" << QSize(800, 600);
+        QTest::newRow("light-1366") << "light" << QSize(1366, 800);
+        QTest::newRow("dark-1366") << "dark" << QSize(1366, 800);
+        QTest::newRow("light-1920") << "light" << QSize(1920, 1080);
+        QTest::newRow("dark-1920") << "dark" << QSize(1920, 1080);
     }
     // Pictures of each screen for a person to look at (saved when KORVANE_SHOTS names a folder); on a small
     // window as on a wide one, no card may stick out past the right edge.
@@ -562,12 +609,14 @@ private Q_SLOTS:
         gst.rate = 17;
         gst.isDefault = true;
         QVERIFY(core::settings::createTaxRate(*root().adapter(), owner(), gst).ok());
-        gst.name = QStringLiteral("Reduced");
+        // A long name is cut with an ellipsis, and its buttons stay in view.
+        gst.name = QStringLiteral("Reduced rate for essential food items (sched.)");
         gst.rate = 5;
         gst.isDefault = false;
         QVERIFY(core::settings::createTaxRate(*root().adapter(), owner(), gst).ok());
-        for (const QString& path : {QStringLiteral("/settings"), QStringLiteral("/settings/company"),
-                                    QStringLiteral("/settings/tax")}) {
+        for (const QString& path :
+             {QStringLiteral("/settings"), QStringLiteral("/settings/company"),
+              QStringLiteral("/settings/tax"), QStringLiteral("/settings/business-type")}) {
             root().navigate(path);
             QCOMPARE(root().currentPath(), path);
             QApplication::processEvents();
@@ -579,6 +628,14 @@ private Q_SLOTS:
                 QVERIFY2(right <= scroll->viewport()->width(),
                          qPrintable(card->findChild<QLabel*>(QStringLiteral("cardTitle"))->text()));
             }
+            // So does every button of the page: none is pushed out of view on the right.
+            for (const QPushButton* button : scroll->widget()->findChildren<QPushButton*>()) {
+                if (!button->isVisibleTo(scroll->widget()))
+                    continue;
+                const int right = button->mapTo(scroll->viewport(), QPoint(button->width(), 0)).x();
+                QVERIFY2(right <= scroll->viewport()->width(),
+                         qPrintable(path + QLatin1Char(' ') + button->text()));
+            }
             QString name = path.mid(1);
             name.replace(QLatin1Char('/'), QLatin1Char('-'));
             shoot(&root(), name + QLatin1Char('-') + QLatin1String(QTest::currentDataTag()));
@@ -586,6 +643,9 @@ private Q_SLOTS:
             scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
             shoot(&root(), name + QStringLiteral("-end-") + QLatin1String(QTest::currentDataTag()));
         }
+        // The team page, and the branch list's buttons.
+        root().navigate(QStringLiteral("/settings/team"));
+        shoot(&root(), QStringLiteral("settings-team-") + QLatin1String(QTest::currentDataTag()));
         ui::shell::applyTheme(*qApp);
     }
 };

@@ -1,10 +1,12 @@
 #include "core/data/adapter.h"
 #include "core/identity/auth_store.h"
+#include "core/identity/branches.h"
 #include "core/identity/organisation_context.h"
 #include "support/test_support.h"
 #include "ui/auth/setup_page.h"
 #include "ui/auth/sign_in_page.h"
 #include "ui/settings/business_setup_page.h"
+#include "ui/settings/company_settings_page.h"
 #include "ui/settings/team_settings_page.h"
 #include "ui/shell/app_root.h"
 #include "ui/shell/sidebar.h"
@@ -12,14 +14,21 @@
 #include "ui/shell/startup_error_page.h"
 #include "ui/shell/theme.h"
 #include "ui/shell/toast_overlay.h"
+#include "ui/widgets/unsaved_changes.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 using ui::shell::AppRoot;
 
@@ -155,7 +164,7 @@ private Q_SLOTS:
         QTest::keyClick(team->codeField(), Qt::Key_Return);
         QVERIFY(root->toasts()->messages().contains(QStringLiteral("Branch added")));
         QCOMPARE(team->branchList()->count(), 2);
-        QCOMPARE(team->branchList()->item(0)->text(), QStringLiteral("Main (MAIN) - Main"));
+        QCOMPARE(team->branchList()->item(0)->text(), QStringLiteral("Main (MAIN)"));
         QCOMPARE(team->branchList()->item(1)->text(), QStringLiteral("North (N1)"));
         QTRY_VERIFY(sidebar->branchSelector()->isVisible());
         QCOMPARE(sidebar->branchSelector()->count(), 3);
@@ -192,6 +201,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("collapsed");
         QTest::newRow("light-800") << "light" << QSize(800, 600) << false;
         QTest::newRow("dark-800") << "dark" << QSize(800, 600) << false;
+        QTest::newRow("light-1366") << "light" << QSize(1366, 800) << false;
+        QTest::newRow("dark-1366-collapsed") << "dark" << QSize(1366, 800) << true;
         QTest::newRow("light-hd") << "light" << QSize(1920, 1080) << false;
         QTest::newRow("dark-hd-collapsed") << "dark" << QSize(1920, 1080) << true;
         QTest::newRow("narrow") << "light" << QSize(760, 600) << false;
@@ -213,6 +224,35 @@ private Q_SLOTS:
         sidebar->entryButton(QStringLiteral("sale"))->click();
         QVERIFY(sidebar->visibleIds().contains(QStringLiteral("sale-invoices")) || sidebar->isCollapsed());
         shoot(root.get(), QStringLiteral("layout-") + QString::fromLatin1(QTest::currentDataTag()));
+        // The not-found page with its focused main button, which keeps its fill.
+        root->navigate(QStringLiteral("/no/such/page"));
+        if (auto* home = root->currentPage()->findChild<QPushButton*>(QStringLiteral("home")))
+            home->setFocus();
+        QApplication::processEvents();
+        shoot(root.get(), QStringLiteral("notfound-") + QString::fromLatin1(QTest::currentDataTag()));
+        // The branch selector's list, open: readable in either theme.
+        if (!sidebar->isCollapsed()) {
+            QVERIFY(core::identity::branches::create(*root->adapter(), root->organisation()->organisationId(),
+                                                     QStringLiteral("North"), QStringLiteral("N1"))
+                        .ok());
+            QComboBox* selector = sidebar->branchSelector();
+            QTRY_VERIFY(selector->isVisible());
+            selector->showPopup();
+            QTRY_VERIFY(selector->view()->isVisible());
+            QApplication::processEvents();
+            const QString folder = qEnvironmentVariable("KORVANE_SHOTS");
+            if (!folder.isEmpty()) {
+                selector->view()->window()->grab().save(folder + QStringLiteral("/branch-popup-") +
+                                                        QString::fromLatin1(QTest::currentDataTag()) +
+                                                        QStringLiteral(".png"));
+            }
+            // The list's text stands out from its background.
+            const QPalette colours = selector->view()->palette();
+            const int contrast =
+                qAbs(colours.color(QPalette::Text).lightness() - colours.color(QPalette::Base).lightness());
+            QVERIFY2(contrast > 100, qPrintable(QString::number(contrast)));
+            selector->hidePopup();
+        }
         ui::shell::applyTheme(*qApp);
     }
 
@@ -234,8 +274,163 @@ private Q_SLOTS:
                  QStringLiteral("Initialization Error"));
         QVERIFY(!page->findChild<QPushButton*>(QStringLiteral("signOut")));
         shoot(root.get(), QStringLiteral("startup-error"));
+
+        // The file opened, so the data can be copied out: to a folder that does not exist, refused...
+        QVERIFY(page->exportButton());
+        page->setFilePicker([this] { return m_fixture->file(QStringLiteral("no/such/folder/data.db")); });
+        page->exportButton()->click();
+        QCOMPARE(page->exportStatus(),
+                 QStringLiteral(
+                     "Your data could not be saved. Try another folder, such as Documents or a USB drive."));
+        // ...then to a real place, whole and readable.
+        const QString target = m_fixture->file(QStringLiteral("rescued.db"));
+        page->setFilePicker([target] { return target; });
+        page->exportButton()->click();
+        QCOMPARE(page->exportStatus(),
+                 QStringLiteral("Your data was saved to ") + QDir::toNativeSeparators(target));
+        {
+            host::Database rescued([folder = QFileInfo(target).absolutePath()](QString*) { return folder; },
+                                   QStringLiteral("rescued.db"));
+            QCOMPARE(support::mustQuery(
+                         rescued, QStringLiteral("SELECT name FROM sqlite_master WHERE name = 'customers'"))
+                         .size(),
+                     1);
+        }
+
         QTest::keyClick(page->findChild<QPushButton*>(QStringLiteral("tryAgain")), Qt::Key_Return);
         QCOMPARE(reload.count(), 1);
+    }
+
+    void aFileThatCannotOpenOffersNoExport()
+    {
+        host::Database unopenable([](QString* error) {
+            *error = QStringLiteral("The data folder cannot be made");
+            return QString();
+        });
+        AppRoot root(unopenable, m_fixture->device());
+        root.show();
+        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<ui::shell::StartupErrorPage*>(root.currentPage()), 20000);
+        auto* page = qobject_cast<ui::shell::StartupErrorPage*>(root.currentPage());
+        QVERIFY(!page->exportButton());
+        QVERIFY(!page->findChild<QPushButton*>(QStringLiteral("exportData")));
+    }
+
+    // A failed account check at start leaves the person signed out, on the sign-in page with the reason.
+    void aFailedAccountCheckShowsTheSignInPage()
+    {
+        {
+            auto root = start();
+            QVERIFY(createAccount(*root));
+        }
+        // Reading an account now fails: a column that cannot be computed.
+        support::mustQuery(
+            m_fixture->db(),
+            QStringLiteral("ALTER TABLE local_users ADD COLUMN unreadable AS (json_extract('{', '$'))"));
+        auto root = start();
+        QTRY_COMPARE_WITH_TIMEOUT(root->currentPath(), QStringLiteral("/login"), 20000);
+        auto* signIn = qobject_cast<ui::auth::SignInPage*>(root->currentPage());
+        QVERIFY(signIn);
+        auto* error = signIn->findChild<QLabel*>(QStringLiteral("errorBox"));
+        QVERIFY(error && error->isVisibleTo(signIn));
+        QVERIFY(error->text().contains(QStringLiteral("JSON"), Qt::CaseInsensitive));
+    }
+
+    // While the business questions are pending they stand in for every signed-in screen, the point of
+    // sale too.
+    void theBusinessSetUpCoversThePointOfSale()
+    {
+        auto root = start();
+        QVERIFY(QTest::qWaitFor([&] { return root->currentPath() == QLatin1String("/setup"); }, 20000));
+        auto* setup = qobject_cast<ui::auth::SetupPage*>(root->currentPage());
+        setup->nameField()->setText(QStringLiteral("Ravi Hardware"));
+        setup->passwordField()->setText(QStringLiteral("pass1"));
+        setup->confirmField()->setText(QStringLiteral("pass1"));
+        QTest::keyClick(setup->confirmField(), Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<ui::settings::BusinessSetupPage*>(root->currentPage()), 30000);
+        // The name given for the account is offered as the business name.
+        auto* form = qobject_cast<ui::settings::BusinessSetupPage*>(root->currentPage());
+        QCOMPARE(form->nameField()->text(), QStringLiteral("Ravi Hardware"));
+        root->navigate(QStringLiteral("/pos"));
+        QCOMPARE(root->currentPath(), QStringLiteral("/pos"));
+        QVERIFY(qobject_cast<ui::settings::BusinessSetupPage*>(root->currentPage()));
+    }
+
+    // Collapsed, the sidebar is a column of icons named by their tooltips; a group opens beside it.
+    void theCollapsedSidebarShowsIconsAndFlyouts()
+    {
+        auto root = start();
+        root->resize(1200, 800);
+        QVERIFY(createAccount(*root));
+        ui::shell::Sidebar* sidebar = root->mainLayout()->sidebar();
+        sidebar->setCollapsed(true);
+        for (const QString& id : sidebar->visibleIds()) {
+            QPushButton* button = sidebar->entryButton(id);
+            QVERIFY2(button->text().isEmpty(), qPrintable(id));
+            QVERIFY2(!button->icon().isNull(), qPrintable(id));
+            QVERIFY2(!button->toolTip().isEmpty(), qPrintable(id));
+        }
+        QCOMPARE(sidebar->entryButton(QStringLiteral("items"))->toolTip(), QStringLiteral("Items"));
+        QVERIFY(!sidebar->collapseButton()->icon().isNull());
+
+        sidebar->entryButton(QStringLiteral("sale"))->click();
+        QTRY_VERIFY(sidebar->flyout() && sidebar->flyout()->isVisible());
+        QStringList children;
+        for (QAction* action : sidebar->flyout()->actions()) {
+            if (!action->objectName().isEmpty())
+                children << action->objectName();
+        }
+        QCOMPARE(children,
+                 QStringList({QStringLiteral("sale-invoices"), QStringLiteral("sale-estimates"),
+                              QStringLiteral("sale-payment-in"), QStringLiteral("sale-credit-notes")}));
+        shoot(root.get(), QStringLiteral("sidebar-flyout"));
+        sidebar->flyout()->findChild<QAction*>(QStringLiteral("sale-estimates"))->trigger();
+        QCOMPARE(root->currentPath(), QStringLiteral("/sale/estimates"));
+        QVERIFY(sidebar->isCollapsed());
+    }
+
+    // Leaving a page with unsaved edits asks; Cancel stays, Save writes and goes on.
+    void leavingUnsavedEditsAsks()
+    {
+        auto root = start();
+        root->resize(1200, 800);
+        QVERIFY(createAccount(*root));
+        root->navigate(QStringLiteral("/settings/company"));
+        auto* company = qobject_cast<ui::settings::CompanySettingsPage*>(root->currentPage());
+        QVERIFY(company);
+        QTRY_VERIFY(company->saveButton()->isEnabled());
+        // Nothing typed: no question.
+        root->navigate(QStringLiteral("/settings"));
+        QCOMPARE(root->currentPath(), QStringLiteral("/settings"));
+        root->navigate(QStringLiteral("/settings/company"));
+        company = qobject_cast<ui::settings::CompanySettingsPage*>(root->currentPage());
+        QTRY_VERIFY(company->saveButton()->isEnabled());
+        company->field(QStringLiteral("addressCity"))->setText(QStringLiteral("Multan"));
+
+        const auto answer = [this](const QString& button) {
+            QTimer::singleShot(0, this, [button] {
+                if (auto* dialog =
+                        qobject_cast<ui::widgets::UnsavedChangesDialog*>(QApplication::activeModalWidget()))
+                    dialog->findChild<QPushButton*>(button)->click();
+            });
+        };
+        ui::shell::Sidebar* sidebar = root->mainLayout()->sidebar();
+        const QString activeBefore = sidebar->activeId();
+        answer(QStringLiteral("unsavedCancel"));
+        sidebar->entryButton(QStringLiteral("items"))->click();
+        QCOMPARE(root->currentPath(), QStringLiteral("/settings/company"));
+        QCOMPARE(root->currentPage(), company);
+        QCOMPARE(company->field(QStringLiteral("addressCity"))->text(), QStringLiteral("Multan"));
+        QCOMPARE(sidebar->activeId(), activeBefore);
+
+        answer(QStringLiteral("unsavedSave"));
+        sidebar->entryButton(QStringLiteral("items"))->click();
+        QCOMPARE(root->currentPath(), QStringLiteral("/items"));
+        QCOMPARE(
+            support::mustQuery(m_fixture->db(), QStringLiteral("SELECT address_city FROM company_settings"))
+                .first()
+                .value(u"address_city")
+                .toString(),
+            QStringLiteral("Multan"));
     }
 };
 

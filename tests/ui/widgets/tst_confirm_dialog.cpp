@@ -27,19 +27,30 @@ private:
 private Q_SLOTS:
     void answersFromTheKeyboard_data()
     {
+        QTest::addColumn<bool>("destructive");
         QTest::addColumn<QList<Qt::Key>>("keys");
         QTest::addColumn<bool>("confirmed");
-        QTest::newRow("Enter confirms") << QList<Qt::Key>{Qt::Key_Return} << true;
-        QTest::newRow("keypad Enter confirms") << QList<Qt::Key>{Qt::Key_Enter} << true;
-        QTest::newRow("Esc cancels") << QList<Qt::Key>{Qt::Key_Escape} << false;
+        QTest::newRow("Enter confirms") << false << QList<Qt::Key>{Qt::Key_Return} << true;
+        QTest::newRow("keypad Enter confirms") << false << QList<Qt::Key>{Qt::Key_Enter} << true;
+        QTest::newRow("Esc cancels") << false << QList<Qt::Key>{Qt::Key_Escape} << false;
         QTest::newRow("Enter on the focused cancel button")
-            << QList<Qt::Key>{Qt::Key_Tab, Qt::Key_Return} << false;
+            << false << QList<Qt::Key>{Qt::Key_Tab, Qt::Key_Return} << false;
         QTest::newRow("Space on the focused cancel button")
-            << QList<Qt::Key>{Qt::Key_Tab, Qt::Key_Space} << false;
-        QTest::newRow("back to confirm") << QList<Qt::Key>{Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Return} << true;
+            << false << QList<Qt::Key>{Qt::Key_Tab, Qt::Key_Space} << false;
+        QTest::newRow("back to confirm")
+            << false << QList<Qt::Key>{Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Return} << true;
+        // Deleting never happens on a reflex Enter: Enter cancels until the person moves to Delete.
+        QTest::newRow("destructive: Enter cancels") << true << QList<Qt::Key>{Qt::Key_Return} << false;
+        QTest::newRow("destructive: keypad Enter cancels") << true << QList<Qt::Key>{Qt::Key_Enter} << false;
+        QTest::newRow("destructive: Esc cancels") << true << QList<Qt::Key>{Qt::Key_Escape} << false;
+        QTest::newRow("destructive: Tab to Delete, Enter")
+            << true << QList<Qt::Key>{Qt::Key_Tab, Qt::Key_Return} << true;
+        QTest::newRow("destructive: Tab to Delete, Space")
+            << true << QList<Qt::Key>{Qt::Key_Tab, Qt::Key_Space} << true;
     }
     void answersFromTheKeyboard()
     {
+        QFETCH(bool, destructive);
         QFETCH(QList<Qt::Key>, keys);
         QFETCH(bool, confirmed);
         QWidget parent;
@@ -61,7 +72,12 @@ private Q_SLOTS:
                 QFAIL("the dialog stayed open");
             }
         });
-        QCOMPARE(ConfirmDialog::ask(&parent, deleteItem()), confirmed);
+        ConfirmDialog::Options options = deleteItem();
+        if (!destructive) {
+            options.kind = ConfirmDialog::Kind::Normal;
+            options.confirmText = QStringLiteral("Move");
+        }
+        QCOMPARE(ConfirmDialog::ask(&parent, options), confirmed);
         QVERIFY(pressed);
     }
 

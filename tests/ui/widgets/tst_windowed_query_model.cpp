@@ -127,6 +127,12 @@ private Q_SLOTS:
         QTest::newRow("numbered out of order")
             << QStringLiteral("SELECT id, name FROM item WHERE seq >= ?2 AND kind = ?1 ORDER BY seq")
             << params;
+        // A pattern in the query's own text stays as written: '%%2' (ends in 2) excludes no odd item;
+        // read as a format string it would become '%3' and drop a tenth of them.
+        QTest::newRow("percent sign and digit in a pattern")
+            << QStringLiteral("SELECT id, name FROM item WHERE kind = ? AND seq >= ? AND name NOT LIKE '%%2' "
+                              "ORDER BY seq")
+            << params;
         QTest::newRow("comment and semicolon")
             << base.arg(QStringLiteral("?"), QStringLiteral("?")) + QStringLiteral(" -- by number\n ; ")
             << params;

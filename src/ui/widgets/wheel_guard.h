@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QObject>
+
+class QWidget;
+
+namespace ui::widgets {
+
+// Keeps the mouse wheel from changing values by accident. A drop-down, a number or date field or a
+// slider takes the wheel only while it has the keyboard focus; otherwise the wheel scrolls the page
+// (the nearest scroll area around the control) as if the control were not there. Installed once on the
+// application, so every screen, present and future, behaves the same.
+class WheelGuard : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit WheelGuard(QObject* parent = nullptr) : QObject(parent) {}
+
+    // Installs one guard on the running application (a second call does nothing).
+    static void install();
+
+    // Whether `widget` is a value control that must have the focus before the wheel may change it.
+    static bool guards(const QWidget* widget);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+};
+
+} // namespace ui::widgets
