@@ -27,6 +27,7 @@ private Q_SLOTS:
     void adjustStockRecordsTheChange();
     void searchTreatsPercentAsWildcardExceptInGenericName();
     void pagesByKeyMatchPagesByOffset();
+    void ownFieldSearchAndMissingDetails();
     void findItemByCode();
     void genericNameSuggestions();
     void substitutesMatchNormalisedNames();
@@ -325,6 +326,37 @@ void TstItems::pagesByKeyMatchPagesByOffset()
     QCOMPARE(byKey, expected);
     const core::data::SqlQuery second = itemListQuery(InventoryFixture::kBusiness, filter, 3, 3);
     QCOMPARE(f.query(second.sql, second.params).first().value(u"id").toString(), expected.at(3));
+}
+
+void TstItems::ownFieldSearchAndMissingDetails()
+{
+    InventoryFixture f;
+    core::settings::OwnField shelf;
+    shelf.id = QStringLiteral("shelf");
+    shelf.name = QStringLiteral("Shelf");
+    shelf.search = true;
+    shelf.state = core::settings::FieldState::Required;
+    const QString onShelf = f.product(QStringLiteral("Rice"), 0, {{QStringLiteral("customFields"), QJsonObject{{QStringLiteral("shelf"), QStringLiteral("Aisle 7")}}}});
+    const QString bare = f.product(QStringLiteral("Beans"));
+
+    ItemFilter filter;
+    filter.search = QStringLiteral("aisle");
+    filter.ownSearch = {shelf};
+    core::data::SqlQuery q = itemListQuery(InventoryFixture::kBusiness, filter);
+    host::Rows rows = f.query(q.sql, q.params);
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows.first().value(u"id").toString(), onShelf);
+
+    ItemFilter missing;
+    missing.missingDetails = true;
+    missing.ownFields = {shelf};
+    q = itemListQuery(InventoryFixture::kBusiness, missing);
+    rows = f.query(q.sql, q.params);
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows.first().value(u"id").toString(), bare);
+    missing.ownFields.clear(); // nothing required: nothing is missing
+    q = itemListQuery(InventoryFixture::kBusiness, missing);
+    QCOMPARE(f.query(q.sql, q.params).size(), 0);
 }
 
 void TstItems::findItemByCode()
