@@ -99,9 +99,8 @@ QList<qint64> splitCents(qint64 cents, const QList<double>& quantities)
     qint64 previous = 0;
     for (qsizetype i = 0; i < quantities.size(); ++i) {
         running += byCount ? 1.0 : quantities.at(i);
-        const qint64 runningCents = i == quantities.size() - 1
-                                        ? cents
-                                        : roundHalfUp(static_cast<double>(cents) * running / total);
+        const qint64 runningCents =
+            i == quantities.size() - 1 ? cents : roundHalfUp(static_cast<double>(cents) * running / total);
         parts.append(runningCents - previous);
         previous = runningCents;
     }

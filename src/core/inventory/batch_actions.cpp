@@ -40,8 +40,9 @@ struct ItemStock
 
 Result<ItemStock> readItemStock(data::Executor& db, const InventoryContext& context, const QString& itemId)
 {
-    Result<std::optional<data::Row>> item = db.get(
-        QStringLiteral("SELECT name, type FROM items WHERE id = ? AND user_id = ?"), {itemId, context.businessId()});
+    Result<std::optional<data::Row>> item =
+        db.get(QStringLiteral("SELECT name, type FROM items WHERE id = ? AND user_id = ?"),
+               {itemId, context.businessId()});
     if (!item)
         return item.error();
     if (!*item || (*item)->value(u"type").toString() == QLatin1String("service"))
@@ -72,18 +73,23 @@ Status writeMove(data::Executor& db, const InventoryContext& context, const QStr
                  const BatchStockRow& from, const BatchStockRow& to, double quantity)
 {
     const QString now = Clock::timestamp();
-    const QString description = QStringLiteral("Moved %1 from %2 to %3")
-                                    .arg(quantityText(quantity), batchHistoryLabel(from), batchHistoryLabel(to));
-    data::HistoryEvent out{itemId,      QStringLiteral("batch_moved"),
-                           description, QJsonObject{},
+    const QString description =
+        QStringLiteral("Moved %1 from %2 to %3")
+            .arg(quantityText(quantity), batchHistoryLabel(from), batchHistoryLabel(to));
+    data::HistoryEvent out{itemId,
+                           QStringLiteral("batch_moved"),
+                           description,
+                           QJsonObject{},
                            QJsonObject{{QStringLiteral("adjustment"), -roundQuantity(quantity)},
                                        {QStringLiteral("to"), batchIdValue(to.batchId)}},
                            now};
     Status written = data::writeItemHistory(db, context.author, out, context.branchId, from.batchId);
     if (!written)
         return written;
-    data::HistoryEvent in{itemId,      QStringLiteral("batch_moved"),
-                          description, QJsonObject{},
+    data::HistoryEvent in{itemId,
+                          QStringLiteral("batch_moved"),
+                          description,
+                          QJsonObject{},
                           QJsonObject{{QStringLiteral("adjustment"), roundQuantity(quantity)},
                                       {QStringLiteral("from"), batchIdValue(from.batchId)}},
                           now};
@@ -114,13 +120,15 @@ Status innerMove(data::Executor& db, const InventoryContext& context, const QStr
 
 double currentStock(data::Executor& db, const InventoryContext& context, const QString& itemId, bool* ok)
 {
-    Result<std::optional<data::Row>> row = db.get(
-        QStringLiteral("SELECT stock_quantity FROM items WHERE id = ? AND user_id = ?"), {itemId, context.businessId()});
+    Result<std::optional<data::Row>> row =
+        db.get(QStringLiteral("SELECT stock_quantity FROM items WHERE id = ? AND user_id = ?"),
+               {itemId, context.businessId()});
     *ok = row.ok();
     return row && *row ? (*row)->value(u"stock_quantity").toDouble() : 0.0;
 }
 
-template <typename T> Result<T> inJob(data::Adapter& adapter, const std::function<Result<T>(data::Executor&)>& body)
+template <typename T>
+Result<T> inJob(data::Adapter& adapter, const std::function<Result<T>(data::Executor&)>& body)
 {
     std::optional<T> answer;
     const Status status = adapter.write([&](data::Executor& db) -> Status {
@@ -142,7 +150,8 @@ Status recompute(data::Executor& db, const InventoryContext& context, const QStr
 
 } // namespace
 
-Result<QString> adjustBatchIn(data::Executor& db, const InventoryContext& context, const BatchAdjustment& adjustment)
+Result<QString> adjustBatchIn(data::Executor& db, const InventoryContext& context,
+                              const BatchAdjustment& adjustment)
 {
     Result<ItemStock> stock = readItemStock(db, context, adjustment.itemId);
     if (!stock)
@@ -190,8 +199,8 @@ Result<QString> adjustBatchIn(data::Executor& db, const InventoryContext& contex
     data::HistoryEvent event{adjustment.itemId,
                              QStringLiteral("stock_adjusted"),
                              QStringLiteral("Stock adjusted for \"%1\" (%2): %3 -> %4 (%5)")
-                                 .arg(stock->name, batchHistoryLabel(*row), quantityText(before), quantityText(after),
-                                      signedQuantityText(delta)),
+                                 .arg(stock->name, batchHistoryLabel(*row), quantityText(before),
+                                      quantityText(after), signedQuantityText(delta)),
                              QJsonObject{{QStringLiteral("stockQuantity"), before}},
                              newValues,
                              Clock::timestamp()};
@@ -204,9 +213,11 @@ Result<QString> adjustBatchIn(data::Executor& db, const InventoryContext& contex
     return batchId;
 }
 
-Result<QString> adjustBatch(data::Adapter& adapter, const InventoryContext& context, const BatchAdjustment& adjustment)
+Result<QString> adjustBatch(data::Adapter& adapter, const InventoryContext& context,
+                            const BatchAdjustment& adjustment)
 {
-    return inJob<QString>(adapter, [&](data::Executor& db) { return adjustBatchIn(db, context, adjustment); });
+    return inJob<QString>(adapter,
+                          [&](data::Executor& db) { return adjustBatchIn(db, context, adjustment); });
 }
 
 Status moveBatchStock(data::Adapter& adapter, const InventoryContext& context, const QString& itemId,
@@ -245,7 +256,8 @@ Result<QString> assignToBatchIn(data::Executor& db, const InventoryContext& cont
         return batchGone();
     if (quantity > noBatch->onHand + kQuantityTolerance)
         return onlyOnHand(noBatch->onHand);
-    Result<FoundBatch> found = findOrCreateBatch(db, context.businessId(), itemId, details, Clock::timestamp());
+    Result<FoundBatch> found =
+        findOrCreateBatch(db, context.businessId(), itemId, details, Clock::timestamp());
     if (!found)
         return found.error();
     if (found->created) {
@@ -323,7 +335,8 @@ Result<double> fixBatch(data::Adapter& adapter, const InventoryContext& context,
         if (plan.parts.isEmpty() || plan.shortfall > 0)
             return Error::refused(tr("cannotFix"));
         for (const PlanPart& part : plan.parts) {
-            const Status moved = innerMove(db, context, itemId, *stock, part.batchId, batchId, part.quantity, true);
+            const Status moved =
+                innerMove(db, context, itemId, *stock, part.batchId, batchId, part.quantity, true);
             if (!moved)
                 return moved.error();
         }
@@ -344,7 +357,8 @@ Result<int> moveAllToNoBatch(data::Adapter& adapter, const InventoryContext& con
         for (const BatchStockRow& row : stock->rows) {
             if (row.isNoBatch() || row.onHand <= 0)
                 continue;
-            const Status done = innerMove(db, context, itemId, *stock, row.batchId, QString(), row.onHand, false);
+            const Status done =
+                innerMove(db, context, itemId, *stock, row.batchId, QString(), row.onHand, false);
             if (!done)
                 return done.error();
             ++moved;

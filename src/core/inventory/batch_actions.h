@@ -35,11 +35,11 @@ namespace core::inventory {
 struct BatchAdjustment
 {
     QString itemId;
-    QString batchId;                       // empty: No batch (ignored when newBatch is given)
-    std::optional<BatchDetails> newBatch;  // adjust a batch found or created from these details
-    double delta = 0;                      // signed
+    QString batchId;                      // empty: No batch (ignored when newBatch is given)
+    std::optional<BatchDetails> newBatch; // adjust a batch found or created from these details
+    double delta = 0;                     // signed
     QString reason = QStringLiteral("other");
-    QJsonObject extra;                     // added to new_values (unitCost, counted, ...)
+    QJsonObject extra; // added to new_values (unitCost, counted, ...)
     bool allowBelowZero = false;
 };
 
@@ -48,8 +48,10 @@ struct BatchAdjustment
 // expiry date or an MRP."); unless allowed, removing more than the row holds fails ("Only {{onHand}} in
 // this batch."). Answers the batch id adjusted (empty for No batch). The In form recomputes the item's
 // stock before reading it and after writing, as the total it records must be current.
-Result<QString> adjustBatch(data::Adapter& adapter, const InventoryContext& context, const BatchAdjustment& adjustment);
-Result<QString> adjustBatchIn(data::Executor& db, const InventoryContext& context, const BatchAdjustment& adjustment);
+Result<QString> adjustBatch(data::Adapter& adapter, const InventoryContext& context,
+                            const BatchAdjustment& adjustment);
+Result<QString> adjustBatchIn(data::Executor& db, const InventoryContext& context,
+                              const BatchAdjustment& adjustment);
 
 // move: the target row must not be expired ("Stock cannot be moved into an expired batch."); quantity
 // above 0 ("Enter a quantity."); different rows ("Choose a different batch."); the source not expired

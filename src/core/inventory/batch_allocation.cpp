@@ -24,16 +24,16 @@ Error refusalError(const PlanRefusal& refusal, const QString& name, double reque
     case PlanRefusal::Kind::ExpiredChoice: {
         const QString expiry = refusal.chosen.expiryDate.trimmed().left(10);
         const i18n::Values values{{"batch", batchLabel(refusal.chosen)}, {"name", name}, {"date", expiry}};
-        return Error::refused(expiry.isEmpty() ? tr("expiredChoiceNoDate", values) : tr("expiredChoice", values));
+        return Error::refused(expiry.isEmpty() ? tr("expiredChoiceNoDate", values)
+                                               : tr("expiredChoice", values));
     }
     case PlanRefusal::Kind::ShelfLife: {
         Error error = Error::withCode(
-            kShelfLifeErrorCode,
-            i18n::pluralText(QStringLiteral("inventory:allocation.shelfLife"), months,
-                             {{"sellable", quantityText(refusal.sellable)},
-                              {"name", name},
-                              {"count", QString::number(months)},
-                              {"shortDated", quantityText(refusal.shortDated)}}));
+            kShelfLifeErrorCode, i18n::pluralText(QStringLiteral("inventory:allocation.shelfLife"), months,
+                                                  {{"sellable", quantityText(refusal.sellable)},
+                                                   {"name", name},
+                                                   {"count", QString::number(months)},
+                                                   {"shortDated", quantityText(refusal.shortDated)}}));
         error.recordId = quantityText(refusal.shortDated);
         return error;
     }
@@ -60,8 +60,8 @@ Error refusalError(const PlanRefusal& refusal, const QString& name, double reque
 
 } // namespace
 
-Result<Allocation> allocateBatches(data::Executor& db, const QString& businessId, const QList<SaleLine>& lines,
-                                   const AllocationOptions& options)
+Result<Allocation> allocateBatches(data::Executor& db, const QString& businessId,
+                                   const QList<SaleLine>& lines, const AllocationOptions& options)
 {
     Allocation out;
     QSet<QString> tracked;
@@ -78,8 +78,9 @@ Result<Allocation> allocateBatches(data::Executor& db, const QString& businessId
             for (const QString& id : group)
                 params.append(id);
             Result<data::Rows> items = db.getAll(
-                QStringLiteral("SELECT id, name FROM items WHERE user_id = ? AND id IN (%1) "
-                               "AND COALESCE(type, '') <> 'service' AND COALESCE(tracking_mode, '') IN ('', 'batch')")
+                QStringLiteral(
+                    "SELECT id, name FROM items WHERE user_id = ? AND id IN (%1) "
+                    "AND COALESCE(type, '') <> 'service' AND COALESCE(tracking_mode, '') IN ('', 'batch')")
                     .arg(QStringList(group.size(), QStringLiteral("?")).join(QStringLiteral(", "))),
                 params);
             if (!items)
@@ -95,7 +96,8 @@ Result<Allocation> allocateBatches(data::Executor& db, const QString& businessId
         return out;
     }
 
-    Result<QList<BatchStockRow>> stock = loadBatchStock(db, businessId, QStringList(tracked.cbegin(), tracked.cend()));
+    Result<QList<BatchStockRow>> stock =
+        loadBatchStock(db, businessId, QStringList(tracked.cbegin(), tracked.cend()));
     if (!stock)
         return stock.error();
     QHash<QString, QList<BatchStockRow>> rowsByItem;
@@ -159,8 +161,9 @@ Result<Allocation> allocateBatches(data::Executor& db, const QString& businessId
             split.amount = amounts.value(i);
             split.shortDated = part.shortDated;
             if (!part.batchId.isEmpty()) {
-                const auto row = std::find_if(rows.cbegin(), rows.cend(),
-                                              [&](const BatchStockRow& r) { return r.batchId == part.batchId; });
+                const auto row = std::find_if(rows.cbegin(), rows.cend(), [&](const BatchStockRow& r) {
+                    return r.batchId == part.batchId;
+                });
                 if (row != rows.cend()) {
                     split.batchNumber = row->batchNumber;
                     if (row->mrp)

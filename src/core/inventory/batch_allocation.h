@@ -18,15 +18,15 @@ namespace core::inventory {
 // One line of a document as allocation sees it. `fields` carries the line's other columns unchanged.
 struct SaleLine
 {
-    QString itemId;                     // empty: a free-text line
+    QString itemId; // empty: a free-text line
     QString itemName;
     double quantity = 0;
-    std::optional<QString> batchId;     // a chosen batch; an empty text chooses No batch; nothing: automatic
+    std::optional<QString> batchId; // a chosen batch; an empty text chooses No batch; nothing: automatic
     QString batchNumber;
     std::optional<double> mrp;
     QString expiryDate;
     double amount = 0;
-    bool shortDated = false;            // set on parts taken from short-dated stock
+    bool shortDated = false; // set on parts taken from short-dated stock
     QJsonObject fields;
 };
 
@@ -42,9 +42,9 @@ struct AllocationOptions
 {
     AllocationMode mode = AllocationMode::Strict;
     QDate today;
-    bool batchesModuleOn = false;       // the profile's batches module
+    bool batchesModuleOn = false; // the profile's batches module
     QList<PreviousLine> previousLines;
-    std::optional<QString> minimum;     // the customer's minimum expiry (shelfLifeMinimum)
+    std::optional<QString> minimum; // the customer's minimum expiry (shelfLifeMinimum)
     int minimumMonths = 0;
     bool allowShortDated = false;
 };
@@ -83,7 +83,7 @@ inline constexpr char kShelfLifeErrorCode[] = "shelf_life";
 //    batch's MRP when it has one (else the line's), its quantity, its share of the amount (splitAmount)
 //    and no expiry when it is a batch; its quantity is added to the held quantities;
 // 6. lenient shortfalls are summed per item.
-Result<Allocation> allocateBatches(data::Executor& db, const QString& businessId, const QList<SaleLine>& lines,
-                                   const AllocationOptions& options);
+Result<Allocation> allocateBatches(data::Executor& db, const QString& businessId,
+                                   const QList<SaleLine>& lines, const AllocationOptions& options);
 
 } // namespace core::inventory

@@ -76,8 +76,9 @@ QString batchLabel(const BatchStockRow& row)
 {
     const QString number = row.batchNumber.trimmed();
     if (row.isNoBatch()) {
-        return number.isEmpty() ? i18n::text(QStringLiteral("inventory:batch.noBatch"))
-                                : i18n::text(QStringLiteral("inventory:batch.noBatchNumbered"), {{"number", number}});
+        return number.isEmpty()
+                   ? i18n::text(QStringLiteral("inventory:batch.noBatch"))
+                   : i18n::text(QStringLiteral("inventory:batch.noBatchNumbered"), {{"number", number}});
     }
     return number.isEmpty() ? i18n::text(QStringLiteral("inventory:batch.unnumbered")) : number;
 }

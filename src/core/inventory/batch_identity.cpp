@@ -20,7 +20,8 @@ std::optional<double> positiveMrp(std::optional<double> mrp)
 
 bool BatchDetails::hasDetails() const
 {
-    return !batchNumber.trimmed().isEmpty() || !expiryDate.trimmed().isEmpty() || positiveMrp(mrp).has_value();
+    return !batchNumber.trimmed().isEmpty() || !expiryDate.trimmed().isEmpty() ||
+           positiveMrp(mrp).has_value();
 }
 
 QUuid batchIdNamespace()
@@ -72,9 +73,10 @@ Result<FoundBatch> findOrCreateBatch(data::Executor& db, const QString& business
         return batches.error();
     for (const data::Row& row : *batches) {
         const QVariant mrp = row.value(u"mrp");
-        const std::optional<double> stored = mrp.isNull() ? std::nullopt : std::optional<double>(mrp.toDouble());
-        if (batchIdentityKey(itemId, row.value(u"batch_number").toString(), row.value(u"expiry_date").toString(),
-                             stored) == key)
+        const std::optional<double> stored =
+            mrp.isNull() ? std::nullopt : std::optional<double>(mrp.toDouble());
+        if (batchIdentityKey(itemId, row.value(u"batch_number").toString(),
+                             row.value(u"expiry_date").toString(), stored) == key)
             return FoundBatch{row.value(u"id").toString(), false};
     }
 
@@ -88,8 +90,9 @@ Result<FoundBatch> findOrCreateBatch(data::Executor& db, const QString& business
     Result<data::Rows> inserted = db.execute(
         QStringLiteral("INSERT INTO item_batches (id, user_id, item_id, batch_number, manufacture_date, "
                        "expiry_date, mrp, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-        {id, businessId, itemId, storedBatchNumber(details.batchNumber), storedBatchDate(details.manufactureDate),
-         storedBatchDate(details.expiryDate), storedBatchMrp(details.mrp), now, now});
+        {id, businessId, itemId, storedBatchNumber(details.batchNumber),
+         storedBatchDate(details.manufactureDate), storedBatchDate(details.expiryDate),
+         storedBatchMrp(details.mrp), now, now});
     if (!inserted)
         return inserted.error();
     return FoundBatch{id, true};

@@ -52,8 +52,9 @@ Status correctBatch(data::Adapter& adapter, const InventoryContext& context, con
         return Error::invalid(tr("mrpNumber"));
 
     return adapter.write([&](data::Executor& db) -> Status {
-        Result<std::optional<data::Row>> read = db.get(
-            QStringLiteral("SELECT * FROM item_batches WHERE id = ? AND user_id = ?"), {batchId, context.businessId()});
+        Result<std::optional<data::Row>> read =
+            db.get(QStringLiteral("SELECT * FROM item_batches WHERE id = ? AND user_id = ?"),
+                   {batchId, context.businessId()});
         if (!read)
             return read.error();
         if (!*read)
@@ -64,20 +65,23 @@ Status correctBatch(data::Adapter& adapter, const InventoryContext& context, con
             const QString c = d.trimmed().left(10);
             return c.isEmpty() ? QVariant() : QVariant(c);
         };
-        const QVariant number =
-            correction.batchNumber ? (correction.batchNumber->trimmed().isEmpty() ? QVariant() : QVariant(correction.batchNumber->trimmed()))
-                                   : batch.value(u"batch_number");
-        const QVariant made = correction.manufactureDate ? cutDate(*correction.manufactureDate) : batch.value(u"manufacture_date");
-        const QVariant expiry = correction.expiryDate ? cutDate(*correction.expiryDate) : batch.value(u"expiry_date");
+        const QVariant number = correction.batchNumber ? (correction.batchNumber->trimmed().isEmpty()
+                                                              ? QVariant()
+                                                              : QVariant(correction.batchNumber->trimmed()))
+                                                       : batch.value(u"batch_number");
+        const QVariant made = correction.manufactureDate ? cutDate(*correction.manufactureDate)
+                                                         : batch.value(u"manufacture_date");
+        const QVariant expiry =
+            correction.expiryDate ? cutDate(*correction.expiryDate) : batch.value(u"expiry_date");
         const QVariant oldMrp = batch.value(u"mrp");
-        const QVariant mrp = correction.mrp ? (*correction.mrp ? QVariant(roundTo(**correction.mrp, 2)) : QVariant())
-                                            : oldMrp;
+        const QVariant mrp =
+            correction.mrp ? (*correction.mrp ? QVariant(roundTo(**correction.mrp, 2)) : QVariant()) : oldMrp;
 
         const QString itemId = batch.value(u"item_id").toString();
-        Result<data::Rows> others = db.getAll(
-            QStringLiteral("SELECT batch_number, expiry_date, mrp FROM item_batches "
-                           "WHERE item_id = ? AND user_id = ? AND id <> ?"),
-            {itemId, context.businessId(), batchId});
+        Result<data::Rows> others =
+            db.getAll(QStringLiteral("SELECT batch_number, expiry_date, mrp FROM item_batches "
+                                     "WHERE item_id = ? AND user_id = ? AND id <> ?"),
+                      {itemId, context.businessId(), batchId});
         if (!others)
             return others.error();
         const QString numberKey = number.toString().trimmed().toLower();
@@ -88,11 +92,15 @@ Status correctBatch(data::Adapter& adapter, const InventoryContext& context, con
                 return Error::withCode(ErrorCode::Duplicate, tr("duplicateDetails"));
         }
 
-        auto json = [](const QVariant& v) { return v.isNull() ? QJsonValue(QJsonValue::Null) : QJsonValue::fromVariant(v); };
+        auto json = [](const QVariant& v) {
+            return v.isNull() ? QJsonValue(QJsonValue::Null) : QJsonValue::fromVariant(v);
+        };
         Result<data::Rows> updated = db.execute(
-            QStringLiteral("UPDATE item_batches SET batch_number = ?, manufacture_date = ?, expiry_date = ?, mrp = ?, "
-                           "updated_at = ? WHERE id = ? AND user_id = ?"),
-            {json(number), json(made), json(expiry), json(mrp), Clock::timestamp(), batchId, context.businessId()});
+            QStringLiteral(
+                "UPDATE item_batches SET batch_number = ?, manufacture_date = ?, expiry_date = ?, mrp = ?, "
+                "updated_at = ? WHERE id = ? AND user_id = ?"),
+            {json(number), json(made), json(expiry), json(mrp), Clock::timestamp(), batchId,
+             context.businessId()});
         if (!updated)
             return updated.error();
 
@@ -106,13 +114,16 @@ Status correctBatch(data::Adapter& adapter, const InventoryContext& context, con
                 return lines.error();
             if (!mrpChanged)
                 continue;
-            lines = oldMrp.isNull()
-                        ? db.execute(QStringLiteral("UPDATE %1 SET mrp = ? WHERE batch_id = ? AND user_id = ? "
-                                                    "AND mrp IS NULL").arg(t),
-                                     {json(mrp), batchId, context.businessId()})
-                        : db.execute(QStringLiteral("UPDATE %1 SET mrp = ? WHERE batch_id = ? AND user_id = ? "
-                                                    "AND ROUND(mrp, 2) = ROUND(?, 2)").arg(t),
-                                     {json(mrp), batchId, context.businessId(), oldMrp.toDouble()});
+            lines =
+                oldMrp.isNull()
+                    ? db.execute(QStringLiteral("UPDATE %1 SET mrp = ? WHERE batch_id = ? AND user_id = ? "
+                                                "AND mrp IS NULL")
+                                     .arg(t),
+                                 {json(mrp), batchId, context.businessId()})
+                    : db.execute(QStringLiteral("UPDATE %1 SET mrp = ? WHERE batch_id = ? AND user_id = ? "
+                                                "AND ROUND(mrp, 2) = ROUND(?, 2)")
+                                     .arg(t),
+                                 {json(mrp), batchId, context.businessId(), oldMrp.toDouble()});
             if (!lines)
                 return lines.error();
         }
@@ -120,11 +131,13 @@ Status correctBatch(data::Adapter& adapter, const InventoryContext& context, con
     });
 }
 
-Status deleteBatch(data::Adapter& adapter, const InventoryContext& context, const QString& batchId, bool forGood)
+Status deleteBatch(data::Adapter& adapter, const InventoryContext& context, const QString& batchId,
+                   bool forGood)
 {
     return adapter.write([&](data::Executor& db) -> Status {
-        Result<std::optional<data::Row>> read = db.get(
-            QStringLiteral("SELECT id FROM item_batches WHERE id = ? AND user_id = ?"), {batchId, context.businessId()});
+        Result<std::optional<data::Row>> read =
+            db.get(QStringLiteral("SELECT id FROM item_batches WHERE id = ? AND user_id = ?"),
+                   {batchId, context.businessId()});
         if (!read)
             return read.error();
         if (!*read)
@@ -133,24 +146,26 @@ Status deleteBatch(data::Adapter& adapter, const InventoryContext& context, cons
         for (const char* table : kLineTables)
             uses << QStringLiteral("SELECT 1 FROM %1 WHERE batch_id = ?").arg(QLatin1String(table));
         uses << QStringLiteral("SELECT 1 FROM item_history WHERE batch_id = ?");
-        Result<std::optional<data::Row>> used = db.get(
-            QStringLiteral("SELECT EXISTS (%1) AS used").arg(uses.join(QStringLiteral(" UNION ALL "))),
-            {batchId, batchId, batchId, batchId, batchId});
+        Result<std::optional<data::Row>> used =
+            db.get(QStringLiteral("SELECT EXISTS (%1) AS used").arg(uses.join(QStringLiteral(" UNION ALL "))),
+                   {batchId, batchId, batchId, batchId, batchId});
         if (!used)
             return used.error();
         if (*used && (**used).value(u"used").toInt() != 0)
             return Error::refused(tr("hasMovements"), QStringLiteral("item_batch"), batchId);
-        Result<std::optional<QString>> moved =
-            safety::moveToTrash(db, safety::TrashKind::ItemBatch, batchId, safety::TrashContext{context.author, forGood});
+        Result<std::optional<QString>> moved = safety::moveToTrash(
+            db, safety::TrashKind::ItemBatch, batchId, safety::TrashContext{context.author, forGood});
         if (!moved)
             return moved.error();
-        Result<data::Rows> deleted = db.execute(QStringLiteral("DELETE FROM item_batches WHERE id = ? AND user_id = ?"),
-                                                {batchId, context.businessId()});
+        Result<data::Rows> deleted =
+            db.execute(QStringLiteral("DELETE FROM item_batches WHERE id = ? AND user_id = ?"),
+                       {batchId, context.businessId()});
         return deleted ? Status() : Status(deleted.error());
     });
 }
 
-Result<QList<AttentionRow>> rowsNeedingAttention(data::Adapter& adapter, const QString& businessId, const QDate& today)
+Result<QList<AttentionRow>> rowsNeedingAttention(data::Adapter& adapter, const QString& businessId,
+                                                 const QDate& today)
 {
     Result<QList<BatchStockRow>> stock = loadBusinessBatchStock(adapter, businessId);
     if (!stock)
@@ -170,8 +185,9 @@ Result<QList<AttentionRow>> rowsNeedingAttention(data::Adapter& adapter, const Q
         const GreedyPlan plan = greedyPlan(availability(others, {}, today, std::nullopt), -row.onHand);
         rows.append({row, !plan.parts.isEmpty() && plan.shortfall <= 0});
     }
-    std::stable_sort(rows.begin(), rows.end(),
-                     [](const AttentionRow& a, const AttentionRow& b) { return a.row.onHand < b.row.onHand; });
+    std::stable_sort(rows.begin(), rows.end(), [](const AttentionRow& a, const AttentionRow& b) {
+        return a.row.onHand < b.row.onHand;
+    });
     if (rows.size() > 200)
         rows.resize(200);
     return rows;
@@ -227,12 +243,15 @@ Result<QList<ExpiryRow>> expiredStock(data::Adapter& adapter, const QString& bus
     return expired;
 }
 
-Result<std::optional<double>> latestMrp(data::Adapter& adapter, const QString& businessId, const QString& itemId)
+Result<std::optional<double>> latestMrp(data::Adapter& adapter, const QString& businessId,
+                                        const QString& itemId)
 {
     Result<std::optional<data::Row>> row = adapter.get(
-        QStringLiteral("SELECT COALESCE((SELECT b.mrp FROM item_batches b WHERE b.item_id = i.id AND b.user_id = i.user_id "
-                       "AND b.mrp > 0 ORDER BY b.created_at DESC, b.rowid DESC LIMIT 1), "
-                       "CASE WHEN i.mrp > 0 THEN i.mrp END) AS mrp FROM items i WHERE i.id = ? AND i.user_id = ?"),
+        QStringLiteral(
+            "SELECT COALESCE((SELECT b.mrp FROM item_batches b WHERE b.item_id = i.id AND b.user_id = "
+            "i.user_id "
+            "AND b.mrp > 0 ORDER BY b.created_at DESC, b.rowid DESC LIMIT 1), "
+            "CASE WHEN i.mrp > 0 THEN i.mrp END) AS mrp FROM items i WHERE i.id = ? AND i.user_id = ?"),
         {itemId, businessId});
     if (!row)
         return row.error();
@@ -244,9 +263,10 @@ Result<std::optional<double>> latestMrp(data::Adapter& adapter, const QString& b
 Result<host::Rows> batchesWithNumber(data::Adapter& adapter, const QString& businessId, const QString& itemId,
                                      const QString& batchNumber)
 {
-    return adapter.getAll(QStringLiteral("SELECT * FROM item_batches WHERE user_id = ? AND item_id = ? "
-                                         "AND lower(trim(batch_number)) = lower(trim(?)) ORDER BY created_at, rowid"),
-                          {businessId, itemId, batchNumber});
+    return adapter.getAll(
+        QStringLiteral("SELECT * FROM item_batches WHERE user_id = ? AND item_id = ? "
+                       "AND lower(trim(batch_number)) = lower(trim(?)) ORDER BY created_at, rowid"),
+        {businessId, itemId, batchNumber});
 }
 
 } // namespace core::inventory

@@ -42,7 +42,8 @@ Status correctBatch(data::Adapter& adapter, const InventoryContext& context, con
 // Deletes a batch that nothing names, through the trash, in one write job. Refused when a sale, purchase,
 // credit note or purchase return line or an item_history row names it ("This batch has movements and
 // cannot be deleted."); NotFound when gone; too large for the trash fails unless `forGood`.
-Status deleteBatch(data::Adapter& adapter, const InventoryContext& context, const QString& batchId, bool forGood);
+Status deleteBatch(data::Adapter& adapter, const InventoryContext& context, const QString& batchId,
+                   bool forGood);
 
 // A row below zero of a tracked item (tracking mode empty or "batch").
 struct AttentionRow
@@ -56,7 +57,8 @@ struct AttentionRow
 };
 
 // The rows that need attention across the business: most negative first, at most 200.
-Result<QList<AttentionRow>> rowsNeedingAttention(data::Adapter& adapter, const QString& businessId, const QDate& today);
+Result<QList<AttentionRow>> rowsNeedingAttention(data::Adapter& adapter, const QString& businessId,
+                                                 const QDate& today);
 
 // A stock row with its value (on hand x unit cost, 2 decimals) and days left.
 struct ExpiryRow
@@ -76,7 +78,8 @@ Result<QList<ExpiryRow>> expiredStock(data::Adapter& adapter, const QString& bus
 
 // The MRP of the item's most recently created batch with an MRP above 0, else the item's own MRP when
 // above 0, else nothing.
-Result<std::optional<double>> latestMrp(data::Adapter& adapter, const QString& businessId, const QString& itemId);
+Result<std::optional<double>> latestMrp(data::Adapter& adapter, const QString& businessId,
+                                        const QString& itemId);
 
 // The item's batches whose number equals the text ignoring case and surrounding spaces, oldest first
 // (columns of item_batches).

@@ -13,39 +13,50 @@ namespace {
 
 using Reader = std::function<Result<data::Rows>(const QString&, const QJsonArray&)>;
 
-// The stock rows of the items matching `itemCondition` (a fixed fragment over the alias i).
-QString batchStockSql(const QString& itemCondition)
+// The stock rows of the items matching `itemCondition` (a fixed fragment over the alias i). With
+// `scanMovements` every movement of the business is read once and grouped (the whole business); without,
+// each selected item's movements are found through the item_id indexes (a few items).
+QString batchStockSql(const QString& itemCondition, bool scanMovements)
 {
     const QString counted = purchaseCountsCondition(QStringLiteral("d"));
     const QString adjustment = historyAdjustmentExpression(QStringLiteral("l"));
+    // Each source: its FROM with the line alias l, and its WHERE.
+    const QString from =
+        scanMovements
+            ? QStringLiteral("FROM %1 l ")
+            : QStringLiteral("FROM sel JOIN %1 l ON l.item_id = sel.id AND l.user_id = sel.user_id ");
+    const QString owner = scanMovements ? QStringLiteral("l.user_id = ?") : QStringLiteral("1");
+    auto source = [&](const char* table) { return from.arg(QLatin1String(table)); };
+    const QString movements =
+        QStringLiteral(
+            "mv (item_id, batch_id, qty, pvalue, pqty) AS ("
+            " SELECT l.item_id, l.batch_id, COALESCE(l.received_quantity, l.quantity), "
+            "  COALESCE(l.received_quantity, l.quantity) * (CASE WHEN COALESCE(l.is_bonus, 0) = 1 THEN 0 "
+            "  ELSE COALESCE(l.unit_price, 0) END) * (1 - COALESCE(l.discount_percent, 0) / 100.0), "
+            "  COALESCE(l.received_quantity, l.quantity) %1"
+            "  JOIN purchase_invoices d ON d.id = l.invoice_id AND d.user_id = l.user_id WHERE %6 AND %7 "
+            " UNION ALL SELECT l.item_id, l.batch_id, -l.quantity, 0, 0 %2"
+            "  JOIN sale_invoices d ON d.id = l.invoice_id AND d.user_id = l.user_id "
+            "  WHERE %6 AND COALESCE(d.status, '') NOT IN ('cancelled', 'returned') "
+            " UNION ALL SELECT l.item_id, l.batch_id, l.quantity, 0, 0 %3"
+            "  JOIN credit_notes d ON d.id = l.credit_note_id AND d.user_id = l.user_id "
+            "  WHERE %6 AND d.reason = 'return' "
+            " UNION ALL SELECT l.item_id, l.batch_id, -l.quantity, 0, 0 %4 WHERE %6 "
+            " UNION ALL SELECT l.item_id, l.batch_id, %8, 0, 0 %5"
+            "  WHERE %6 AND l.action IN ('stock_adjusted', 'batch_moved')), ")
+            .arg(source("purchase_invoice_items"), source("sale_invoice_items"), source("credit_note_items"),
+                 source("purchase_return_items"), source("item_history"), owner, counted, adjustment);
     return QStringLiteral(
                "WITH sel AS (SELECT i.id, i.user_id, i.name, i.unit, i.tracking_mode, i.opening_stock, "
                "  i.purchase_price, i.batch_number, i.manufacture_date, i.expiry_date, i.mrp FROM items i "
-               "  WHERE %1 AND COALESCE(i.type, '') <> 'service'), "
-               "mv (user_id, item_id, batch_id, qty, pvalue, pqty) AS ("
-               " SELECT sel.user_id, l.item_id, l.batch_id, COALESCE(l.received_quantity, l.quantity), "
-               "  COALESCE(l.received_quantity, l.quantity) * (CASE WHEN COALESCE(l.is_bonus, 0) = 1 THEN 0 "
-               "  ELSE COALESCE(l.unit_price, 0) END) * (1 - COALESCE(l.discount_percent, 0) / 100.0), "
-               "  COALESCE(l.received_quantity, l.quantity) "
-               "  FROM sel JOIN purchase_invoice_items l ON l.item_id = sel.id AND l.user_id = sel.user_id "
-               "  JOIN purchase_invoices d ON d.id = l.invoice_id AND d.user_id = sel.user_id WHERE %2 "
-               " UNION ALL SELECT sel.user_id, l.item_id, l.batch_id, -l.quantity, 0, 0 "
-               "  FROM sel JOIN sale_invoice_items l ON l.item_id = sel.id AND l.user_id = sel.user_id "
-               "  JOIN sale_invoices d ON d.id = l.invoice_id AND d.user_id = sel.user_id "
-               "  WHERE COALESCE(d.status, '') NOT IN ('cancelled', 'returned') "
-               " UNION ALL SELECT sel.user_id, l.item_id, l.batch_id, l.quantity, 0, 0 "
-               "  FROM sel JOIN credit_note_items l ON l.item_id = sel.id AND l.user_id = sel.user_id "
-               "  JOIN credit_notes d ON d.id = l.credit_note_id AND d.user_id = sel.user_id "
-               "  WHERE d.reason = 'return' "
-               " UNION ALL SELECT sel.user_id, l.item_id, l.batch_id, -l.quantity, 0, 0 "
-               "  FROM sel JOIN purchase_return_items l ON l.item_id = sel.id AND l.user_id = sel.user_id "
-               " UNION ALL SELECT sel.user_id, l.item_id, l.batch_id, %3, 0, 0 "
-               "  FROM sel JOIN item_history l ON l.item_id = sel.id AND l.user_id = sel.user_id "
-               "  WHERE l.action IN ('stock_adjusted', 'batch_moved')), "
-               "agg AS (SELECT mv.item_id, b.id AS batch_id, SUM(mv.qty) AS qty, SUM(mv.pvalue) AS pvalue, "
-               "  SUM(mv.pqty) AS pqty FROM mv LEFT JOIN item_batches b ON b.id = mv.batch_id "
-               "  AND b.item_id = mv.item_id AND b.user_id = mv.user_id GROUP BY mv.item_id, b.id) "
-               "SELECT sel.id AS item_id, sel.name AS item_name, sel.unit AS unit, sel.tracking_mode AS tracking_mode, "
+               "  WHERE %1 AND COALESCE(i.type, '') <> 'service'), %2"
+               "g AS (SELECT item_id, batch_id, SUM(qty) AS qty, SUM(pvalue) AS pvalue, SUM(pqty) AS pqty "
+               "  FROM mv GROUP BY item_id, batch_id), "
+               "agg AS (SELECT g.item_id, b.id AS batch_id, SUM(g.qty) AS qty, SUM(g.pvalue) AS pvalue, "
+               "  SUM(g.pqty) AS pqty FROM g LEFT JOIN item_batches b ON b.id = g.batch_id "
+               "  AND b.item_id = g.item_id GROUP BY g.item_id, b.id) "
+               "SELECT sel.id AS item_id, sel.name AS item_name, sel.unit AS unit, sel.tracking_mode AS "
+               "tracking_mode, "
                "  b.id AS batch_id, b.batch_number AS batch_number, b.manufacture_date AS manufacture_date, "
                "  b.expiry_date AS expiry_date, b.mrp AS mrp, b.created_at AS created_at, "
                "  COALESCE(a.qty, 0) AS on_hand, CASE WHEN COALESCE(a.pqty, 0) > 0 THEN a.pvalue / a.pqty "
@@ -57,7 +68,7 @@ QString batchStockSql(const QString& itemCondition)
                "  COALESCE(sel.opening_stock, 0) + COALESCE(a.qty, 0), COALESCE(sel.purchase_price, 0), 1 "
                "  FROM sel LEFT JOIN agg a ON a.item_id = sel.id AND a.batch_id IS NULL "
                "ORDER BY item_name, item_id, no_batch, created_at, batch_id")
-        .arg(itemCondition, counted, adjustment);
+        .arg(itemCondition, movements);
 }
 
 QString text(const data::Row& row, QStringView column)
@@ -96,7 +107,8 @@ Result<QList<BatchStockRow>> readRows(const Reader& read, const QString& sql, co
     return into;
 }
 
-Result<QList<BatchStockRow>> loadItems(const Reader& read, const QString& businessId, const QStringList& itemIds)
+Result<QList<BatchStockRow>> loadItems(const Reader& read, const QString& businessId,
+                                       const QStringList& itemIds)
 {
     QStringList distinct;
     QSet<QString> seen;
@@ -116,7 +128,10 @@ Result<QList<BatchStockRow>> loadItems(const Reader& read, const QString& busine
             marks.append(QStringLiteral("?"));
         }
         const Result<QList<BatchStockRow>> read_ = readRows(
-            read, batchStockSql(QStringLiteral("i.user_id = ? AND i.id IN (%1)").arg(marks.join(QStringLiteral(", ")))),
+            read,
+            batchStockSql(
+                QStringLiteral("i.user_id = ? AND i.id IN (%1)").arg(marks.join(QStringLiteral(", "))),
+                false),
             params, all);
         if (!read_)
             return read_.error();
@@ -144,9 +159,12 @@ Reader adapterReader(data::Adapter& adapter)
 
 } // namespace
 
-QString businessBatchStockSql()
+data::SqlQuery businessBatchStockQuery(const QString& businessId)
 {
-    return batchStockSql(QStringLiteral("i.user_id = ?"));
+    QJsonArray params;
+    for (int i = 0; i < 6; ++i)
+        params.append(businessId);
+    return {batchStockSql(QStringLiteral("i.user_id = ?"), true), params};
 }
 
 Result<QList<BatchStockRow>> loadBatchStock(data::Executor& db, const QString& businessId,
@@ -164,13 +182,15 @@ Result<QList<BatchStockRow>> loadBatchStock(data::Adapter& adapter, const QStrin
 Result<QList<BatchStockRow>> loadBusinessBatchStock(data::Executor& db, const QString& businessId)
 {
     QList<BatchStockRow> all;
-    return readRows(executorReader(db), businessBatchStockSql(), {businessId}, all);
+    const data::SqlQuery query = businessBatchStockQuery(businessId);
+    return readRows(executorReader(db), query.sql, query.params, all);
 }
 
 Result<QList<BatchStockRow>> loadBusinessBatchStock(data::Adapter& adapter, const QString& businessId)
 {
     QList<BatchStockRow> all;
-    return readRows(adapterReader(adapter), businessBatchStockSql(), {businessId}, all);
+    const data::SqlQuery query = businessBatchStockQuery(businessId);
+    return readRows(adapterReader(adapter), query.sql, query.params, all);
 }
 
 double totalOnHand(const QList<BatchStockRow>& rows)

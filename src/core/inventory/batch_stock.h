@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/data/sql_query.h"
 #include "core/result.h"
 
 #include <QList>
@@ -56,12 +57,12 @@ Result<QList<BatchStockRow>> loadBatchStock(data::Executor& db, const QString& b
 Result<QList<BatchStockRow>> loadBatchStock(data::Adapter& adapter, const QString& businessId,
                                             const QStringList& itemIds);
 
-// As above, for every item of the business, in one read.
+// As above, for every item of the business, in one read that scans the business's movements once.
 Result<QList<BatchStockRow>> loadBusinessBatchStock(data::Executor& db, const QString& businessId);
 Result<QList<BatchStockRow>> loadBusinessBatchStock(data::Adapter& adapter, const QString& businessId);
 
-// The SQL of the business-wide read and its parameters (for live queries, and the benchmark).
-QString businessBatchStockSql();
+// The business-wide read as an SQL text and its parameters (for live queries).
+data::SqlQuery businessBatchStockQuery(const QString& businessId);
 
 // The sum of on hand of an item's rows, rounded to 3 decimals.
 double totalOnHand(const QList<BatchStockRow>& rows);

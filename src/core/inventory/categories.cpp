@@ -55,8 +55,9 @@ Status updateCategory(data::Adapter& adapter, const InventoryContext& context, c
     if (name && name->trimmed().isEmpty())
         return Error::invalid(i18n::text(QStringLiteral("inventory:category.nameRequired")));
     return adapter.write([&](data::Executor& db) -> Status {
-        Result<std::optional<data::Row>> found = db.get(
-            QStringLiteral("SELECT id FROM categories WHERE id = ? AND user_id = ?"), {categoryId, context.businessId()});
+        Result<std::optional<data::Row>> found =
+            db.get(QStringLiteral("SELECT id FROM categories WHERE id = ? AND user_id = ?"),
+                   {categoryId, context.businessId()});
         if (!found)
             return found.error();
         if (!*found)
@@ -64,35 +65,41 @@ Status updateCategory(data::Adapter& adapter, const InventoryContext& context, c
         if (!name && !description)
             return {};
         Result<data::Rows> updated = db.execute(
-            QStringLiteral("UPDATE categories SET name = CASE WHEN ? THEN ? ELSE name END, "
-                           "description = CASE WHEN ? THEN ? ELSE description END WHERE id = ? AND user_id = ?"),
-            {name ? 1 : 0, name ? QJsonValue(name->trimmed()) : QJsonValue(QJsonValue::Null), description ? 1 : 0,
-             description ? textOrNull(*description) : QJsonValue(QJsonValue::Null), categoryId, context.businessId()});
+            QStringLiteral(
+                "UPDATE categories SET name = CASE WHEN ? THEN ? ELSE name END, "
+                "description = CASE WHEN ? THEN ? ELSE description END WHERE id = ? AND user_id = ?"),
+            {name ? 1 : 0, name ? QJsonValue(name->trimmed()) : QJsonValue(QJsonValue::Null),
+             description ? 1 : 0, description ? textOrNull(*description) : QJsonValue(QJsonValue::Null),
+             categoryId, context.businessId()});
         return updated ? Status() : Status(updated.error());
     });
 }
 
-Status deleteCategory(data::Adapter& adapter, const InventoryContext& context, const QString& categoryId, bool forGood)
+Status deleteCategory(data::Adapter& adapter, const InventoryContext& context, const QString& categoryId,
+                      bool forGood)
 {
     return adapter.write([&](data::Executor& db) -> Status {
-        Result<std::optional<data::Row>> found = db.get(
-            QStringLiteral("SELECT id FROM categories WHERE id = ? AND user_id = ?"), {categoryId, context.businessId()});
+        Result<std::optional<data::Row>> found =
+            db.get(QStringLiteral("SELECT id FROM categories WHERE id = ? AND user_id = ?"),
+                   {categoryId, context.businessId()});
         if (!found)
             return found.error();
         if (!*found)
             return categoryGone();
-        Result<std::optional<QString>> moved =
-            safety::moveToTrash(db, safety::TrashKind::Category, categoryId, safety::TrashContext{context.author, forGood});
+        Result<std::optional<QString>> moved = safety::moveToTrash(
+            db, safety::TrashKind::Category, categoryId, safety::TrashContext{context.author, forGood});
         if (!moved)
             return moved.error();
         const QString now = Clock::timestamp();
         Result<data::Rows> unlinked = db.execute(
-            QStringLiteral("UPDATE items SET category_id = NULL, updated_at = ? WHERE category_id = ? AND user_id = ?"),
+            QStringLiteral(
+                "UPDATE items SET category_id = NULL, updated_at = ? WHERE category_id = ? AND user_id = ?"),
             {now, categoryId, context.businessId()});
         if (!unlinked)
             return unlinked.error();
-        Result<data::Rows> deleted = db.execute(QStringLiteral("DELETE FROM categories WHERE id = ? AND user_id = ?"),
-                                                {categoryId, context.businessId()});
+        Result<data::Rows> deleted =
+            db.execute(QStringLiteral("DELETE FROM categories WHERE id = ? AND user_id = ?"),
+                       {categoryId, context.businessId()});
         return deleted ? Status() : Status(deleted.error());
     });
 }

@@ -42,7 +42,8 @@ QString setClause(const BulkItemUpdate& update, QJsonArray& params)
 Result<BulkItemResult> bulkUpdateItems(data::Adapter& adapter, const InventoryContext& context,
                                        const QStringList& itemIds, const BulkItemUpdate& update)
 {
-    if (update.operation == BulkItemUpdate::Operation::Prices && (!std::isfinite(update.value) || update.value == 0))
+    if (update.operation == BulkItemUpdate::Operation::Prices &&
+        (!std::isfinite(update.value) || update.value == 0))
         return Error::invalid(i18n::text(QStringLiteral("inventory:bulk.valueRequired")));
 
     QStringList ids;
@@ -59,9 +60,9 @@ Result<BulkItemResult> bulkUpdateItems(data::Adapter& adapter, const InventoryCo
     std::optional<Error> refusal;
     const Status status = adapter.write([&](data::Executor& db) -> Status {
         if (update.operation == BulkItemUpdate::Operation::Category) {
-            Result<std::optional<data::Row>> category = db.get(
-                QStringLiteral("SELECT id FROM categories WHERE id = ? AND user_id = ?"),
-                {update.categoryId, context.businessId()});
+            Result<std::optional<data::Row>> category =
+                db.get(QStringLiteral("SELECT id FROM categories WHERE id = ? AND user_id = ?"),
+                       {update.categoryId, context.businessId()});
             if (!category)
                 return category.error();
             if (!*category) {
@@ -79,7 +80,8 @@ Result<BulkItemResult> bulkUpdateItems(data::Adapter& adapter, const InventoryCo
             for (const QString& id : chunk)
                 params.append(id);
             Result<data::Rows> updated = db.execute(
-                QStringLiteral("UPDATE items SET %1, updated_at = ? WHERE user_id = ? AND id IN (%2) RETURNING id")
+                QStringLiteral(
+                    "UPDATE items SET %1, updated_at = ? WHERE user_id = ? AND id IN (%2) RETURNING id")
                     .arg(sets, QStringList(chunk.size(), QStringLiteral("?")).join(QStringLiteral(", "))),
                 params);
             if (!updated) {

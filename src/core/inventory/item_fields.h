@@ -17,8 +17,8 @@ struct ItemFieldDefinition
     QString key;    // the form's name: "salePrice"
     QString column; // the items column: "sale_price" (a fixed schema name)
     ItemFieldKind kind;
-    int maxLength = 0;    // texts: the longest value accepted (0: no limit)
-    QString changeLabel;  // the change list's label ("Sale Price"); empty for the special wordings
+    int maxLength = 0;   // texts: the longest value accepted (0: no limit)
+    QString changeLabel; // the change list's label ("Sale Price"); empty for the special wordings
 };
 
 inline const QString kOwnValuesKey = QStringLiteral("customFields");

@@ -42,9 +42,10 @@ const QStringList& choiceWords(const QString& key)
     static const QHash<QString, QStringList> words = {
         {QStringLiteral("type"), {QStringLiteral("product"), QStringLiteral("service")}},
         {QStringLiteral("dosageForm"),
-         {QStringLiteral("tablet"), QStringLiteral("capsule"), QStringLiteral("syrup"), QStringLiteral("suspension"),
-          QStringLiteral("injection"), QStringLiteral("drops"), QStringLiteral("cream"), QStringLiteral("ointment"),
-          QStringLiteral("inhaler"), QStringLiteral("sachet"), QStringLiteral("other")}},
+         {QStringLiteral("tablet"), QStringLiteral("capsule"), QStringLiteral("syrup"),
+          QStringLiteral("suspension"), QStringLiteral("injection"), QStringLiteral("drops"),
+          QStringLiteral("cream"), QStringLiteral("ointment"), QStringLiteral("inhaler"),
+          QStringLiteral("sachet"), QStringLiteral("other")}},
         {QStringLiteral("prescriptionClass"), {QStringLiteral("prescription"), QStringLiteral("controlled")}},
         {QStringLiteral("storageCondition"),
          {QStringLiteral("room_temperature"), QStringLiteral("cool_dry"), QStringLiteral("refrigerated"),
@@ -75,11 +76,14 @@ Status checkRecord(const QHash<QString, QJsonValue>& values)
                                       {"max", QString::number(field.maxLength)}}));
         const QStringList& words = choiceWords(field.key);
         if (!words.isEmpty() && !words.contains(value.toString()))
-            return Error::invalid(tr(QStringLiteral("badChoice"), {{"field", field.changeLabel.isEmpty() ? field.key : field.changeLabel}}));
+            return Error::invalid(
+                tr(QStringLiteral("badChoice"),
+                   {{"field", field.changeLabel.isEmpty() ? field.key : field.changeLabel}}));
     }
     if (values.value(QStringLiteral("salePrice")).toDouble() < 0)
         return Error::invalid(tr(QStringLiteral("salePriceNegative")));
-    if (values.value(QStringLiteral("purchasePrice")).toDouble() < 0 || values.value(QStringLiteral("mrp")).toDouble() < 0)
+    if (values.value(QStringLiteral("purchasePrice")).toDouble() < 0 ||
+        values.value(QStringLiteral("mrp")).toDouble() < 0)
         return Error::invalid(tr(QStringLiteral("priceNegative")));
     const double tax = values.value(QStringLiteral("taxRate")).toDouble();
     if (tax < 0 || tax > 100)
@@ -97,8 +101,9 @@ Status checkCategory(data::Executor& db, const InventoryContext& context, const 
 {
     if (!categoryId.isString())
         return {};
-    Result<std::optional<data::Row>> found = db.get(QStringLiteral("SELECT id FROM categories WHERE id = ? AND user_id = ?"),
-                                                    {categoryId, context.businessId()});
+    Result<std::optional<data::Row>> found =
+        db.get(QStringLiteral("SELECT id FROM categories WHERE id = ? AND user_id = ?"),
+               {categoryId, context.businessId()});
     if (!found)
         return found.error();
     if (!*found)
@@ -127,13 +132,14 @@ Status writeStockEdit(data::Executor& db, const InventoryContext& context, const
     QJsonObject newValues{{QStringLiteral("stockQuantity"), after}, {QStringLiteral("adjustment"), delta}};
     if (!reason.isEmpty())
         newValues.insert(QStringLiteral("reason"), reason);
-    data::HistoryEvent event{itemId,
-                             QStringLiteral("stock_adjusted"),
-                             QString::fromUtf8("Stock adjusted for \"%1\": %2 \u2192 %3 (%4)")
-                                 .arg(name, quantityText(before), quantityText(after), signedQuantityText(delta)),
-                             QJsonObject{{QStringLiteral("stockQuantity"), before}},
-                             newValues,
-                             Clock::timestamp()};
+    data::HistoryEvent event{
+        itemId,
+        QStringLiteral("stock_adjusted"),
+        QString::fromUtf8("Stock adjusted for \"%1\": %2 \u2192 %3 (%4)")
+            .arg(name, quantityText(before), quantityText(after), signedQuantityText(delta)),
+        QJsonObject{{QStringLiteral("stockQuantity"), before}},
+        newValues,
+        Clock::timestamp()};
     return data::writeItemHistory(db, context.author, event, context.branchId, batchId);
 }
 
@@ -175,9 +181,13 @@ Result<QString> createItem(data::Adapter& adapter, const InventoryContext& conte
         if (!category)
             return category;
         const QString now = Clock::timestamp();
-        QStringList columns{QStringLiteral("id"), QStringLiteral("user_id"), QStringLiteral("is_active"),
-                            QStringLiteral("opening_stock"), QStringLiteral("custom_fields"),
-                            QStringLiteral("created_at"), QStringLiteral("updated_at")};
+        QStringList columns{QStringLiteral("id"),
+                            QStringLiteral("user_id"),
+                            QStringLiteral("is_active"),
+                            QStringLiteral("opening_stock"),
+                            QStringLiteral("custom_fields"),
+                            QStringLiteral("created_at"),
+                            QStringLiteral("updated_at")};
         QJsonArray params{id, context.businessId(), 1, opening, ownValuesJson(*own), now, now};
         for (const ItemFieldDefinition& field : itemFieldDefinitions()) {
             columns.append(field.column);
@@ -191,17 +201,18 @@ Result<QString> createItem(data::Adapter& adapter, const InventoryContext& conte
         if (!inserted)
             return inserted.error();
         const QString name = values.value(QStringLiteral("name")).toString();
-        data::HistoryEvent event{id,
-                                 QStringLiteral("created"),
-                                 QStringLiteral("Item \"%1\" created").arg(name),
-                                 std::nullopt,
-                                 QJsonObject{{QStringLiteral("name"), name},
-                                             {QStringLiteral("sku"), values.value(QStringLiteral("sku"))},
-                                             {QStringLiteral("type"), values.value(QStringLiteral("type"))},
-                                             {QStringLiteral("salePrice"), values.value(QStringLiteral("salePrice"))},
-                                             {QStringLiteral("purchasePrice"), values.value(QStringLiteral("purchasePrice"))},
-                                             {QStringLiteral("stockQuantity"), opening}},
-                                 now};
+        data::HistoryEvent event{
+            id,
+            QStringLiteral("created"),
+            QStringLiteral("Item \"%1\" created").arg(name),
+            std::nullopt,
+            QJsonObject{{QStringLiteral("name"), name},
+                        {QStringLiteral("sku"), values.value(QStringLiteral("sku"))},
+                        {QStringLiteral("type"), values.value(QStringLiteral("type"))},
+                        {QStringLiteral("salePrice"), values.value(QStringLiteral("salePrice"))},
+                        {QStringLiteral("purchasePrice"), values.value(QStringLiteral("purchasePrice"))},
+                        {QStringLiteral("stockQuantity"), opening}},
+            now};
         Status written = data::writeItemHistory(db, context.author, event, context.branchId);
         if (!written)
             return written;
@@ -228,7 +239,8 @@ Status updateItem(data::Adapter& adapter, const InventoryContext& context, const
 {
     return adapter.write([&](data::Executor& db) -> Status {
         Result<std::optional<data::Row>> read =
-            db.get(QStringLiteral("SELECT * FROM items WHERE id = ? AND user_id = ?"), {itemId, context.businessId()});
+            db.get(QStringLiteral("SELECT * FROM items WHERE id = ? AND user_id = ?"),
+                   {itemId, context.businessId()});
         if (!read)
             return read.error();
         if (!*read)
@@ -268,14 +280,18 @@ Status updateItem(data::Adapter& adapter, const InventoryContext& context, const
                 parts << QStringLiteral("Category updated");
             else if (k == QLatin1String("purchasePrice"))
                 parts << QStringLiteral("Purchase Price: %1 -> %2")
-                             .arg(changeText(before), after.isNull() ? QStringLiteral("0") : changeText(after));
+                             .arg(changeText(before),
+                                  after.isNull() ? QStringLiteral("0") : changeText(after));
             else if (k == QLatin1String("taxRate"))
                 parts << QStringLiteral("Tax Rate: %1% -> %2%")
-                             .arg(before.isNull() ? QStringLiteral("0") : changeText(before), changeText(after));
+                             .arg(before.isNull() ? QStringLiteral("0") : changeText(before),
+                                  changeText(after));
             else if (k == QLatin1String("trackingMode"))
-                parts << QStringLiteral("Batch tracking: %1 -> %2").arg(trackingModeWords(before), trackingModeWords(after));
+                parts << QStringLiteral("Batch tracking: %1 -> %2")
+                             .arg(trackingModeWords(before), trackingModeWords(after));
             else
-                parts << QStringLiteral("%1: %2 -> %3").arg(field.changeLabel, changeText(before), changeText(after));
+                parts << QStringLiteral("%1: %2 -> %3")
+                             .arg(field.changeLabel, changeText(before), changeText(after));
             if (k == QLatin1String("stockQuantity")) {
                 stockTarget = after.toDouble();
                 continue; // through the formula, below
@@ -291,7 +307,8 @@ Status updateItem(data::Adapter& adapter, const InventoryContext& context, const
             if (!merged)
                 return merged.error();
             const QJsonValue before = parsedOwnValues(storedOwn);
-            const QJsonValue after = merged->has_value() ? parsedOwnValues(QVariant(**merged)) : QJsonValue(QJsonValue::Null);
+            const QJsonValue after =
+                merged->has_value() ? parsedOwnValues(QVariant(**merged)) : QJsonValue(QJsonValue::Null);
             if (before != after) {
                 parts << QStringLiteral("Your fields updated");
                 oldValues.insert(kOwnValuesKey, before);
@@ -318,11 +335,13 @@ Status updateItem(data::Adapter& adapter, const InventoryContext& context, const
         params.append(context.businessId());
         // Column names come from the fixed field table, never from the caller.
         Result<data::Rows> updated =
-            db.execute(QStringLiteral("UPDATE items SET %1 WHERE id = ? AND user_id = ?").arg(setColumns.join(QStringLiteral(", "))),
+            db.execute(QStringLiteral("UPDATE items SET %1 WHERE id = ? AND user_id = ?")
+                           .arg(setColumns.join(QStringLiteral(", "))),
                        params);
         if (!updated)
             return updated.error();
-        data::HistoryEvent event{itemId, QStringLiteral("updated"), parts.join(QStringLiteral(", ")), oldValues, newValues, now};
+        data::HistoryEvent event{
+            itemId, QStringLiteral("updated"), parts.join(QStringLiteral(", ")), oldValues, newValues, now};
         Status written = data::writeItemHistory(db, context.author, event, context.branchId);
         if (!written)
             return written;
@@ -332,8 +351,8 @@ Status updateItem(data::Adapter& adapter, const InventoryContext& context, const
             const double before = row.value(u"stock_quantity").toDouble();
             const double delta = roundQuantity(*stockTarget - before);
             if (delta != 0) {
-                written = writeStockEdit(db, context, itemId, next.value(QStringLiteral("name")).toString(), before,
-                                         delta, QStringLiteral("edit"), QString());
+                written = writeStockEdit(db, context, itemId, next.value(QStringLiteral("name")).toString(),
+                                         before, delta, QStringLiteral("edit"), QString());
                 if (!written)
                     return written;
             }
@@ -342,25 +361,29 @@ Status updateItem(data::Adapter& adapter, const InventoryContext& context, const
     });
 }
 
-Status deleteItem(data::Adapter& adapter, const InventoryContext& context, const QString& itemId, bool forGood)
+Status deleteItem(data::Adapter& adapter, const InventoryContext& context, const QString& itemId,
+                  bool forGood)
 {
     return adapter.write([&](data::Executor& db) -> Status {
         Result<std::optional<data::Row>> found =
-            db.get(QStringLiteral("SELECT id FROM items WHERE id = ? AND user_id = ?"), {itemId, context.businessId()});
+            db.get(QStringLiteral("SELECT id FROM items WHERE id = ? AND user_id = ?"),
+                   {itemId, context.businessId()});
         if (!found)
             return found.error();
         if (!*found)
             return Error::notFound(tr(QStringLiteral("gone")));
         safety::TrashContext trash{context.author, forGood};
-        Result<std::optional<QString>> moved = safety::moveToTrash(db, safety::TrashKind::Item, itemId, trash);
+        Result<std::optional<QString>> moved =
+            safety::moveToTrash(db, safety::TrashKind::Item, itemId, trash);
         if (!moved)
             return moved.error();
         const QJsonArray ids{itemId, context.businessId()};
-        for (const char* table : {"sale_invoice_items", "purchase_invoice_items", "estimate_items", "credit_note_items",
-                                  "purchase_return_items"}) {
-            Result<data::Rows> cleared = db.execute(
-                QStringLiteral("UPDATE %1 SET item_id = NULL WHERE item_id = ? AND user_id = ?").arg(QLatin1String(table)),
-                ids);
+        for (const char* table : {"sale_invoice_items", "purchase_invoice_items", "estimate_items",
+                                  "credit_note_items", "purchase_return_items"}) {
+            Result<data::Rows> cleared =
+                db.execute(QStringLiteral("UPDATE %1 SET item_id = NULL WHERE item_id = ? AND user_id = ?")
+                               .arg(QLatin1String(table)),
+                           ids);
             if (!cleared)
                 return cleared.error();
         }
@@ -369,20 +392,24 @@ Status deleteItem(data::Adapter& adapter, const InventoryContext& context, const
         if (!batches)
             return batches.error();
         const QString now = Clock::timestamp();
-        Status history = data::replaceItemHistoryWithDeletion(db, context.author, itemId, context.branchId, now);
+        Status history =
+            data::replaceItemHistoryWithDeletion(db, context.author, itemId, context.branchId, now);
         if (!history)
             return history;
-        Result<data::Rows> deleted = db.execute(QStringLiteral("DELETE FROM items WHERE id = ? AND user_id = ?"), ids);
+        Result<data::Rows> deleted =
+            db.execute(QStringLiteral("DELETE FROM items WHERE id = ? AND user_id = ?"), ids);
         return deleted ? Status() : Status(deleted.error());
     });
 }
 
-Status toggleItemActive(data::Adapter& adapter, const InventoryContext& context, const QString& itemId, bool active)
+Status toggleItemActive(data::Adapter& adapter, const InventoryContext& context, const QString& itemId,
+                        bool active)
 {
     return adapter.write([&](data::Executor& db) -> Status {
         const QString now = Clock::timestamp();
         Result<data::Rows> updated = db.execute(
-            QStringLiteral("UPDATE items SET is_active = ?, updated_at = ? WHERE id = ? AND user_id = ? RETURNING id"),
+            QStringLiteral(
+                "UPDATE items SET is_active = ?, updated_at = ? WHERE id = ? AND user_id = ? RETURNING id"),
             {active ? 1 : 0, now, itemId, context.businessId()});
         if (!updated)
             return updated.error();
@@ -390,7 +417,8 @@ Status toggleItemActive(data::Adapter& adapter, const InventoryContext& context,
             return Error::notFound(tr(QStringLiteral("gone")));
         data::HistoryEvent event{itemId,
                                  active ? QStringLiteral("activated") : QStringLiteral("deactivated"),
-                                 active ? QStringLiteral("Item activated") : QStringLiteral("Item deactivated"),
+                                 active ? QStringLiteral("Item activated")
+                                        : QStringLiteral("Item deactivated"),
                                  std::nullopt,
                                  QJsonObject{{QStringLiteral("isActive"), active}},
                                  now};
@@ -414,9 +442,9 @@ Result<double> adjustStock(data::Adapter& adapter, const InventoryContext& conte
         if (!*read || (**read).value(u"type").toString() == QLatin1String("service"))
             return Error::notFound(tr(QStringLiteral("gone")));
         if (!batchId.isEmpty()) {
-            Result<std::optional<data::Row>> batch =
-                db.get(QStringLiteral("SELECT id FROM item_batches WHERE id = ? AND item_id = ? AND user_id = ?"),
-                       {batchId, itemId, context.businessId()});
+            Result<std::optional<data::Row>> batch = db.get(
+                QStringLiteral("SELECT id FROM item_batches WHERE id = ? AND item_id = ? AND user_id = ?"),
+                {batchId, itemId, context.businessId()});
             if (!batch)
                 return batch.error();
             if (!*batch)
@@ -424,8 +452,9 @@ Result<double> adjustStock(data::Adapter& adapter, const InventoryContext& conte
         }
         const QString name = (**read).value(u"name").toString();
         const double before = (**read).value(u"stock_quantity").toDouble();
-        Status written = writeStockEdit(db, context, itemId, name.isEmpty() ? QStringLiteral("Unknown") : name,
-                                        before, delta, reason, batchId);
+        Status written =
+            writeStockEdit(db, context, itemId, name.isEmpty() ? QStringLiteral("Unknown") : name, before,
+                           delta, reason, batchId);
         if (!written)
             return written;
         const QString now = Clock::timestamp();

@@ -51,11 +51,13 @@ Status updateItem(data::Adapter& adapter, const InventoryContext& context, const
 // writes the one `deleted` history row and deletes the item. A record too large for the trash fails with
 // the too-large error unless `forGood` (wrap the call in safety::deleteWithTrash). NotFound ("That item no
 // longer exists.") when the item is gone.
-Status deleteItem(data::Adapter& adapter, const InventoryContext& context, const QString& itemId, bool forGood);
+Status deleteItem(data::Adapter& adapter, const InventoryContext& context, const QString& itemId,
+                  bool forGood);
 
 // toggleItemActive: sets is_active and updated_at and writes an `activated` / `deactivated` row ("Item
 // activated", new_values {isActive}). NotFound when the item is gone.
-Status toggleItemActive(data::Adapter& adapter, const InventoryContext& context, const QString& itemId, bool active);
+Status toggleItemActive(data::Adapter& adapter, const InventoryContext& context, const QString& itemId,
+                        bool active);
 
 // adjustStock: a manual change of an item without batch tracking: delta a number other than 0 ("Enter a
 // quantity."), a product ("That item no longer exists." for a service or a missing item), a batch id when

@@ -41,7 +41,8 @@ data::SqlCondition filterCondition(const QString& businessId, const ItemFilter& 
             alternatives << QStringLiteral("i.generic_name LIKE ? ESCAPE '\\'");
             values.append(settings::containsPattern(term));
         }
-        const data::SqlCondition own = settings::ownFieldSearchCondition(filter.ownSearch, term, QStringLiteral("i"));
+        const data::SqlCondition own =
+            settings::ownFieldSearchCondition(filter.ownSearch, term, QStringLiteral("i"));
         if (!own.sql.isEmpty()) {
             alternatives << own.sql;
             for (const QJsonValue& v : own.params)
@@ -84,8 +85,8 @@ data::SqlQuery itemListQuery(const QString& businessId, const ItemFilter& filter
     return {sql, where.params};
 }
 
-data::SqlQuery itemPageAfterQuery(const QString& businessId, const ItemFilter& filter, const QString& afterName,
-                                  const QString& afterId, int limit)
+data::SqlQuery itemPageAfterQuery(const QString& businessId, const ItemFilter& filter,
+                                  const QString& afterName, const QString& afterId, int limit)
 {
     data::SqlCondition where = filterCondition(businessId, filter);
     if (!afterId.isEmpty()) {
@@ -95,7 +96,8 @@ data::SqlQuery itemPageAfterQuery(const QString& businessId, const ItemFilter& f
         where.params.append(afterId);
     }
     where.params.append(std::max(limit, 1));
-    return {QStringLiteral("SELECT i.* FROM items i WHERE %1 ORDER BY i.name, i.id LIMIT ?").arg(where.sql), where.params};
+    return {QStringLiteral("SELECT i.* FROM items i WHERE %1 ORDER BY i.name, i.id LIMIT ?").arg(where.sql),
+            where.params};
 }
 
 data::SqlQuery itemCountQuery(const QString& businessId, const ItemFilter& filter)
@@ -104,7 +106,8 @@ data::SqlQuery itemCountQuery(const QString& businessId, const ItemFilter& filte
     return {QStringLiteral("SELECT COUNT(*) AS count FROM items i WHERE %1").arg(where.sql), where.params};
 }
 
-Result<std::optional<host::Row>> findItemByCode(data::Adapter& adapter, const QString& businessId, const QString& code)
+Result<std::optional<host::Row>> findItemByCode(data::Adapter& adapter, const QString& businessId,
+                                                const QString& code)
 {
     const QString trimmed = code.trimmed();
     if (trimmed.isEmpty())
@@ -154,13 +157,15 @@ Result<host::Rows> itemsByIds(data::Adapter& adapter, const QString& businessId,
     return all;
 }
 
-Result<QStringList> genericNameSuggestions(data::Adapter& adapter, const QString& businessId, const QString& prefix)
+Result<QStringList> genericNameSuggestions(data::Adapter& adapter, const QString& businessId,
+                                           const QString& prefix)
 {
     if (prefix.isEmpty())
         return QStringList();
     Result<host::Rows> rows = adapter.getAll(
-        QStringLiteral("SELECT DISTINCT generic_name FROM items WHERE user_id = ? AND generic_name LIKE ? ESCAPE '\\' "
-                       "AND generic_name <> ? ORDER BY generic_name LIMIT 8"),
+        QStringLiteral(
+            "SELECT DISTINCT generic_name FROM items WHERE user_id = ? AND generic_name LIKE ? ESCAPE '\\' "
+            "AND generic_name <> ? ORDER BY generic_name LIMIT 8"),
         {businessId, QString(escapeLike(prefix) + QLatin1Char('%')), prefix});
     if (!rows)
         return rows.error();

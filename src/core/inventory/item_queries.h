@@ -2,9 +2,9 @@
 
 #include "core/data/sql_query.h"
 #include "core/result.h"
-#include "host/result_row.h"
 #include "core/settings/effective_profile.h"
 #include "core/settings/own_field.h"
+#include "host/result_row.h"
 
 #include <QList>
 #include <QString>
@@ -23,26 +23,27 @@ namespace core::inventory {
 // The item list's filter; every condition given is ANDed.
 struct ItemFilter
 {
-    QString categoryId;            // empty: any
-    QString type;                  // "product", "service" or empty
-    std::optional<bool> isActive;  // nothing: any
-    bool lowStock = false;         // products with stock at or below their alert
-    bool outOfStock = false;       // products with stock at or below 0
-    QString search;                // name or SKU contains the text (LIKE, not escaped: % and _ act as wildcards)
-    bool searchGenericName = false; // also the generic name contains the text literally (escaped)
+    QString categoryId;           // empty: any
+    QString type;                 // "product", "service" or empty
+    std::optional<bool> isActive; // nothing: any
+    bool lowStock = false;        // products with stock at or below their alert
+    bool outOfStock = false;      // products with stock at or below 0
+    QString search; // name or SKU contains the text (LIKE, not escaped: % and _ act as wildcards)
+    bool searchGenericName = false;      // also the generic name contains the text literally (escaped)
     QList<settings::OwnField> ownSearch; // own fields whose values are searched too
-    bool missingDetails = false;   // only items with a required profile field or own field empty
-    settings::EffectiveProfile profile; // for missingDetails
+    bool missingDetails = false;         // only items with a required profile field or own field empty
+    settings::EffectiveProfile profile;  // for missingDetails
     QList<settings::OwnField> ownFields; // for missingDetails
 };
 
 // The list, ordered by name then id; whole (limit 0) or a page by offset.
-data::SqlQuery itemListQuery(const QString& businessId, const ItemFilter& filter, int limit = 0, int offset = 0);
+data::SqlQuery itemListQuery(const QString& businessId, const ItemFilter& filter, int limit = 0,
+                             int offset = 0);
 
 // The deep-page read: up to `limit` items after the given (name, id) in name order, by key rather than by
 // OFFSET, so a window deep in a long list costs as much as the first. Empty key: from the start.
-data::SqlQuery itemPageAfterQuery(const QString& businessId, const ItemFilter& filter, const QString& afterName,
-                                  const QString& afterId, int limit);
+data::SqlQuery itemPageAfterQuery(const QString& businessId, const ItemFilter& filter,
+                                  const QString& afterName, const QString& afterId, int limit);
 
 // The number of matching items (column "count").
 data::SqlQuery itemCountQuery(const QString& businessId, const ItemFilter& filter);
@@ -58,7 +59,8 @@ Result<host::Rows> itemsByIds(data::Adapter& adapter, const QString& businessId,
 
 // Distinct generic names of the business starting with the text (ignoring case), alphabetical, at most 8,
 // the exact text itself left out; nothing for an empty text.
-Result<QStringList> genericNameSuggestions(data::Adapter& adapter, const QString& businessId, const QString& prefix);
+Result<QStringList> genericNameSuggestions(data::Adapter& adapter, const QString& businessId,
+                                           const QString& prefix);
 
 // A LIKE pattern: the text with \, % and _ escaped by a backslash (for ESCAPE '\').
 QString escapeLike(const QString& text);

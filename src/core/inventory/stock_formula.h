@@ -27,13 +27,15 @@ namespace core::inventory {
 constexpr qsizetype kStockIdGroupSize = 500;
 
 // Rewrites stock_quantity and updated_at (= `now`) of the given items of the business from the formula,
-// set-based: one UPDATE per group of kStockIdGroupSize distinct non-empty ids for the products, and one
-// that zeroes the services whose stock is not 0. Ids of other businesses or unknown ids change nothing.
-// Runs inside the caller's write job; every operation that writes stock lines calls it after its writes.
+// set-based, never one statement per item: up to kStockIdGroupSize distinct non-empty ids, one UPDATE whose
+// sums walk each item's lines by index (the few items of one document); more ids, one UPDATE over one
+// aggregate of all the business's movements. Then one UPDATE zeroes the services whose stock is not 0. Ids of
+// other businesses or unknown ids change nothing. Runs inside the caller's write job; every operation that
+// writes stock lines calls it after its writes.
 Status recomputeItemStock(data::Executor& db, const QString& businessId, const QStringList& itemIds,
                           const QString& now);
 
-// As recomputeItemStock, for every item of the business, in one statement per kind.
+// As recomputeItemStock, for every item of the business, with the aggregate form.
 Status recomputeBusinessStock(data::Executor& db, const QString& businessId, const QString& now);
 
 // A read of what the formula gives for every item of the business without writing anything: columns id,

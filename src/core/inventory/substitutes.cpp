@@ -24,7 +24,8 @@ data::SqlQuery substitutesQuery(const QString& businessId, const QString& itemId
             {businessId, itemId, genericName, strength}};
 }
 
-QString substituteLabel(const settings::EffectiveProfile& profile, const QString& genericName, const QString& strength)
+QString substituteLabel(const settings::EffectiveProfile& profile, const QString& genericName,
+                        const QString& strength)
 {
     const QString name = genericName.trimmed();
     if (!profile.isShown(QStringLiteral("generic_name")) || name.isEmpty())

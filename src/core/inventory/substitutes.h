@@ -26,6 +26,7 @@ data::SqlQuery substitutesQuery(const QString& businessId, const QString& itemId
 
 // The label lists and search results show: the generic name, then ", " and the strength when the strength
 // field is shown and filled; empty when the generic-name field is hidden or the name is empty.
-QString substituteLabel(const settings::EffectiveProfile& profile, const QString& genericName, const QString& strength);
+QString substituteLabel(const settings::EffectiveProfile& profile, const QString& genericName,
+                        const QString& strength);
 
 } // namespace core::inventory

@@ -61,7 +61,8 @@ void TstDocumentTotals::billDiscountShares_data()
     QTest::addColumn<double>("amount");
     QTest::addColumn<CentsList>("shares");
 
-    QTest::newRow("1.00 over three lines of 1.00") << QList<double>{1, 1, 1} << 0.0 << 1.0 << CentsList{33, 34, 33};
+    QTest::newRow("1.00 over three lines of 1.00")
+        << QList<double>{1, 1, 1} << 0.0 << 1.0 << CentsList{33, 34, 33};
     QTest::newRow("amount capped at the nets") << QList<double>{2, 3} << 0.0 << 50.0 << CentsList{200, 300};
     QTest::newRow("percent capped at 100") << QList<double>{2, 3} << 250.0 << 0.0 << CentsList{200, 300};
     QTest::newRow("percent wins over amount") << QList<double>{10} << 10.0 << 5.0 << CentsList{100};
@@ -101,7 +102,8 @@ void TstDocumentTotals::lineRounding_data()
     QTest::addColumn<qint64>("amount");
 
     // 1.005 x 100 is 100.4999... in double precision: the product rounds down.
-    QTest::newRow("double product just below a half") << 1.0 << 1.005 << 0.0 << 0.0 << qint64(100) << qint64(100);
+    QTest::newRow("double product just below a half")
+        << 1.0 << 1.005 << 0.0 << 0.0 << qint64(100) << qint64(100);
     QTest::newRow("exact half rounds up") << 1.0 << 0.125 << 0.0 << 0.0 << qint64(13) << qint64(13);
     QTest::newRow("tax rounded per line") << 1.0 << 0.10 << 0.0 << 5.0 << qint64(10) << qint64(11);
     QTest::newRow("discount rounded per line") << 3.0 << 0.33 << 50.0 << 0.0 << qint64(99) << qint64(49);
@@ -148,7 +150,8 @@ void TstDocumentTotals::splitAmount_data()
     QTest::newRow("one keeps the amount") << 10.005 << QList<double>{3} << QList<double>{10.005};
     QTest::newRow("thirds") << 10.0 << QList<double>{1, 1, 1} << QList<double>{3.33, 3.34, 3.33};
     QTest::newRow("5 and 3 of 8") << 17.01 << QList<double>{5, 3} << QList<double>{10.63, 6.38};
-    QTest::newRow("fractional quantities") << 1.0 << QList<double>{0.5, 0.25, 0.25} << QList<double>{0.5, 0.25, 0.25};
+    QTest::newRow("fractional quantities")
+        << 1.0 << QList<double>{0.5, 0.25, 0.25} << QList<double>{0.5, 0.25, 0.25};
     QTest::newRow("zero quantities split by count") << 1.0 << QList<double>{0, 0} << QList<double>{0.5, 0.5};
     QTest::newRow("negative amount") << -1.0 << QList<double>{1, 1, 1} << QList<double>{-0.33, -0.34, -0.33};
 }

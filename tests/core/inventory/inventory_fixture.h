@@ -56,7 +56,10 @@ public:
                            values);
     }
 
-    host::Rows query(const QString& sql, const QJsonArray& params = {}) { return support::mustQuery(db(), sql, params); }
+    host::Rows query(const QString& sql, const QJsonArray& params = {})
+    {
+        return support::mustQuery(db(), sql, params);
+    }
 
     QVariant value(const QString& sql, const QJsonArray& params = {})
     {
@@ -71,7 +74,8 @@ public:
         fields.insert(QStringLiteral("name"), name);
         if (opening != 0)
             fields.insert(QStringLiteral("openingStock"), opening);
-        const core::Result<QString> id = core::inventory::createItem(adapter(), context(business), fields, assignOpening);
+        const core::Result<QString> id =
+            core::inventory::createItem(adapter(), context(business), fields, assignOpening);
         if (!id)
             qFatal("createItem failed: %s", qPrintable(id.error().message));
         return *id;
@@ -82,46 +86,58 @@ public:
                      const QString& batch = {}, const QString& business = kBusiness)
     {
         const QString invoice = newId();
-        insert(QStringLiteral("sale_invoices"), {{QStringLiteral("id"), invoice}, {QStringLiteral("user_id"), business},
-                                                 {QStringLiteral("status"), status}, {QStringLiteral("invoice_number"), invoice.left(8)}});
-        return line(QStringLiteral("sale_invoice_items"), QStringLiteral("invoice_id"), invoice, item, quantity, batch, business);
+        insert(QStringLiteral("sale_invoices"), {{QStringLiteral("id"), invoice},
+                                                 {QStringLiteral("user_id"), business},
+                                                 {QStringLiteral("status"), status},
+                                                 {QStringLiteral("invoice_number"), invoice.left(8)}});
+        return line(QStringLiteral("sale_invoice_items"), QStringLiteral("invoice_id"), invoice, item,
+                    quantity, batch, business);
     }
 
-    QString purchaseLine(const QString& item, double quantity, const QString& status = QStringLiteral("received"),
-                         const QString& batch = {}, const QJsonValue& received = QJsonValue::Null,
-                         const QJsonValue& receivedAt = QJsonValue::Null, const QJsonValue& stockOnReceipt = QJsonValue::Null,
-                         double price = 0)
+    QString purchaseLine(const QString& item, double quantity,
+                         const QString& status = QStringLiteral("received"), const QString& batch = {},
+                         const QJsonValue& received = QJsonValue::Null,
+                         const QJsonValue& receivedAt = QJsonValue::Null,
+                         const QJsonValue& stockOnReceipt = QJsonValue::Null, double price = 0)
     {
         const QString invoice = newId();
-        insert(QStringLiteral("purchase_invoices"),
-               {{QStringLiteral("id"), invoice}, {QStringLiteral("status"), status},
-                {QStringLiteral("received_at"), receivedAt}, {QStringLiteral("stock_on_receipt"), stockOnReceipt}});
-        const QString id = line(QStringLiteral("purchase_invoice_items"), QStringLiteral("invoice_id"), invoice, item,
-                                quantity, batch, kBusiness);
-        support::mustQuery(db(), QStringLiteral("UPDATE purchase_invoice_items SET received_quantity = ?, unit_price = ? WHERE id = ?"),
-                           {received, price, id});
+        insert(QStringLiteral("purchase_invoices"), {{QStringLiteral("id"), invoice},
+                                                     {QStringLiteral("status"), status},
+                                                     {QStringLiteral("received_at"), receivedAt},
+                                                     {QStringLiteral("stock_on_receipt"), stockOnReceipt}});
+        const QString id = line(QStringLiteral("purchase_invoice_items"), QStringLiteral("invoice_id"),
+                                invoice, item, quantity, batch, kBusiness);
+        support::mustQuery(
+            db(),
+            QStringLiteral(
+                "UPDATE purchase_invoice_items SET received_quantity = ?, unit_price = ? WHERE id = ?"),
+            {received, price, id});
         return id;
     }
 
     QString creditLine(const QString& item, double quantity, const QString& reason, const QString& batch = {})
     {
         const QString note = newId();
-        insert(QStringLiteral("credit_notes"), {{QStringLiteral("id"), note}, {QStringLiteral("reason"), reason}});
-        return line(QStringLiteral("credit_note_items"), QStringLiteral("credit_note_id"), note, item, quantity, batch, kBusiness);
+        insert(QStringLiteral("credit_notes"),
+               {{QStringLiteral("id"), note}, {QStringLiteral("reason"), reason}});
+        return line(QStringLiteral("credit_note_items"), QStringLiteral("credit_note_id"), note, item,
+                    quantity, batch, kBusiness);
     }
 
     QString returnLine(const QString& item, double quantity, const QString& batch = {})
     {
         const QString ret = newId();
         insert(QStringLiteral("purchase_returns"), {{QStringLiteral("id"), ret}});
-        return line(QStringLiteral("purchase_return_items"), QStringLiteral("return_id"), ret, item, quantity, batch, kBusiness);
+        return line(QStringLiteral("purchase_return_items"), QStringLiteral("return_id"), ret, item, quantity,
+                    batch, kBusiness);
     }
 
     QString estimateLine(const QString& item, double quantity)
     {
         const QString estimate = newId();
         insert(QStringLiteral("estimates"), {{QStringLiteral("id"), estimate}});
-        return line(QStringLiteral("estimate_items"), QStringLiteral("estimate_id"), estimate, item, quantity, {}, kBusiness);
+        return line(QStringLiteral("estimate_items"), QStringLiteral("estimate_id"), estimate, item, quantity,
+                    {}, kBusiness);
     }
 
     core::Status recompute(const QStringList& ids, const QString& business = kBusiness)
@@ -154,25 +170,30 @@ public:
             const double expected = row.value(u"formula_stock").toDouble();
             if (std::abs(cached - expected) > 0.0005)
                 return QStringLiteral("item %1: cached %2, formula %3").arg(id).arg(cached).arg(expected);
-            if (row.value(u"type").toString() != QLatin1String("service") && std::abs(perItem.value(id) - expected) > 0.0005)
-                return QStringLiteral("item %1: rows add up to %2, formula %3").arg(id).arg(perItem.value(id)).arg(expected);
+            if (row.value(u"type").toString() != QLatin1String("service") &&
+                std::abs(perItem.value(id) - expected) > 0.0005)
+                return QStringLiteral("item %1: rows add up to %2, formula %3")
+                    .arg(id)
+                    .arg(perItem.value(id))
+                    .arg(expected);
         }
         return {};
     }
 
 private:
-    QString line(const QString& table, const QString& parentColumn, const QString& parent, const QString& item,
-                 double quantity, const QString& batch, const QString& business)
+    QString line(const QString& table, const QString& parentColumn, const QString& parent,
+                 const QString& item, double quantity, const QString& batch, const QString& business)
     {
         const QString id = newId();
-        QJsonObject row{{QStringLiteral("id"), id},
-                        {QStringLiteral("user_id"), business},
-                        {parentColumn, parent},
-                        {QStringLiteral("item_id"), item},
-                        {QStringLiteral("item_name"), QString(QStringLiteral("line of ") + item.left(4))},
-                        {QStringLiteral("quantity"), quantity},
-                        {QStringLiteral("amount"), quantity * 2},
-                       {QStringLiteral("batch_id"), batch.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(batch)}};
+        QJsonObject row{
+            {QStringLiteral("id"), id},
+            {QStringLiteral("user_id"), business},
+            {parentColumn, parent},
+            {QStringLiteral("item_id"), item},
+            {QStringLiteral("item_name"), QString(QStringLiteral("line of ") + item.left(4))},
+            {QStringLiteral("quantity"), quantity},
+            {QStringLiteral("amount"), quantity * 2},
+            {QStringLiteral("batch_id"), batch.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(batch)}};
         if (table == QLatin1String("estimate_items"))
             row.remove(QStringLiteral("batch_id")); // estimates never name a batch
         insert(table, row);

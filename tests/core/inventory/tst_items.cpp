@@ -17,6 +17,7 @@ private Q_SLOTS:
     void stockFormulaPerDocumentKind();
     void serviceNeverHoldsStock();
     void recomputeIgnoresOtherBusinesses();
+    void recomputeOfManyItemsUsesTheSameFormula();
     void updateWritesTheChangeList();
     void updateWithoutChangeWritesNothing();
     void updateKeepsStockOnItsFormula();
@@ -74,9 +75,11 @@ void TstItems::stockFormulaPerDocumentKind()
     else if (kind == QLatin1String("purchase ordered"))
         f.purchaseLine(item, 5, QStringLiteral("ordered"));
     else if (kind == QLatin1String("purchase cancelled-received-at"))
-        f.purchaseLine(item, 5, QStringLiteral("cancelled"), {}, QJsonValue::Null, QStringLiteral("2026-08-01T00:00:00.000Z"));
+        f.purchaseLine(item, 5, QStringLiteral("cancelled"), {}, QJsonValue::Null,
+                       QStringLiteral("2026-08-01T00:00:00.000Z"));
     else if (kind == QLatin1String("purchase ordered-received-at"))
-        f.purchaseLine(item, 5, QStringLiteral("ordered"), {}, QJsonValue::Null, QStringLiteral("2026-08-01T00:00:00.000Z"));
+        f.purchaseLine(item, 5, QStringLiteral("ordered"), {}, QJsonValue::Null,
+                       QStringLiteral("2026-08-01T00:00:00.000Z"));
     else if (kind == QLatin1String("purchase received-on-receipt"))
         f.purchaseLine(item, 5, QStringLiteral("received"), {}, QJsonValue::Null, QJsonValue::Null, 1);
     else if (kind == QLatin1String("purchase partial-3"))
@@ -92,12 +95,16 @@ void TstItems::stockFormulaPerDocumentKind()
     else if (kind == QLatin1String("estimate"))
         f.estimateLine(item, 5);
     else if (kind == QLatin1String("history broken"))
-        f.insert(QStringLiteral("item_history"), {{QStringLiteral("item_id"), item}, {QStringLiteral("action"), QStringLiteral("stock_adjusted")},
-                                                  {QStringLiteral("new_values"), QStringLiteral("{\"adjustment\": 5")}});
+        f.insert(QStringLiteral("item_history"),
+                 {{QStringLiteral("item_id"), item},
+                  {QStringLiteral("action"), QStringLiteral("stock_adjusted")},
+                  {QStringLiteral("new_values"), QStringLiteral("{\"adjustment\": 5")}});
     else if (kind == QLatin1String("history moved"))
         for (const char* values : {"{\"adjustment\": 5}", "{\"adjustment\": -5}"})
-            f.insert(QStringLiteral("item_history"), {{QStringLiteral("item_id"), item}, {QStringLiteral("action"), QStringLiteral("batch_moved")},
-                                                      {QStringLiteral("new_values"), QLatin1String(values)}});
+            f.insert(QStringLiteral("item_history"),
+                     {{QStringLiteral("item_id"), item},
+                      {QStringLiteral("action"), QStringLiteral("batch_moved")},
+                      {QStringLiteral("new_values"), QLatin1String(values)}});
 
     QVERIFY(f.recompute({item, item, QString()}).ok());
     QCOMPARE(f.cachedStock(item), expected);
@@ -105,16 +112,19 @@ void TstItems::stockFormulaPerDocumentKind()
 
     // The whole-business form gives the same figure.
     support::mustQuery(f.db(), QStringLiteral("UPDATE items SET stock_quantity = 999"));
-    QVERIFY(f.adapter().write([&](core::data::Executor& tx) -> core::Status {
-        return recomputeBusinessStock(tx, InventoryFixture::kBusiness, core::Clock::timestamp());
-    }).ok());
+    QVERIFY(f.adapter()
+                .write([&](core::data::Executor& tx) -> core::Status {
+                    return recomputeBusinessStock(tx, InventoryFixture::kBusiness, core::Clock::timestamp());
+                })
+                .ok());
     QCOMPARE(f.cachedStock(item), expected);
 }
 
 void TstItems::serviceNeverHoldsStock()
 {
     InventoryFixture f;
-    const QString service = f.product(QStringLiteral("Repair"), 4, {{QStringLiteral("type"), QStringLiteral("service")}});
+    const QString service =
+        f.product(QStringLiteral("Repair"), 4, {{QStringLiteral("type"), QStringLiteral("service")}});
     QCOMPARE(f.cachedStock(service), 0.0);
     f.saleLine(service, 2);
     support::mustQuery(f.db(), QStringLiteral("UPDATE items SET stock_quantity = 7 WHERE id = ?"), {service});
@@ -133,11 +143,41 @@ void TstItems::recomputeIgnoresOtherBusinesses()
     QCOMPARE(f.cachedStock(theirs), 100.0); // another business's item is not touched
 }
 
+void TstItems::recomputeOfManyItemsUsesTheSameFormula()
+{
+    InventoryFixture f;
+    support::mustQuery(
+        f.db(),
+        QStringLiteral("WITH RECURSIVE n(x) AS (SELECT 0 UNION ALL SELECT x + 1 FROM n WHERE x < 599) "
+                       "INSERT INTO items (id, user_id, name, type, opening_stock, stock_quantity) "
+                       "SELECT printf('item-%03d', x), ?, 'Item', CASE WHEN x % 100 = 0 THEN 'service' "
+                       "ELSE 'product' END, x % 7, 999 FROM n"),
+        {InventoryFixture::kBusiness});
+    QStringList ids;
+    for (int i = 0; i < 600; ++i)
+        ids << QStringLiteral("item-%1").arg(i, 3, 10, QLatin1Char('0'));
+    f.saleLine(ids.at(5), 2);
+    f.saleLine(ids.at(7), 1, QStringLiteral("cancelled"));
+    f.purchaseLine(ids.at(9), 4, QStringLiteral("received"), {}, 3);
+    f.creditLine(ids.at(11), 2, QStringLiteral("return"));
+    f.returnLine(ids.at(13), 1);
+    QVERIFY(adjustStock(f.adapter(), f.context(), ids.at(15), 2.5).ok());
+    const QString theirs = f.product(QStringLiteral("Theirs"), 8, {}, InventoryFixture::kOther);
+    support::mustQuery(f.db(), QStringLiteral("UPDATE items SET stock_quantity = 999"));
+
+    QVERIFY(f.recompute(ids + QStringList{theirs}).ok()); // over 500 ids: the aggregate form
+    QCOMPARE(f.invariantBreach(), QString());
+    QCOMPARE(f.cachedStock(ids.at(5)), 3.0);
+    QCOMPARE(f.cachedStock(ids.at(0)), 0.0);
+    QCOMPARE(f.cachedStock(theirs), 999.0);
+}
+
 void TstItems::updateWritesTheChangeList()
 {
     InventoryFixture f;
     const QString item = f.product(QStringLiteral("Soap"), 0,
-                                   {{QStringLiteral("sku"), QStringLiteral("S-1")}, {QStringLiteral("salePrice"), 10},
+                                   {{QStringLiteral("sku"), QStringLiteral("S-1")},
+                                    {QStringLiteral("salePrice"), 10},
                                     {QStringLiteral("taxRate"), QJsonValue::Null}});
     QVERIFY(updateItem(f.adapter(), f.context(), item,
                        {{QStringLiteral("name"), QStringLiteral("Soap bar")},
@@ -150,36 +190,51 @@ void TstItems::updateWritesTheChangeList()
                         {QStringLiteral("trackingMode"), QStringLiteral("none")},
                         {QStringLiteral("unit"), QStringLiteral("pcs")}})
                 .ok());
-    const host::Rows rows = f.query(QStringLiteral("SELECT description, old_values, new_values FROM item_history "
-                                                   "WHERE item_id = ? AND action = 'updated'"), {item});
+    const host::Rows rows =
+        f.query(QStringLiteral("SELECT description, old_values, new_values FROM item_history "
+                               "WHERE item_id = ? AND action = 'updated'"),
+                {item});
     QCOMPARE(rows.size(), 1);
     QCOMPARE(rows.first().value(u"description").toString(),
-             QStringLiteral("Name: 'Soap' -> 'Soap bar', SKU: S-1 -> none, Description updated, Sale Price: 10 -> 12.5, "
-                            "Purchase Price: 0 -> 0, Tax Rate: 0% -> 5%, Brand: none -> Acme, "
-                            "Batch tracking: Same as the business -> Do not track batches"));
-    const QJsonObject newValues = QJsonDocument::fromJson(rows.first().value(u"new_values").toByteArray()).object();
+             QStringLiteral(
+                 "Name: 'Soap' -> 'Soap bar', SKU: S-1 -> none, Description updated, Sale Price: 10 -> 12.5, "
+                 "Purchase Price: 0 -> 0, Tax Rate: 0% -> 5%, Brand: none -> Acme, "
+                 "Batch tracking: Same as the business -> Do not track batches"));
+    const QJsonObject newValues =
+        QJsonDocument::fromJson(rows.first().value(u"new_values").toByteArray()).object();
     QCOMPARE(newValues.value(QStringLiteral("salePrice")).toDouble(), 12.5);
     QVERIFY(newValues.value(QStringLiteral("sku")).isNull());
     QVERIFY(!newValues.contains(QStringLiteral("unit")));
-    QCOMPARE(f.value(QStringLiteral("SELECT brand FROM items WHERE id = ?"), {item}).toString(), QStringLiteral("Acme"));
+    QCOMPARE(f.value(QStringLiteral("SELECT brand FROM items WHERE id = ?"), {item}).toString(),
+             QStringLiteral("Acme"));
 }
 
 void TstItems::updateWithoutChangeWritesNothing()
 {
     InventoryFixture f;
-    const QString item = f.product(QStringLiteral("Soap"), 0,
-                                   {{QStringLiteral("salePrice"), 10}, {QStringLiteral("brand"), QStringLiteral("Acme")}});
+    const QString item =
+        f.product(QStringLiteral("Soap"), 0,
+                  {{QStringLiteral("salePrice"), 10}, {QStringLiteral("brand"), QStringLiteral("Acme")}});
     const QVariant updatedAt = f.value(QStringLiteral("SELECT updated_at FROM items WHERE id = ?"), {item});
     core::Clock::fix(QDateTime(QDate(2026, 9, 1), QTime(8, 0), Qt::UTC));
     QVERIFY(updateItem(f.adapter(), f.context(), item,
-                       {{QStringLiteral("name"), QStringLiteral("Soap")}, {QStringLiteral("salePrice"), QStringLiteral("10")},
-                        {QStringLiteral("barcode"), QStringLiteral("")}, {QStringLiteral("mrp"), QJsonValue::Null},
-                        {QStringLiteral("brand"), QStringLiteral("Acme ")}, {QStringLiteral("customFields"), QJsonObject{}}})
+                       {{QStringLiteral("name"), QStringLiteral("Soap")},
+                        {QStringLiteral("salePrice"), QStringLiteral("10")},
+                        {QStringLiteral("barcode"), QStringLiteral("")},
+                        {QStringLiteral("mrp"), QJsonValue::Null},
+                        {QStringLiteral("brand"), QStringLiteral("Acme ")},
+                        {QStringLiteral("customFields"), QJsonObject{}}})
                 .ok());
-    QCOMPARE(f.value(QStringLiteral("SELECT COUNT(*) FROM item_history WHERE item_id = ? AND action = 'updated'"), {item}).toInt(), 0);
+    QCOMPARE(
+        f.value(QStringLiteral("SELECT COUNT(*) FROM item_history WHERE item_id = ? AND action = 'updated'"),
+                {item})
+            .toInt(),
+        0);
     QCOMPARE(f.value(QStringLiteral("SELECT updated_at FROM items WHERE id = ?"), {item}), updatedAt);
     // A gone item: nothing happens and nothing is reported.
-    QVERIFY(updateItem(f.adapter(), f.context(), InventoryFixture::newId(), {{QStringLiteral("name"), QStringLiteral("X")}}).ok());
+    QVERIFY(updateItem(f.adapter(), f.context(), InventoryFixture::newId(),
+                       {{QStringLiteral("name"), QStringLiteral("X")}})
+                .ok());
 }
 
 void TstItems::updateKeepsStockOnItsFormula()
@@ -190,7 +245,10 @@ void TstItems::updateKeepsStockOnItsFormula()
     QCOMPARE(f.cachedStock(item), 8.0);
     QVERIFY(f.recompute({item}).ok());
     QCOMPARE(f.cachedStock(item), 8.0);
-    QCOMPARE(f.value(QStringLiteral("SELECT description FROM item_history WHERE item_id = ? AND action = 'updated'"), {item}).toString(),
+    QCOMPARE(f.value(QStringLiteral(
+                         "SELECT description FROM item_history WHERE item_id = ? AND action = 'updated'"),
+                     {item})
+                 .toString(),
              QStringLiteral("Stock: 5 -> 8"));
     QCOMPARE(f.invariantBreach(), QString());
 }
@@ -199,14 +257,19 @@ void TstItems::updateRefusesBrokenRecords_data()
 {
     QTest::addColumn<QJsonObject>("fields");
     QTest::addColumn<QString>("message");
-    QTest::newRow("empty name") << QJsonObject{{QStringLiteral("name"), QStringLiteral(" ")}} << QStringLiteral("Item name is required");
-    QTest::newRow("negative price") << QJsonObject{{QStringLiteral("salePrice"), -1}} << QStringLiteral("Sale price must be positive");
+    QTest::newRow("empty name") << QJsonObject{{QStringLiteral("name"), QStringLiteral(" ")}}
+                                << QStringLiteral("Item name is required");
+    QTest::newRow("negative price") << QJsonObject{{QStringLiteral("salePrice"), -1}}
+                                    << QStringLiteral("Sale price must be positive");
     QTest::newRow("pack name as unit") << QJsonObject{{QStringLiteral("packUnit"), QStringLiteral("pcs")}}
                                        << QStringLiteral("The pack name must differ from the item's unit");
-    QTest::newRow("long own text") << QJsonObject{{QStringLiteral("customFields"), QJsonObject{{QStringLiteral("f1"), QString(201, QLatin1Char('x'))}}}}
+    QTest::newRow("long own text") << QJsonObject{{QStringLiteral("customFields"),
+                                                   QJsonObject{{QStringLiteral("f1"),
+                                                                QString(201, QLatin1Char('x'))}}}}
                                    << QStringLiteral("A text value is up to 200 characters.");
-    QTest::newRow("category of another business") << QJsonObject{{QStringLiteral("categoryId"), QStringLiteral("cat-other")}}
-                                                  << QStringLiteral("That category no longer exists.");
+    QTest::newRow("category of another business")
+        << QJsonObject{{QStringLiteral("categoryId"), QStringLiteral("cat-other")}}
+        << QStringLiteral("That category no longer exists.");
 }
 
 void TstItems::updateRefusesBrokenRecords()
@@ -214,14 +277,18 @@ void TstItems::updateRefusesBrokenRecords()
     QFETCH(QJsonObject, fields);
     QFETCH(QString, message);
     InventoryFixture f;
-    f.insert(QStringLiteral("categories"), {{QStringLiteral("id"), QStringLiteral("cat-other")}, {QStringLiteral("user_id"), InventoryFixture::kOther},
+    f.insert(QStringLiteral("categories"), {{QStringLiteral("id"), QStringLiteral("cat-other")},
+                                            {QStringLiteral("user_id"), InventoryFixture::kOther},
                                             {QStringLiteral("name"), QStringLiteral("Theirs")}});
     const QString item = f.product(QStringLiteral("Soap"));
     const core::Status status = updateItem(f.adapter(), f.context(), item, fields);
     QVERIFY(!status.ok());
     QCOMPARE(status.message(), message);
-    QCOMPARE(f.value(QStringLiteral("SELECT name || '/' || sale_price FROM items WHERE id = ?"), {item}).toString(), QStringLiteral("Soap/0.0"));
-    QCOMPARE(f.value(QStringLiteral("SELECT COUNT(*) FROM item_history WHERE action = 'updated'")).toInt(), 0);
+    QCOMPARE(f.value(QStringLiteral("SELECT name || '/' || sale_price FROM items WHERE id = ?"), {item})
+                 .toString(),
+             QStringLiteral("Soap/0.0"));
+    QCOMPARE(f.value(QStringLiteral("SELECT COUNT(*) FROM item_history WHERE action = 'updated'")).toInt(),
+             0);
 }
 
 void TstItems::deleteKeepsDocumentLines()
@@ -232,17 +299,20 @@ void TstItems::deleteKeepsDocumentLines()
     const QString estimate = f.estimateLine(item, 1);
     QVERIFY(deleteItem(f.adapter(), f.context(), item, false).ok());
 
-    const host::Rows lines = f.query(QStringLiteral("SELECT item_id, item_name, amount FROM sale_invoice_items WHERE id = ?"), {sale});
+    const host::Rows lines = f.query(
+        QStringLiteral("SELECT item_id, item_name, amount FROM sale_invoice_items WHERE id = ?"), {sale});
     QCOMPARE(lines.size(), 1);
     QVERIFY(lines.first().value(u"item_id").isNull());
     QCOMPARE(lines.first().value(u"amount").toDouble(), 4.0);
     QVERIFY(!lines.first().value(u"item_name").toString().isEmpty());
     QVERIFY(f.value(QStringLiteral("SELECT item_id FROM estimate_items WHERE id = ?"), {estimate}).isNull());
     QCOMPARE(f.value(QStringLiteral("SELECT COUNT(*) FROM items")).toInt(), 0);
-    const host::Rows history = f.query(QStringLiteral("SELECT action FROM item_history WHERE item_id = ?"), {item});
+    const host::Rows history =
+        f.query(QStringLiteral("SELECT action FROM item_history WHERE item_id = ?"), {item});
     QCOMPARE(history.size(), 1);
     QCOMPARE(history.first().value(u"action").toString(), QStringLiteral("deleted"));
-    QCOMPARE(f.value(QStringLiteral("SELECT entity_type FROM trash WHERE record_id = ?"), {item}).toString(), QStringLiteral("item"));
+    QCOMPARE(f.value(QStringLiteral("SELECT entity_type FROM trash WHERE record_id = ?"), {item}).toString(),
+             QStringLiteral("item"));
 }
 
 void TstItems::anotherBusinessItemIsNotFound()
@@ -252,8 +322,13 @@ void TstItems::anotherBusinessItemIsNotFound()
     QVERIFY(deleteItem(f.adapter(), f.context(), theirs, false).error().is(core::ErrorCode::NotFound));
     QVERIFY(toggleItemActive(f.adapter(), f.context(), theirs, false).error().is(core::ErrorCode::NotFound));
     QVERIFY(adjustStock(f.adapter(), f.context(), theirs, 5).error().is(core::ErrorCode::NotFound));
-    QVERIFY(updateItem(f.adapter(), f.context(), theirs, {{QStringLiteral("name"), QStringLiteral("Mine now")}}).ok());
-    QCOMPARE(f.value(QStringLiteral("SELECT name || '/' || is_active || '/' || stock_quantity FROM items WHERE id = ?"), {theirs}).toString(),
+    QVERIFY(
+        updateItem(f.adapter(), f.context(), theirs, {{QStringLiteral("name"), QStringLiteral("Mine now")}})
+            .ok());
+    QCOMPARE(f.value(QStringLiteral(
+                         "SELECT name || '/' || is_active || '/' || stock_quantity FROM items WHERE id = ?"),
+                     {theirs})
+                 .toString(),
              QStringLiteral("Theirs/1/8.0"));
 }
 
@@ -261,13 +336,17 @@ void TstItems::adjustStockRecordsTheChange()
 {
     InventoryFixture f;
     const QString item = f.product(QStringLiteral("Soap"), 3);
-    const core::Result<double> after = adjustStock(f.adapter(), f.context(), item, 2.5, QStringLiteral("found"));
+    const core::Result<double> after =
+        adjustStock(f.adapter(), f.context(), item, 2.5, QStringLiteral("found"));
     QVERIFY(after.ok());
     QCOMPARE(*after, 5.5);
-    const host::Rows rows = f.query(QStringLiteral("SELECT description, new_values FROM item_history WHERE action = 'stock_adjusted'"));
+    const host::Rows rows = f.query(
+        QStringLiteral("SELECT description, new_values FROM item_history WHERE action = 'stock_adjusted'"));
     QCOMPARE(rows.size(), 1);
-    QCOMPARE(rows.first().value(u"description").toString(), QString::fromUtf8("Stock adjusted for \"Soap\": 3 \u2192 5.5 (+2.5)"));
-    const QJsonObject values = QJsonDocument::fromJson(rows.first().value(u"new_values").toByteArray()).object();
+    QCOMPARE(rows.first().value(u"description").toString(),
+             QString::fromUtf8("Stock adjusted for \"Soap\": 3 \u2192 5.5 (+2.5)"));
+    const QJsonObject values =
+        QJsonDocument::fromJson(rows.first().value(u"new_values").toByteArray()).object();
     QCOMPARE(values.value(QStringLiteral("adjustment")).toDouble(), 2.5);
     QCOMPARE(values.value(QStringLiteral("reason")).toString(), QStringLiteral("found"));
     QVERIFY(!adjustStock(f.adapter(), f.context(), item, 0).ok());
@@ -278,7 +357,8 @@ void TstItems::searchTreatsPercentAsWildcardExceptInGenericName()
 {
     InventoryFixture f;
     const QString wildcard = f.product(QStringLiteral("Cream 50 ml"));
-    const QString generic = f.product(QStringLiteral("Tonic"), 0, {{QStringLiteral("genericName"), QStringLiteral("Cocoa 50% extract")}});
+    const QString generic = f.product(QStringLiteral("Tonic"), 0,
+                                      {{QStringLiteral("genericName"), QStringLiteral("Cocoa 50% extract")}});
     f.product(QStringLiteral("Soap 5"));
     f.product(QStringLiteral("Cream 50 ml"), 0, {}, InventoryFixture::kOther);
 
@@ -294,7 +374,8 @@ void TstItems::searchTreatsPercentAsWildcardExceptInGenericName()
     filter.search = QStringLiteral("a_50");
     filter.searchGenericName = true;
     const core::data::SqlQuery literal = itemListQuery(InventoryFixture::kBusiness, filter);
-    QCOMPARE(f.query(literal.sql, literal.params).size(), 0); // "_" is literal in the generic name, and no name has "a?50"
+    QCOMPARE(f.query(literal.sql, literal.params).size(),
+             0); // "_" is literal in the generic name, and no name has "a?50"
     const core::data::SqlQuery count = itemCountQuery(InventoryFixture::kBusiness, ItemFilter{});
     QCOMPARE(f.query(count.sql, count.params).first().value(u"count").toInt(), 3);
 }
@@ -311,7 +392,8 @@ void TstItems::pagesByKeyMatchPagesByOffset()
     QStringList byKey;
     QString name, id;
     for (;;) {
-        const core::data::SqlQuery page = itemPageAfterQuery(InventoryFixture::kBusiness, filter, name, id, 3);
+        const core::data::SqlQuery page =
+            itemPageAfterQuery(InventoryFixture::kBusiness, filter, name, id, 3);
         const host::Rows rows = f.query(page.sql, page.params);
         if (rows.isEmpty())
             break;
@@ -336,7 +418,9 @@ void TstItems::ownFieldSearchAndMissingDetails()
     shelf.name = QStringLiteral("Shelf");
     shelf.search = true;
     shelf.state = core::settings::FieldState::Required;
-    const QString onShelf = f.product(QStringLiteral("Rice"), 0, {{QStringLiteral("customFields"), QJsonObject{{QStringLiteral("shelf"), QStringLiteral("Aisle 7")}}}});
+    const QString onShelf = f.product(QStringLiteral("Rice"), 0,
+                                      {{QStringLiteral("customFields"),
+                                        QJsonObject{{QStringLiteral("shelf"), QStringLiteral("Aisle 7")}}}});
     const QString bare = f.product(QStringLiteral("Beans"));
 
     ItemFilter filter;
@@ -362,11 +446,15 @@ void TstItems::ownFieldSearchAndMissingDetails()
 void TstItems::findItemByCode()
 {
     InventoryFixture f;
-    const QString bySku = f.product(QStringLiteral("By SKU"), 0, {{QStringLiteral("sku"), QStringLiteral("AB-12")}});
-    const QString byBarcode = f.product(QStringLiteral("By barcode"), 0, {{QStringLiteral("barcode"), QStringLiteral("ab-12")}});
-    const QString inactive = f.product(QStringLiteral("Old"), 0, {{QStringLiteral("barcode"), QStringLiteral("999")}});
+    const QString bySku =
+        f.product(QStringLiteral("By SKU"), 0, {{QStringLiteral("sku"), QStringLiteral("AB-12")}});
+    const QString byBarcode =
+        f.product(QStringLiteral("By barcode"), 0, {{QStringLiteral("barcode"), QStringLiteral("ab-12")}});
+    const QString inactive =
+        f.product(QStringLiteral("Old"), 0, {{QStringLiteral("barcode"), QStringLiteral("999")}});
     QVERIFY(toggleItemActive(f.adapter(), f.context(), inactive, false).ok());
-    f.product(QStringLiteral("Theirs"), 0, {{QStringLiteral("barcode"), QStringLiteral("777")}}, InventoryFixture::kOther);
+    f.product(QStringLiteral("Theirs"), 0, {{QStringLiteral("barcode"), QStringLiteral("777")}},
+              InventoryFixture::kOther);
 
     auto found = [&](const QString& code) {
         const auto row = core::inventory::findItemByCode(f.adapter(), InventoryFixture::kBusiness, code);
@@ -385,8 +473,12 @@ void TstItems::genericNameSuggestions()
     InventoryFixture f;
     for (const char* name : {"Paracetamol", "Paracetamol", "Pantoprazole", "para_x", "Ibuprofen"})
         f.product(QStringLiteral("P"), 0, {{QStringLiteral("genericName"), QLatin1String(name)}});
-    auto suggest = [&](const QString& text) { return *core::inventory::genericNameSuggestions(f.adapter(), InventoryFixture::kBusiness, text); };
-    QCOMPARE(suggest(QStringLiteral("pa")), (QStringList{QStringLiteral("Pantoprazole"), QStringLiteral("Paracetamol"), QStringLiteral("para_x")}));
+    auto suggest = [&](const QString& text) {
+        return *core::inventory::genericNameSuggestions(f.adapter(), InventoryFixture::kBusiness, text);
+    };
+    QCOMPARE(suggest(QStringLiteral("pa")),
+             (QStringList{QStringLiteral("Pantoprazole"), QStringLiteral("Paracetamol"),
+                          QStringLiteral("para_x")}));
     QCOMPARE(suggest(QStringLiteral("para_")), QStringList{QStringLiteral("para_x")});
     QCOMPARE(suggest(QStringLiteral("Paracetamol")), QStringList());
     QCOMPARE(suggest(QString()), QStringList());
@@ -396,16 +488,22 @@ void TstItems::substitutesMatchNormalisedNames()
 {
     InventoryFixture f;
     auto med = [&](const QString& name, const QString& generic, const QString& strength, double stock) {
-        return f.product(name, stock, {{QStringLiteral("genericName"), generic}, {QStringLiteral("strength"), strength}});
+        return f.product(name, stock,
+                         {{QStringLiteral("genericName"), generic}, {QStringLiteral("strength"), strength}});
     };
-    const QString asked = med(QStringLiteral("Calpol"), QStringLiteral("Paracetamol"), QStringLiteral("500 mg"), 0);
-    const QString out = med(QStringLiteral("A-Para"), QStringLiteral("PARA CETAMOL"), QStringLiteral("500 MG"), 0);
-    const QString in = med(QStringLiteral("Z-Para"), QStringLiteral("paracetamol"), QStringLiteral("500mg"), 3);
+    const QString asked =
+        med(QStringLiteral("Calpol"), QStringLiteral("Paracetamol"), QStringLiteral("500 mg"), 0);
+    const QString out =
+        med(QStringLiteral("A-Para"), QStringLiteral("PARA CETAMOL"), QStringLiteral("500 MG"), 0);
+    const QString in =
+        med(QStringLiteral("Z-Para"), QStringLiteral("paracetamol"), QStringLiteral("500mg"), 3);
     med(QStringLiteral("Strong"), QStringLiteral("paracetamol"), QStringLiteral("650 mg"), 3);
-    const QString gone = med(QStringLiteral("Gone"), QStringLiteral("paracetamol"), QStringLiteral("500mg"), 3);
+    const QString gone =
+        med(QStringLiteral("Gone"), QStringLiteral("paracetamol"), QStringLiteral("500mg"), 3);
     QVERIFY(toggleItemActive(f.adapter(), f.context(), gone, false).ok());
 
-    const core::data::SqlQuery q = substitutesQuery(InventoryFixture::kBusiness, asked, QStringLiteral("Paracetamol"), QStringLiteral("500 mg"));
+    const core::data::SqlQuery q = substitutesQuery(InventoryFixture::kBusiness, asked,
+                                                    QStringLiteral("Paracetamol"), QStringLiteral("500 mg"));
     QStringList ids;
     for (const host::Row& row : f.query(q.sql, q.params))
         ids << row.value(u"id").toString();
@@ -415,7 +513,8 @@ void TstItems::substitutesMatchNormalisedNames()
     const QString plain = med(QStringLiteral("Plain"), QStringLiteral("Zinc"), QString(), 0);
     const QString plain2 = med(QStringLiteral("Plain 2"), QStringLiteral("zinc"), QString(), 0);
     med(QStringLiteral("Dosed"), QStringLiteral("zinc"), QStringLiteral("10 mg"), 0);
-    const core::data::SqlQuery z = substitutesQuery(InventoryFixture::kBusiness, plain, QStringLiteral("Zinc"), QString());
+    const core::data::SqlQuery z =
+        substitutesQuery(InventoryFixture::kBusiness, plain, QStringLiteral("Zinc"), QString());
     const host::Rows zinc = f.query(z.sql, z.params);
     QCOMPARE(zinc.size(), 1);
     QCOMPARE(zinc.first().value(u"id").toString(), plain2);
@@ -424,22 +523,28 @@ void TstItems::substitutesMatchNormalisedNames()
 void TstItems::bulkPercentStoresUnroundedProduct()
 {
     InventoryFixture f;
-    const QString item = f.product(QStringLiteral("Soap"), 0, {{QStringLiteral("salePrice"), 9.99}, {QStringLiteral("purchasePrice"), 5}});
+    const QString item =
+        f.product(QStringLiteral("Soap"), 0,
+                  {{QStringLiteral("salePrice"), 9.99}, {QStringLiteral("purchasePrice"), 5}});
     BulkItemUpdate update;
     update.priceTarget = BulkItemUpdate::PriceTarget::SalePrice;
     update.value = 10;
     const auto result = bulkUpdateItems(f.adapter(), f.context(), {item}, update);
     QVERIFY(result.ok());
     QCOMPARE(result->updated, 1);
-    QCOMPARE(f.value(QStringLiteral("SELECT sale_price FROM items WHERE id = ?"), {item}).toDouble(), 9.99 * (1 + 10 / 100.0));
-    QCOMPARE(f.value(QStringLiteral("SELECT purchase_price FROM items WHERE id = ?"), {item}).toDouble(), 5.0);
+    QCOMPARE(f.value(QStringLiteral("SELECT sale_price FROM items WHERE id = ?"), {item}).toDouble(),
+             9.99 * (1 + 10 / 100.0));
+    QCOMPARE(f.value(QStringLiteral("SELECT purchase_price FROM items WHERE id = ?"), {item}).toDouble(),
+             5.0);
 
     update.priceChange = BulkItemUpdate::PriceChange::FixedAmount;
     update.priceTarget = BulkItemUpdate::PriceTarget::Both;
     update.value = -6;
     QVERIFY(bulkUpdateItems(f.adapter(), f.context(), {item}, update).ok());
-    QCOMPARE(f.value(QStringLiteral("SELECT purchase_price FROM items WHERE id = ?"), {item}).toDouble(), 0.0);
-    QVERIFY(std::abs(f.value(QStringLiteral("SELECT sale_price FROM items WHERE id = ?"), {item}).toDouble() - 4.989) < 1e-9);
+    QCOMPARE(f.value(QStringLiteral("SELECT purchase_price FROM items WHERE id = ?"), {item}).toDouble(),
+             0.0);
+    QVERIFY(std::abs(f.value(QStringLiteral("SELECT sale_price FROM items WHERE id = ?"), {item}).toDouble() -
+                     4.989) < 1e-9);
     update.value = 0;
     QVERIFY(bulkUpdateItems(f.adapter(), f.context(), {item}, update).error().is(core::ErrorCode::Invalid));
 }
@@ -460,7 +565,8 @@ void TstItems::bulkReportsItemsItCouldNotUpdate()
     QCOMPARE(result->failures.size(), 1);
     QCOMPARE(result->failures.first().itemId, theirs);
     QCOMPARE(f.value(QStringLiteral("SELECT COUNT(*) FROM items WHERE is_active = 0")).toInt(), 205);
-    QCOMPARE(f.value(QStringLiteral("SELECT COUNT(*) FROM item_history WHERE action <> 'created'")).toInt(), 0);
+    QCOMPARE(f.value(QStringLiteral("SELECT COUNT(*) FROM item_history WHERE action <> 'created'")).toInt(),
+             0);
 }
 
 void TstItems::deletingCategoryUnlinksItsItems()
@@ -472,7 +578,9 @@ void TstItems::deletingCategoryUnlinksItsItems()
     const QString item = f.product(QStringLiteral("Soap"), 0, {{QStringLiteral("categoryId"), *category}});
     QVERIFY(updateCategory(f.adapter(), f.context(), *category, QStringLiteral("Bath"), std::nullopt).ok());
     QCOMPARE(f.value(QStringLiteral("SELECT name FROM categories")).toString(), QStringLiteral("Bath"));
-    QVERIFY(deleteCategory(f.adapter(), f.context(InventoryFixture::kOther), *category, false).error().is(core::ErrorCode::NotFound));
+    QVERIFY(deleteCategory(f.adapter(), f.context(InventoryFixture::kOther), *category, false)
+                .error()
+                .is(core::ErrorCode::NotFound));
     QVERIFY(deleteCategory(f.adapter(), f.context(), *category, false).ok());
     QVERIFY(f.value(QStringLiteral("SELECT category_id FROM items WHERE id = ?"), {item}).isNull());
     QCOMPARE(f.value(QStringLiteral("SELECT COUNT(*) FROM categories")).toInt(), 0);

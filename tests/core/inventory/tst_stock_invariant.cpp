@@ -46,21 +46,26 @@ void TstStockInvariant::randomOperationsKeepStockOnItsFormula()
     QStringList items;
     QStringList services;
     for (int i = 0; i < 6; ++i) {
-        QJsonObject fields{{QStringLiteral("name"), QStringLiteral("Item %1").arg(i)}, {QStringLiteral("openingStock"), pick(20)}};
+        QJsonObject fields{{QStringLiteral("name"), QStringLiteral("Item %1").arg(i)},
+                           {QStringLiteral("openingStock"), pick(20)}};
         if (i == 5)
             fields.insert(QStringLiteral("trackingMode"), QStringLiteral("none"));
         if (i % 2 == 0)
             fields.insert(QStringLiteral("batchNumber"), QStringLiteral("OPEN-%1").arg(i));
         items << *createItem(f.adapter(), ctx, fields, i % 2 == 0);
     }
-    services << *createItem(f.adapter(), ctx, {{QStringLiteral("name"), QStringLiteral("Service")}, {QStringLiteral("type"), QStringLiteral("service")}}, false);
+    services << *createItem(f.adapter(), ctx,
+                            {{QStringLiteral("name"), QStringLiteral("Service")},
+                             {QStringLiteral("type"), QStringLiteral("service")}},
+                            false);
     f.product(QStringLiteral("Other business"), 5, {}, InventoryFixture::kOther);
-    const QStringList expiries{QString(), QStringLiteral("2026-06-30"), QStringLiteral("2026-12-31"), QStringLiteral("2027-06-30"),
-                               QStringLiteral("2028-01-31")};
+    const QStringList expiries{QString(), QStringLiteral("2026-06-30"), QStringLiteral("2026-12-31"),
+                               QStringLiteral("2027-06-30"), QStringLiteral("2028-01-31")};
 
     auto batchesOf = [&](const QString& item) {
         QStringList ids{QString()};
-        for (const host::Row& row : f.query(QStringLiteral("SELECT id FROM item_batches WHERE item_id = ? ORDER BY id"), {item}))
+        for (const host::Row& row :
+             f.query(QStringLiteral("SELECT id FROM item_batches WHERE item_id = ? ORDER BY id"), {item}))
             ids << row.value(u"id").toString();
         return ids;
     };
@@ -77,7 +82,9 @@ void TstStockInvariant::randomOperationsKeepStockOnItsFormula()
         case 0: {
             BatchAdjustment a;
             a.itemId = item;
-            a.newBatch = BatchDetails{QStringLiteral("B%1").arg(pick(4)), {}, expiries.at(pick(expiries.size())),
+            a.newBatch = BatchDetails{QStringLiteral("B%1").arg(pick(4)),
+                                      {},
+                                      expiries.at(pick(expiries.size())),
                                       pick(2) ? std::optional<double>(10 + pick(3)) : std::nullopt};
             a.delta = quantity();
             what = QStringLiteral("adjust new batch +%1").arg(a.delta);
@@ -96,7 +103,8 @@ void TstStockInvariant::randomOperationsKeepStockOnItsFormula()
         }
         case 2:
             what = QStringLiteral("adjustStock");
-            (void)adjustStock(f.adapter(), ctx, item, pick(2) ? quantity() : -quantity(), QStringLiteral("random"));
+            (void)adjustStock(f.adapter(), ctx, item, pick(2) ? quantity() : -quantity(),
+                              QStringLiteral("random"));
             break;
         case 3:
             what = QStringLiteral("move %1 -> %2").arg(batch, other);
@@ -104,7 +112,9 @@ void TstStockInvariant::randomOperationsKeepStockOnItsFormula()
             break;
         case 4:
             what = QStringLiteral("assign");
-            (void)assignToBatch(f.adapter(), ctx, item, quantity(), BatchDetails{QStringLiteral("A%1").arg(pick(3)), {}, expiries.at(pick(expiries.size())), {}});
+            (void)assignToBatch(
+                f.adapter(), ctx, item, quantity(),
+                BatchDetails{QStringLiteral("A%1").arg(pick(3)), {}, expiries.at(pick(expiries.size())), {}});
             break;
         case 5:
             what = QStringLiteral("write off %1").arg(batch);
@@ -132,7 +142,8 @@ void TstStockInvariant::randomOperationsKeepStockOnItsFormula()
                 line.batchId = batch;
             what = QStringLiteral("sale of %1").arg(line.quantity);
             (void)f.adapter().write([&](core::data::Executor& tx) -> core::Status {
-                const core::Result<Allocation> split = allocateBatches(tx, InventoryFixture::kBusiness, {line, line}, options);
+                const core::Result<Allocation> split =
+                    allocateBatches(tx, InventoryFixture::kBusiness, {line, line}, options);
                 if (!split)
                     return split.error();
                 const QString invoice = InventoryFixture::newId();
@@ -142,10 +153,13 @@ void TstStockInvariant::randomOperationsKeepStockOnItsFormula()
                 if (!done)
                     return done.error();
                 for (const SaleLine& part : split->lines) {
-                    done = tx.execute(QStringLiteral("INSERT INTO sale_invoice_items (id, user_id, invoice_id, item_id, quantity, amount, batch_id) "
+                    done = tx.execute(QStringLiteral("INSERT INTO sale_invoice_items (id, user_id, "
+                                                     "invoice_id, item_id, quantity, amount, batch_id) "
                                                      "VALUES (?, ?, ?, ?, ?, ?, ?)"),
-                                      {InventoryFixture::newId(), InventoryFixture::kBusiness, invoice, part.itemId, part.quantity,
-                                       part.amount, part.batchId && !part.batchId->isEmpty() ? QJsonValue(*part.batchId) : QJsonValue()});
+                                      {InventoryFixture::newId(), InventoryFixture::kBusiness, invoice,
+                                       part.itemId, part.quantity, part.amount,
+                                       part.batchId && !part.batchId->isEmpty() ? QJsonValue(*part.batchId)
+                                                                                : QJsonValue()});
                     if (!done)
                         return done.error();
                 }
@@ -155,15 +169,19 @@ void TstStockInvariant::randomOperationsKeepStockOnItsFormula()
         }
         case 9: {
             what = QStringLiteral("purchase into %1").arg(batch);
-            f.purchaseLine(item, quantity(), pick(4) ? QStringLiteral("received") : QStringLiteral("ordered"), batch);
+            f.purchaseLine(item, quantity(), pick(4) ? QStringLiteral("received") : QStringLiteral("ordered"),
+                           batch);
             QVERIFY(f.recompute({item}).ok());
             break;
         }
         case 10: {
             what = QStringLiteral("cancel a sale");
-            const QVariant invoice = f.value(QStringLiteral("SELECT id FROM sale_invoices WHERE status = 'unpaid' LIMIT 1"));
+            const QVariant invoice =
+                f.value(QStringLiteral("SELECT id FROM sale_invoices WHERE status = 'unpaid' LIMIT 1"));
             if (!invoice.isNull()) {
-                support::mustQuery(f.db(), QStringLiteral("UPDATE sale_invoices SET status = 'cancelled' WHERE id = ?"), {invoice.toString()});
+                support::mustQuery(
+                    f.db(), QStringLiteral("UPDATE sale_invoices SET status = 'cancelled' WHERE id = ?"),
+                    {invoice.toString()});
                 QVERIFY(f.recompute(items + services).ok());
             }
             break;
@@ -171,12 +189,19 @@ void TstStockInvariant::randomOperationsKeepStockOnItsFormula()
         }
         trail << QStringLiteral("%1: %2 on %3").arg(step).arg(what, item.left(8));
         const QString breach = f.invariantBreach();
-        QVERIFY2(breach.isEmpty(), qPrintable(QStringLiteral("seed %1, after %2: %3\n%4")
-                                                  .arg(seed).arg(trail.last(), breach, trail.mid(std::max<qsizetype>(0, trail.size() - 8)).join(QLatin1Char('\n')))));
+        QVERIFY2(breach.isEmpty(),
+                 qPrintable(
+                     QStringLiteral("seed %1, after %2: %3\n%4")
+                         .arg(seed)
+                         .arg(trail.last(), breach,
+                              trail.mid(std::max<qsizetype>(0, trail.size() - 8)).join(QLatin1Char('\n')))));
     }
     QCOMPARE(f.cachedStock(services.first()), 0.0);
-    QVERIFY2(f.value(QStringLiteral("SELECT COUNT(*) FROM item_history WHERE action IN ('stock_adjusted', 'batch_moved')")).toInt() > 0,
-             qPrintable(QStringLiteral("seed %1: no stock movement was written").arg(seed)));
+    QVERIFY2(
+        f.value(QStringLiteral(
+                    "SELECT COUNT(*) FROM item_history WHERE action IN ('stock_adjusted', 'batch_moved')"))
+                .toInt() > 0,
+        qPrintable(QStringLiteral("seed %1: no stock movement was written").arg(seed)));
 }
 
 QTEST_GUILESS_MAIN(TstStockInvariant)
