@@ -1,0 +1,178 @@
+#include "item_queries.h"
+
+#include "core/data/adapter.h"
+#include "core/settings/item_profile_conditions.h"
+
+#include <QSet>
+#include <algorithm>
+
+namespace core::inventory {
+
+namespace {
+
+// The WHERE clause (without the word) over items aliased i, and its values.
+data::SqlCondition filterCondition(const QString& businessId, const ItemFilter& filter)
+{
+    QStringList parts{QStringLiteral("i.user_id = ?")};
+    QJsonArray params{businessId};
+    auto add = [&](const data::SqlCondition& condition) {
+        if (condition.sql.isEmpty())
+            return;
+        parts << condition.sql;
+        for (const QJsonValue& v : condition.params)
+            params.append(v);
+    };
+    if (!filter.categoryId.isEmpty())
+        add({QStringLiteral("i.category_id = ?"), {filter.categoryId}});
+    if (!filter.type.isEmpty())
+        add({QStringLiteral("i.type = ?"), {filter.type}});
+    if (filter.isActive)
+        add({QStringLiteral("i.is_active = ?"), {*filter.isActive ? 1 : 0}});
+    if (filter.lowStock)
+        add({QStringLiteral("(i.type = 'product' AND i.stock_quantity <= i.low_stock_alert)"), {}});
+    if (filter.outOfStock)
+        add({QStringLiteral("(i.type = 'product' AND i.stock_quantity <= 0)"), {}});
+    const QString term = filter.search.trimmed();
+    if (!term.isEmpty()) {
+        const QString wrapped = QLatin1Char('%') + term + QLatin1Char('%');
+        QStringList alternatives{QStringLiteral("i.name LIKE ?"), QStringLiteral("i.sku LIKE ?")};
+        QJsonArray values{wrapped, wrapped};
+        if (filter.searchGenericName) {
+            alternatives << QStringLiteral("i.generic_name LIKE ? ESCAPE '\\'");
+            values.append(settings::containsPattern(term));
+        }
+        const data::SqlCondition own =
+            settings::ownFieldSearchCondition(filter.ownSearch, term, QStringLiteral("i"));
+        if (!own.sql.isEmpty()) {
+            alternatives << own.sql;
+            for (const QJsonValue& v : own.params)
+                values.append(v);
+        }
+        add({QLatin1Char('(') + alternatives.join(QStringLiteral(" OR ")) + QLatin1Char(')'), values});
+    }
+    if (filter.missingDetails) {
+        const data::SqlCondition missing =
+            settings::missingDetailsCondition(filter.profile, filter.ownFields, QStringLiteral("i"));
+        // Nothing required: nothing can be missing.
+        add(missing.sql.isEmpty() ? data::SqlCondition{QStringLiteral("0"), {}} : missing);
+    }
+    return {parts.join(QStringLiteral(" AND ")), params};
+}
+
+} // namespace
+
+QString escapeLike(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        if (c == QLatin1Char('\\') || c == QLatin1Char('%') || c == QLatin1Char('_'))
+            out.append(QLatin1Char('\\'));
+        out.append(c);
+    }
+    return out;
+}
+
+data::SqlQuery itemListQuery(const QString& businessId, const ItemFilter& filter, int limit, int offset)
+{
+    data::SqlCondition where = filterCondition(businessId, filter);
+    QString sql = QStringLiteral("SELECT i.* FROM items i WHERE %1 ORDER BY i.name, i.id").arg(where.sql);
+    if (limit > 0) {
+        sql += QStringLiteral(" LIMIT ? OFFSET ?");
+        where.params.append(limit);
+        where.params.append(std::max(offset, 0));
+    }
+    return {sql, where.params};
+}
+
+data::SqlQuery itemPageAfterQuery(const QString& businessId, const ItemFilter& filter,
+                                  const QString& afterName, const QString& afterId, int limit)
+{
+    data::SqlCondition where = filterCondition(businessId, filter);
+    if (!afterId.isEmpty()) {
+        where.sql += QStringLiteral(" AND (i.name > ? OR (i.name = ? AND i.id > ?))");
+        where.params.append(afterName);
+        where.params.append(afterName);
+        where.params.append(afterId);
+    }
+    where.params.append(std::max(limit, 1));
+    return {QStringLiteral("SELECT i.* FROM items i WHERE %1 ORDER BY i.name, i.id LIMIT ?").arg(where.sql),
+            where.params};
+}
+
+data::SqlQuery itemCountQuery(const QString& businessId, const ItemFilter& filter)
+{
+    const data::SqlCondition where = filterCondition(businessId, filter);
+    return {QStringLiteral("SELECT COUNT(*) AS count FROM items i WHERE %1").arg(where.sql), where.params};
+}
+
+Result<std::optional<host::Row>> findItemByCode(data::Adapter& adapter, const QString& businessId,
+                                                const QString& code)
+{
+    const QString trimmed = code.trimmed();
+    if (trimmed.isEmpty())
+        return std::optional<host::Row>();
+    // Indexed lookups first: the barcode, then the SKU as typed; only then the SKU ignoring case.
+    const QJsonArray params{businessId, trimmed};
+    for (const char* condition : {"barcode = ?", "sku = ?", "lower(sku) = lower(?)"}) {
+        Result<std::optional<host::Row>> found = adapter.get(
+            QStringLiteral("SELECT * FROM items WHERE user_id = ? AND %1 AND is_active = 1 LIMIT 1")
+                .arg(QLatin1String(condition)),
+            params);
+        if (!found || *found)
+            return found;
+    }
+    return std::optional<host::Row>();
+}
+
+Result<host::Rows> itemsByIds(data::Adapter& adapter, const QString& businessId, const QStringList& ids)
+{
+    host::Rows all;
+    QStringList distinct;
+    QSet<QString> seen;
+    for (const QString& id : ids) {
+        if (!id.isEmpty() && !seen.contains(id)) {
+            seen.insert(id);
+            distinct << id;
+        }
+    }
+    for (qsizetype start = 0; start < distinct.size(); start += 500) {
+        const QStringList group = distinct.mid(start, 500);
+        QJsonArray params{businessId};
+        for (const QString& id : group)
+            params.append(id);
+        Result<host::Rows> rows = adapter.getAll(
+            QStringLiteral("SELECT * FROM items WHERE user_id = ? AND id IN (%1) ORDER BY name, id")
+                .arg(QStringList(group.size(), QStringLiteral("?")).join(QStringLiteral(", "))),
+            params);
+        if (!rows)
+            return rows.error();
+        all.append(*rows);
+    }
+    if (distinct.size() > 500) {
+        std::stable_sort(all.begin(), all.end(), [](const host::Row& a, const host::Row& b) {
+            return a.value(u"name").toString() < b.value(u"name").toString();
+        });
+    }
+    return all;
+}
+
+Result<QStringList> genericNameSuggestions(data::Adapter& adapter, const QString& businessId,
+                                           const QString& prefix)
+{
+    if (prefix.isEmpty())
+        return QStringList();
+    Result<host::Rows> rows = adapter.getAll(
+        QStringLiteral(
+            "SELECT DISTINCT generic_name FROM items WHERE user_id = ? AND generic_name LIKE ? ESCAPE '\\' "
+            "AND generic_name <> ? ORDER BY generic_name LIMIT 8"),
+        {businessId, QString(escapeLike(prefix) + QLatin1Char('%')), prefix});
+    if (!rows)
+        return rows.error();
+    QStringList names;
+    for (const host::Row& row : *rows)
+        names << row.value(u"generic_name").toString();
+    return names;
+}
+
+} // namespace core::inventory
