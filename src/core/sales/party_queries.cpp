@@ -22,7 +22,7 @@ QString where(const QString& organisationId, const PartyFilter& filter, bool wit
             .replace(QLatin1Char('%'), QStringLiteral("\\%"))
             .replace(QLatin1Char('_'), QStringLiteral("\\_"));
         sql += QStringLiteral(" AND name LIKE ? ESCAPE '\\'");
-        params.append(QLatin1Char('%') + escaped + QLatin1Char('%'));
+        params.append(QString(QLatin1Char('%') + escaped + QLatin1Char('%')));
     }
     if (withChoices) {
         if (filter.isActive) {
