@@ -172,7 +172,8 @@ Status deleteAccount(data::Adapter& adapter, const LedgerContext& context, const
     });
 }
 
-data::SqlQuery accountsQuery(const QString& organisationId, bool activeOnly, const QString& accountType)
+data::SqlQuery accountsQuery(const QString& organisationId, bool activeOnly, const QString& accountType,
+                             const QString& search)
 {
     QString sql = QStringLiteral("SELECT * FROM bank_accounts WHERE user_id = ?");
     QJsonArray params{organisationId};
@@ -181,6 +182,13 @@ data::SqlQuery accountsQuery(const QString& organisationId, bool activeOnly, con
     if (!accountType.isEmpty()) {
         sql += QStringLiteral(" AND account_type = ?");
         params.append(accountType);
+    }
+    const QString typed = search.trimmed();
+    if (!typed.isEmpty()) {
+        sql += QStringLiteral(" AND (instr(lower(COALESCE(name, '')), lower(?)) > 0 OR "
+                              "instr(lower(COALESCE(bank_name, '')), lower(?)) > 0 OR "
+                              "instr(COALESCE(account_number, ''), ?) > 0)");
+        params << typed << typed << typed;
     }
     sql += QStringLiteral(" ORDER BY name, id LIMIT 500");
     return {sql, params};

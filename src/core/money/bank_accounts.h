@@ -62,8 +62,10 @@ Status toggleAccountActive(data::Adapter& adapter, const LedgerContext& context,
 Status deleteAccount(data::Adapter& adapter, const LedgerContext& context, const QString& id,
                      bool forGood = false);
 
-// The business's accounts by name, at most 500, optionally only active ones and only one type.
-data::SqlQuery accountsQuery(const QString& organisationId, bool activeOnly, const QString& accountType = {});
+// The business's accounts by name, at most 500, optionally only active ones, only one type, and only those
+// whose name or bank name holds `search` (ignoring case) or whose account number holds it as typed.
+data::SqlQuery accountsQuery(const QString& organisationId, bool activeOnly, const QString& accountType = {},
+                             const QString& search = {});
 
 // The business's bank entries by date DESC, created_at DESC, at most `limit` (200 by default), optionally
 // of one account, one type and a date range (inclusive; empty for open).
