@@ -1,17 +1,16 @@
 #include "bank_accounts.h"
 
 #include "account_number_check.h"
+#include "bank_ledger.h"
 #include "core/clock.h"
 #include "core/data/adapter.h"
 #include "core/i18n/catalog.h"
 #include "core/safety/deletion_rules.h"
 #include "core/safety/trash_writer.h"
-#include "bank_ledger.h"
 #include "money.h"
 
-#include <cmath>
-
 #include <QUuid>
+#include <cmath>
 
 namespace core::money {
 
@@ -51,7 +50,8 @@ Status notFound()
 const QStringList& accountTypes()
 {
     static const QStringList types = {QStringLiteral("savings"), QStringLiteral("checking"),
-                                      QStringLiteral("credit"), QStringLiteral("loan"), QStringLiteral("other")};
+                                      QStringLiteral("credit"), QStringLiteral("loan"),
+                                      QStringLiteral("other")};
     return types;
 }
 
@@ -67,9 +67,10 @@ Result<QString> createAccount(data::Adapter& adapter, const LedgerContext& conte
     const double opening = roundMoney(input.openingBalance);
     const Status written = adapter.write([&](data::Executor& tx) -> Status {
         return checked(tx.execute(
-            QStringLiteral("INSERT INTO bank_accounts (id, user_id, name, bank_name, account_number, account_type, "
-                           "opening_balance, current_balance, is_active, notes, created_at, updated_at) "
-                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, 1, ?, ?, ?)"),
+            QStringLiteral(
+                "INSERT INTO bank_accounts (id, user_id, name, bank_name, account_number, account_type, "
+                "opening_balance, current_balance, is_active, notes, created_at, updated_at) "
+                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, 1, ?, ?, ?)"),
             {id, context.organisationId(), input.name.trimmed(), input.bankName.trimmed(),
              input.accountNumber.trimmed(), input.accountType, opening, opening,
              input.notes.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(input.notes), now, now}));
@@ -114,7 +115,8 @@ Status updateAccount(data::Adapter& adapter, const LedgerContext& context, const
         if (changes.accountType)
             set("account_type", *changes.accountType);
         if (changes.notes)
-            set("notes", changes.notes->isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(*changes.notes));
+            set("notes",
+                changes.notes->isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(*changes.notes));
         if (changes.openingBalance) {
             if (!std::isfinite(*changes.openingBalance))
                 return Error::invalid(text("cashbank:accounts.form.openingInvalid"));
@@ -127,18 +129,21 @@ Status updateAccount(data::Adapter& adapter, const LedgerContext& context, const
         set("updated_at", Clock::timestamp());
         params.append(id);
         params.append(organisationId);
-        return checked(tx.execute(QStringLiteral("UPDATE bank_accounts SET ") + sets.join(QStringLiteral(", ")) +
+        return checked(tx.execute(QStringLiteral("UPDATE bank_accounts SET ") +
+                                      sets.join(QStringLiteral(", ")) +
                                       QStringLiteral(" WHERE id = ? AND user_id = ?"),
                                   params));
     });
 }
 
-Status toggleAccountActive(data::Adapter& adapter, const LedgerContext& context, const QString& id, bool active)
+Status toggleAccountActive(data::Adapter& adapter, const LedgerContext& context, const QString& id,
+                           bool active)
 {
     return adapter.write([&](data::Executor& tx) -> Status {
-        const auto updated = tx.execute(QStringLiteral("UPDATE bank_accounts SET is_active = ?, updated_at = ? "
-                                                       "WHERE id = ? AND user_id = ? RETURNING id"),
-                                        {active ? 1 : 0, Clock::timestamp(), id, context.organisationId()});
+        const auto updated =
+            tx.execute(QStringLiteral("UPDATE bank_accounts SET is_active = ?, updated_at = ? "
+                                      "WHERE id = ? AND user_id = ? RETURNING id"),
+                       {active ? 1 : 0, Clock::timestamp(), id, context.organisationId()});
         if (!updated)
             return updated.error();
         return updated->isEmpty() ? notFound() : Status();
@@ -149,8 +154,9 @@ Status deleteAccount(data::Adapter& adapter, const LedgerContext& context, const
 {
     const QString& organisationId = context.organisationId();
     return adapter.write([&](data::Executor& tx) -> Status {
-        const auto stored = tx.get(QStringLiteral("SELECT id FROM bank_accounts WHERE id = ? AND user_id = ?"),
-                                   {id, organisationId});
+        const auto stored =
+            tx.get(QStringLiteral("SELECT id FROM bank_accounts WHERE id = ? AND user_id = ?"),
+                   {id, organisationId});
         if (!stored)
             return stored.error();
         if (!*stored)
@@ -160,11 +166,13 @@ Status deleteAccount(data::Adapter& adapter, const LedgerContext& context, const
             return check.error();
         if (*check)
             return Error::refused((*check)->message, QStringLiteral("bank_account"), id);
-        const auto trashed = safety::moveToTrash(tx, safety::TrashKind::BankAccount, id, {context.author, forGood});
+        const auto trashed =
+            safety::moveToTrash(tx, safety::TrashKind::BankAccount, id, {context.author, forGood});
         if (!trashed)
             return trashed.error();
-        const Status rows = checked(tx.execute(
-            QStringLiteral("DELETE FROM bank_transactions WHERE account_id = ? AND user_id = ?"), {id, organisationId}));
+        const Status rows = checked(
+            tx.execute(QStringLiteral("DELETE FROM bank_transactions WHERE account_id = ? AND user_id = ?"),
+                       {id, organisationId}));
         if (!rows)
             return rows;
         return checked(tx.execute(QStringLiteral("DELETE FROM bank_accounts WHERE id = ? AND user_id = ?"),
@@ -208,7 +216,8 @@ data::SqlQuery bankEntriesQuery(const QString& organisationId, const BankEntryFi
     add(" AND type = ?", filter.type);
     add(" AND date >= ?", filter.from);
     add(" AND date <= ?", filter.to);
-    sql += QStringLiteral(" ORDER BY date DESC, created_at DESC, id LIMIT ") + QString::number(qMax(0, filter.limit));
+    sql += QStringLiteral(" ORDER BY date DESC, created_at DESC, id LIMIT ") +
+           QString::number(qMax(0, filter.limit));
     return {sql, params};
 }
 

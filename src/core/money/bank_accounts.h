@@ -45,7 +45,8 @@ struct AccountChanges
 // number check's message (checkAccountNumber), an unknown type.
 
 // Creates an active account whose current balance starts at its opening balance; answers its id.
-Result<QString> createAccount(data::Adapter& adapter, const LedgerContext& context, const AccountInput& input);
+Result<QString> createAccount(data::Adapter& adapter, const LedgerContext& context,
+                              const AccountInput& input);
 
 // Changes only the given fields. A new opening balance moves current_balance by the difference between the
 // new and the old opening balance. A changed type or number is checked together with the other's stored
@@ -54,7 +55,8 @@ Status updateAccount(data::Adapter& adapter, const LedgerContext& context, const
                      const AccountChanges& changes);
 
 // Sets is_active. NotFound for an account of another business.
-Status toggleAccountActive(data::Adapter& adapter, const LedgerContext& context, const QString& id, bool active);
+Status toggleAccountActive(data::Adapter& adapter, const LedgerContext& context, const QString& id,
+                           bool active);
 
 // Deletes an unused account: one in use is refused with "{{name}} is used by {{uses}}. Deactivate it
 // instead." (the deletion rules' check) and nothing changes. Otherwise the account and its bank rows go to

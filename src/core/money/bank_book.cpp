@@ -51,8 +51,9 @@ Result<QString> createBankTransaction(data::Adapter& adapter, const LedgerContex
     const Status written = adapter.write([&](data::Executor& tx) -> Status {
         QString customerName;
         if (!entry.relatedCustomerId.isEmpty() && !transfer) {
-            const auto party = tx.get(QStringLiteral("SELECT name FROM customers WHERE id = ? AND user_id = ?"),
-                                      {entry.relatedCustomerId, context.organisationId()});
+            const auto party =
+                tx.get(QStringLiteral("SELECT name FROM customers WHERE id = ? AND user_id = ?"),
+                       {entry.relatedCustomerId, context.organisationId()});
             if (!party)
                 return party.error();
             if (!*party)
@@ -89,13 +90,15 @@ Result<QString> createBankTransaction(data::Adapter& adapter, const LedgerContex
     return id;
 }
 
-Status deleteBankTransaction(data::Adapter& adapter, const LedgerContext& context, const QString& id, bool forGood)
+Status deleteBankTransaction(data::Adapter& adapter, const LedgerContext& context, const QString& id,
+                             bool forGood)
 {
     const QString& organisationId = context.organisationId();
     return adapter.write([&](data::Executor& tx) -> Status {
-        const auto row = tx.get(
-            QStringLiteral("SELECT account_id, type, amount FROM bank_transactions WHERE id = ? AND user_id = ?"),
-            {id, organisationId});
+        const auto row =
+            tx.get(QStringLiteral(
+                       "SELECT account_id, type, amount FROM bank_transactions WHERE id = ? AND user_id = ?"),
+                   {id, organisationId});
         if (!row)
             return row.error();
         if (!*row)
@@ -111,7 +114,8 @@ Status deleteBankTransaction(data::Adapter& adapter, const LedgerContext& contex
         const double amount = (*row)->value(u"amount").toDouble();
         const Status history = data::writeTransactionHistory(
             tx, context.author, data::TransactionHistoryType::Bank,
-            {id, QStringLiteral("deleted"),
+            {id,
+             QStringLiteral("deleted"),
              QStringLiteral("Deleted ") + type + QStringLiteral(" of ") + data::history_text::number(amount),
              QJsonObject{{QStringLiteral("account_id"), (*row)->value(u"account_id").toString()},
                          {QStringLiteral("type"), type},

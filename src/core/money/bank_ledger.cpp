@@ -52,9 +52,10 @@ Result<int> removeGroup(data::Executor& db, const QString& organisationId, const
         restoreParams);
     if (!restored)
         return restored.error();
-    const auto deleted = db.execute(QStringLiteral("DELETE FROM bank_transactions WHERE user_id = ? AND id IN (") +
-                                        marks + QStringLiteral(") RETURNING id"),
-                                    params);
+    const auto deleted =
+        db.execute(QStringLiteral("DELETE FROM bank_transactions WHERE user_id = ? AND id IN (") + marks +
+                       QStringLiteral(") RETURNING id"),
+                   params);
     if (!deleted)
         return deleted.error();
     return int(deleted->size());
@@ -91,9 +92,10 @@ bool mayOverdraw(const QString& accountType)
 
 Error insufficientBalanceError(double available, const QString& accountId)
 {
-    return Error::refused(i18n::text(QStringLiteral("cashbank:errors.insufficientBalance"),
-                                     {{QStringLiteral("available"), QString::number(roundMoney(available), 'f', 2)}}),
-                          kAccountKind, accountId);
+    return Error::refused(
+        i18n::text(QStringLiteral("cashbank:errors.insufficientBalance"),
+                   {{QStringLiteral("available"), QString::number(roundMoney(available), 'f', 2)}}),
+        kAccountKind, accountId);
 }
 
 bool isInsufficientBalance(const Error& error)
@@ -106,9 +108,10 @@ Result<QString> postBankTransaction(data::Executor& db, const LedgerContext& con
     if (!std::isfinite(entry.amount) || toCents(entry.amount) <= 0)
         return Error::invalid(i18n::text(QStringLiteral("cashbank:errors.amountPositive")));
     const QString& organisationId = context.organisationId();
-    const auto account = db.get(
-        QStringLiteral("SELECT current_balance, account_type FROM bank_accounts WHERE id = ? AND user_id = ?"),
-        {entry.accountId, organisationId});
+    const auto account =
+        db.get(QStringLiteral(
+                   "SELECT current_balance, account_type FROM bank_accounts WHERE id = ? AND user_id = ?"),
+               {entry.accountId, organisationId});
     if (!account)
         return account.error();
     if (!*account)
@@ -127,10 +130,11 @@ Result<QString> postBankTransaction(data::Executor& db, const LedgerContext& con
     const QString type = bankTypeKey(entry.type);
 
     const auto inserted = db.execute(
-        QStringLiteral("INSERT INTO bank_transactions (id, user_id, account_id, date, type, amount, description, "
-                       "reference_number, related_customer_id, related_customer_name, related_invoice_id, "
-                       "related_invoice_number, balance, branch_id, created_at, updated_at) "
-                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+        QStringLiteral(
+            "INSERT INTO bank_transactions (id, user_id, account_id, date, type, amount, description, "
+            "reference_number, related_customer_id, related_customer_name, related_invoice_id, "
+            "related_invoice_number, balance, branch_id, created_at, updated_at) "
+            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
         {id, organisationId, entry.accountId, entry.date, type, entry.amount, entry.description,
          textOrNull(entry.referenceNumber), textOrNull(entry.relatedCustomerId),
          textOrNull(entry.relatedCustomerName), textOrNull(entry.relatedInvoiceId),
@@ -139,7 +143,8 @@ Result<QString> postBankTransaction(data::Executor& db, const LedgerContext& con
     if (!inserted)
         return inserted.error();
     const auto moved = db.execute(
-        QStringLiteral("UPDATE bank_accounts SET current_balance = ?, updated_at = ? WHERE id = ? AND user_id = ?"),
+        QStringLiteral(
+            "UPDATE bank_accounts SET current_balance = ?, updated_at = ? WHERE id = ? AND user_id = ?"),
         {balance, now, entry.accountId, organisationId});
     if (!moved)
         return moved.error();
@@ -163,9 +168,10 @@ Result<QString> postBankTransaction(data::Executor& db, const LedgerContext& con
 Result<int> removeBankTransactions(data::Executor& db, const QString& organisationId, BankColumn column,
                                    const QString& value)
 {
-    const QString name = column == BankColumn::Id ? QStringLiteral("id") : QStringLiteral("related_invoice_id");
-    const auto rows = db.getAll(QStringLiteral("SELECT id FROM bank_transactions WHERE user_id = ? AND ") + name +
-                                    QStringLiteral(" = ?"),
+    const QString name =
+        column == BankColumn::Id ? QStringLiteral("id") : QStringLiteral("related_invoice_id");
+    const auto rows = db.getAll(QStringLiteral("SELECT id FROM bank_transactions WHERE user_id = ? AND ") +
+                                    name + QStringLiteral(" = ?"),
                                 {organisationId, value});
     if (!rows)
         return rows.error();

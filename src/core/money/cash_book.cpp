@@ -34,7 +34,8 @@ Status deleteCashTransaction(data::Adapter& adapter, const LedgerContext& contex
     const QString& organisationId = context.organisationId();
     return adapter.write([&](data::Executor& tx) -> Status {
         const auto row = tx.get(
-            QStringLiteral("SELECT type, amount, description FROM cash_transactions WHERE id = ? AND user_id = ?"),
+            QStringLiteral(
+                "SELECT type, amount, description FROM cash_transactions WHERE id = ? AND user_id = ?"),
             {id, organisationId});
         if (!row)
             return row.error();
@@ -53,8 +54,10 @@ Status deleteCashTransaction(data::Adapter& adapter, const LedgerContext& contex
         const double amount = (*row)->value(u"amount").toDouble();
         const Status history = data::writeTransactionHistory(
             tx, context.author, data::TransactionHistoryType::Cash,
-            {id, QStringLiteral("deleted"),
-             QStringLiteral("Deleted cash ") + type + QStringLiteral(" of ") + data::history_text::number(amount),
+            {id,
+             QStringLiteral("deleted"),
+             QStringLiteral("Deleted cash ") + type + QStringLiteral(" of ") +
+                 data::history_text::number(amount),
              QJsonObject{{QStringLiteral("type"), type},
                          {QStringLiteral("amount"), amount},
                          {QStringLiteral("description"), (*row)->value(u"description").toString()}},
@@ -70,10 +73,10 @@ Status deleteCashTransaction(data::Adapter& adapter, const LedgerContext& contex
 data::SqlQuery cashBalanceQuery(const QString& organisationId, const QString& branchId)
 {
     // The newest row of each scope; one scope when a branch is chosen.
-    QString sql = QStringLiteral(
-        "SELECT COALESCE(SUM(balance), 0) AS balance FROM ("
-        "SELECT balance, ROW_NUMBER() OVER (PARTITION BY COALESCE(branch_id, user_id) "
-        "ORDER BY created_at DESC) AS newest FROM cash_transactions WHERE user_id = ?");
+    QString sql =
+        QStringLiteral("SELECT COALESCE(SUM(balance), 0) AS balance FROM ("
+                       "SELECT balance, ROW_NUMBER() OVER (PARTITION BY COALESCE(branch_id, user_id) "
+                       "ORDER BY created_at DESC) AS newest FROM cash_transactions WHERE user_id = ?");
     QJsonArray params{organisationId};
     if (!branchId.isEmpty()) {
         sql += QStringLiteral(" AND COALESCE(branch_id, user_id) = ?");
@@ -85,9 +88,10 @@ data::SqlQuery cashBalanceQuery(const QString& organisationId, const QString& br
 
 data::SqlQuery cashEntriesQuery(const QString& organisationId, const CashFilter& filter)
 {
-    QString newest = QStringLiteral("SELECT c.*, COALESCE(b.name, '') AS branch_name FROM cash_transactions c "
-                                    "LEFT JOIN branches b ON b.id = c.branch_id AND b.user_id = c.user_id "
-                                    "WHERE c.user_id = ?");
+    QString newest =
+        QStringLiteral("SELECT c.*, COALESCE(b.name, '') AS branch_name FROM cash_transactions c "
+                       "LEFT JOIN branches b ON b.id = c.branch_id AND b.user_id = c.user_id "
+                       "WHERE c.user_id = ?");
     QJsonArray params{organisationId};
     if (!filter.branchId.isEmpty()) {
         newest += QStringLiteral(" AND COALESCE(c.branch_id, c.user_id) = ?");

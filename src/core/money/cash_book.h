@@ -46,6 +46,7 @@ struct CashFilter
 data::SqlQuery cashEntriesQuery(const QString& organisationId, const CashFilter& filter);
 
 // The cash in hand, read now (see cashBalanceQuery).
-Result<double> readCashBalance(data::Adapter& adapter, const QString& organisationId, const QString& branchId);
+Result<double> readCashBalance(data::Adapter& adapter, const QString& organisationId,
+                               const QString& branchId);
 
 } // namespace core::money

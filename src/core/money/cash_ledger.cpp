@@ -68,10 +68,13 @@ Result<int> removeGroup(data::Executor& db, const QString& organisationId, const
     params.append(organisationId);
     appendAll(params, ids);
     const auto shifted = db.execute(
-        QStringLiteral("UPDATE cash_transactions SET balance = ROUND(COALESCE(balance, 0) - (SELECT COALESCE(SUM("
-                       "CASE r.type WHEN 'in' THEN r.amount WHEN 'out' THEN -r.amount ELSE 0 END), 0) ") +
-            before + QLatin1String(kNoAdjustmentBetween) + QStringLiteral("), 2) WHERE user_id = ? AND id NOT IN (") + marks +
-            QStringLiteral(") AND EXISTS (SELECT 1 ") + before + QStringLiteral(" AND r.type IN ('in', 'out'))"),
+        QStringLiteral(
+            "UPDATE cash_transactions SET balance = ROUND(COALESCE(balance, 0) - (SELECT COALESCE(SUM("
+            "CASE r.type WHEN 'in' THEN r.amount WHEN 'out' THEN -r.amount ELSE 0 END), 0) ") +
+            before + QLatin1String(kNoAdjustmentBetween) +
+            QStringLiteral("), 2) WHERE user_id = ? AND id NOT IN (") + marks +
+            QStringLiteral(") AND EXISTS (SELECT 1 ") + before +
+            QStringLiteral(" AND r.type IN ('in', 'out'))"),
         params);
     if (!shifted)
         return shifted.error();
@@ -154,10 +157,11 @@ Result<QString> postCashTransaction(data::Executor& db, const LedgerContext& con
     const QString type = cashTypeKey(entry.type);
 
     const auto inserted = db.execute(
-        QStringLiteral("INSERT INTO cash_transactions (id, user_id, date, type, amount, description, category, "
-                       "related_customer_id, related_customer_name, related_invoice_id, related_invoice_number, "
-                       "balance, branch_id, created_at, updated_at) "
-                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+        QStringLiteral(
+            "INSERT INTO cash_transactions (id, user_id, date, type, amount, description, category, "
+            "related_customer_id, related_customer_name, related_invoice_id, related_invoice_number, "
+            "balance, branch_id, created_at, updated_at) "
+            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
         {id, organisationId, entry.date, type, entry.amount, entry.description, textOrNull(entry.category),
          textOrNull(entry.relatedCustomerId), textOrNull(entry.relatedCustomerName),
          textOrNull(entry.relatedInvoiceId), textOrNull(entry.relatedInvoiceNumber), balance,
@@ -184,9 +188,10 @@ Result<QString> postCashTransaction(data::Executor& db, const LedgerContext& con
 Result<int> removeCashTransactions(data::Executor& db, const QString& organisationId, CashColumn column,
                                    const QString& value)
 {
-    const QString name = column == CashColumn::Id ? QStringLiteral("id") : QStringLiteral("related_invoice_id");
-    const auto rows = db.getAll(QStringLiteral("SELECT id FROM cash_transactions WHERE user_id = ? AND ") + name +
-                                    QStringLiteral(" = ?"),
+    const QString name =
+        column == CashColumn::Id ? QStringLiteral("id") : QStringLiteral("related_invoice_id");
+    const auto rows = db.getAll(QStringLiteral("SELECT id FROM cash_transactions WHERE user_id = ? AND ") +
+                                    name + QStringLiteral(" = ?"),
                                 {organisationId, value});
     if (!rows)
         return rows.error();

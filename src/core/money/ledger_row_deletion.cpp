@@ -18,9 +18,9 @@ Status checkLedgerRowMayGo(data::Executor& db, const QString& organisationId, co
                               refusal.openKind ? safety::trashKind(*refusal.openKind).key : QString(),
                               refusal.openId);
     }
-    const auto loanPayment = db.get(
-        QStringLiteral("SELECT reference_number FROM loan_payments WHERE id = ? AND user_id = ?"),
-        {rowId, organisationId});
+    const auto loanPayment =
+        db.get(QStringLiteral("SELECT reference_number FROM loan_payments WHERE id = ? AND user_id = ?"),
+               {rowId, organisationId});
     if (!loanPayment)
         return loanPayment.error();
     if (*loanPayment) {

@@ -13,10 +13,11 @@ Answer checkCreditLimit(data::Executor& db, const QString& organisationId, const
     const std::optional<CreditBreach> none;
     if (check.customerId.isEmpty())
         return none;
-    const auto party = db.get(QStringLiteral("SELECT c.name, c.credit_limit, ROUND(") +
-                                  partyBalanceExpression(QStringLiteral("c")) +
-                                  QStringLiteral(", 2) AS balance FROM customers c WHERE c.id = ? AND c.user_id = ?"),
-                              {check.customerId, organisationId});
+    const auto party =
+        db.get(QStringLiteral("SELECT c.name, c.credit_limit, ROUND(") +
+                   partyBalanceExpression(QStringLiteral("c")) +
+                   QStringLiteral(", 2) AS balance FROM customers c WHERE c.id = ? AND c.user_id = ?"),
+               {check.customerId, organisationId});
     if (!party)
         return party.error();
     if (!*party)
@@ -27,9 +28,10 @@ Answer checkCreditLimit(data::Executor& db, const QString& organisationId, const
 
     double increase = check.total - check.paidAtSaving;
     if (!check.editedInvoiceId.isEmpty()) {
-        const auto stored = db.get(QStringLiteral("SELECT customer_id, total, amount_paid, status FROM sale_invoices "
-                                                  "WHERE id = ? AND user_id = ?"),
-                                   {check.editedInvoiceId, organisationId});
+        const auto stored =
+            db.get(QStringLiteral("SELECT customer_id, total, amount_paid, status FROM sale_invoices "
+                                  "WHERE id = ? AND user_id = ?"),
+                   {check.editedInvoiceId, organisationId});
         if (!stored)
             return stored.error();
         if (*stored) {
@@ -45,7 +47,8 @@ Answer checkCreditLimit(data::Executor& db, const QString& organisationId, const
     const double over = money::roundMoney(balance + increase - limit);
     if (increase <= 0.005 || over <= 0.005)
         return none;
-    return std::optional<CreditBreach>(CreditBreach{(*party)->value(u"name").toString(), balance, limit, over});
+    return std::optional<CreditBreach>(
+        CreditBreach{(*party)->value(u"name").toString(), balance, limit, over});
 }
 
 } // namespace core::sales

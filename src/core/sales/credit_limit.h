@@ -23,9 +23,9 @@ struct CreditBreach
 // What a sale about to be saved asks of the party's credit.
 struct CreditCheck
 {
-    QString customerId;       // empty: a walk-in sale, never a breach
-    double total = 0;         // the document total
-    double paidAtSaving = 0;  // the amount paid with it
+    QString customerId;           // empty: a walk-in sale, never a breach
+    double total = 0;             // the document total
+    double paidAtSaving = 0;      // the amount paid with it
     QString editedInvoiceId = {}; // when editing a sale invoice: its id
 };
 

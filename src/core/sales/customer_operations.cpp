@@ -66,9 +66,11 @@ PartyFields storedFields(const host::Row& row)
     return fields;
 }
 
-Result<std::optional<host::Row>> findParty(data::Executor& tx, const QString& organisationId, const QString& id)
+Result<std::optional<host::Row>> findParty(data::Executor& tx, const QString& organisationId,
+                                           const QString& id)
 {
-    return tx.get(QStringLiteral("SELECT * FROM customers WHERE id = ? AND user_id = ?"), {id, organisationId});
+    return tx.get(QStringLiteral("SELECT * FROM customers WHERE id = ? AND user_id = ?"),
+                  {id, organisationId});
 }
 
 } // namespace
@@ -86,14 +88,15 @@ Result<QString> createCustomer(data::Adapter& adapter, const QString& organisati
     const QString now = Clock::timestamp();
     const Status written = adapter.write([&](data::Executor& tx) -> Status {
         const auto inserted = tx.execute(
-            QStringLiteral("INSERT INTO customers (id, user_id, name, type, phone, email, tax_id, address, city, state, "
-                           "zip_code, opening_balance, current_balance, credit_limit, credit_days, "
-                           "min_shelf_life_months, notes, is_active, created_at, updated_at) "
-                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1, ?, ?)"),
+            QStringLiteral(
+                "INSERT INTO customers (id, user_id, name, type, phone, email, tax_id, address, city, state, "
+                "zip_code, opening_balance, current_balance, credit_limit, credit_days, "
+                "min_shelf_life_months, notes, is_active, created_at, updated_at) "
+                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1, ?, ?)"),
             {id, organisationId, f.name.trimmed(), f.type, text(f.phone), text(f.email), text(f.taxId),
              text(f.address), text(f.city), text(f.state), text(f.zipCode), opening, opening,
-             optional(money(f.creditLimit)), optional(f.creditDays), optional(shelfLife(f.minShelfLifeMonths)),
-             text(f.notes), now, now});
+             optional(money(f.creditLimit)), optional(f.creditDays),
+             optional(shelfLife(f.minShelfLifeMonths)), text(f.notes), now, now});
         return inserted ? Status() : Status(inserted.error());
     });
     if (!written)
@@ -125,8 +128,8 @@ Status updateCustomer(data::Adapter& adapter, const QString& organisationId, con
         if (changes.type)
             set("type", *changes.type);
         const std::pair<const char*, const std::optional<QString>*> texts[] = {
-            {"phone", &changes.phone},     {"email", &changes.email}, {"tax_id", &changes.taxId},
-            {"address", &changes.address}, {"city", &changes.city},   {"state", &changes.state},
+            {"phone", &changes.phone},      {"email", &changes.email}, {"tax_id", &changes.taxId},
+            {"address", &changes.address},  {"city", &changes.city},   {"state", &changes.state},
             {"zip_code", &changes.zipCode}, {"notes", &changes.notes}};
         for (const auto& [column, change] : texts) {
             if (*change)
@@ -141,14 +144,16 @@ Status updateCustomer(data::Adapter& adapter, const QString& organisationId, con
         set("updated_at", Clock::timestamp());
         params.append(id);
         params.append(organisationId);
-        const auto updated = tx.execute(QStringLiteral("UPDATE customers SET ") + sets.join(QStringLiteral(", ")) +
-                                            QStringLiteral(" WHERE id = ? AND user_id = ?"),
-                                        params);
+        const auto updated =
+            tx.execute(QStringLiteral("UPDATE customers SET ") + sets.join(QStringLiteral(", ")) +
+                           QStringLiteral(" WHERE id = ? AND user_id = ?"),
+                       params);
         return updated ? Status() : Status(updated.error());
     });
 }
 
-Status toggleCustomerActive(data::Adapter& adapter, const QString& organisationId, const QString& id, bool active)
+Status toggleCustomerActive(data::Adapter& adapter, const QString& organisationId, const QString& id,
+                            bool active)
 {
     return adapter.write([&](data::Executor& tx) -> Status {
         const auto updated = tx.execute(QStringLiteral("UPDATE customers SET is_active = ?, updated_at = ? "
@@ -201,22 +206,21 @@ Status deleteCustomer(data::Adapter& adapter, const identity::AuthorStamp& autho
             const auto trashed = safety::moveToTrash(tx, safety::TrashKind::Customer, id, context);
             if (!trashed)
                 return trashed.error();
-            const auto deleted =
-                tx.execute(QStringLiteral("DELETE FROM customers WHERE id = ? AND user_id = ?"), {id, organisationId});
+            const auto deleted = tx.execute(
+                QStringLiteral("DELETE FROM customers WHERE id = ? AND user_id = ?"), {id, organisationId});
             return deleted ? Status() : Status(deleted.error());
         }
 
         // The items whose stock counted the lines about to go.
         const auto items = tx.getAll(
-            QStringLiteral(
-                "SELECT item_id FROM sale_invoice_items WHERE invoice_id IN "
-                "(SELECT id FROM sale_invoices WHERE customer_id = ? AND user_id = ?) UNION "
-                "SELECT item_id FROM purchase_invoice_items WHERE invoice_id IN "
-                "(SELECT id FROM purchase_invoices WHERE customer_id = ? AND user_id = ?) UNION "
-                "SELECT item_id FROM credit_note_items WHERE credit_note_id IN "
-                "(SELECT id FROM credit_notes WHERE customer_id = ? AND user_id = ?) UNION "
-                "SELECT item_id FROM purchase_return_items WHERE return_id IN "
-                "(SELECT id FROM purchase_returns WHERE customer_id = ? AND user_id = ?)"),
+            QStringLiteral("SELECT item_id FROM sale_invoice_items WHERE invoice_id IN "
+                           "(SELECT id FROM sale_invoices WHERE customer_id = ? AND user_id = ?) UNION "
+                           "SELECT item_id FROM purchase_invoice_items WHERE invoice_id IN "
+                           "(SELECT id FROM purchase_invoices WHERE customer_id = ? AND user_id = ?) UNION "
+                           "SELECT item_id FROM credit_note_items WHERE credit_note_id IN "
+                           "(SELECT id FROM credit_notes WHERE customer_id = ? AND user_id = ?) UNION "
+                           "SELECT item_id FROM purchase_return_items WHERE return_id IN "
+                           "(SELECT id FROM purchase_returns WHERE customer_id = ? AND user_id = ?)"),
             {id, organisationId, id, organisationId, id, organisationId, id, organisationId});
         if (!items)
             return items.error();

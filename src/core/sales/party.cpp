@@ -25,7 +25,8 @@ Error tooLong(const char* fieldKey, int max)
 
 const QStringList& partyTypes()
 {
-    static const QStringList types = {QStringLiteral("customer"), QStringLiteral("supplier"), QStringLiteral("both")};
+    static const QStringList types = {QStringLiteral("customer"), QStringLiteral("supplier"),
+                                      QStringLiteral("both")};
     return types;
 }
 
@@ -51,9 +52,10 @@ Status validateParty(const PartyFields& fields)
         const QString& value;
         const char* field;
         int max;
-    } limits[] = {{fields.taxId, "customers:form.taxId", 50},   {fields.address, "customers:form.address", 500},
-                  {fields.city, "customers:form.city", 50},     {fields.state, "customers:form.state", 50},
-                  {fields.zipCode, "customers:form.zipCode", 10}, {fields.notes, "customers:form.notes", 500}};
+    } limits[] = {
+        {fields.taxId, "customers:form.taxId", 50},     {fields.address, "customers:form.address", 500},
+        {fields.city, "customers:form.city", 50},       {fields.state, "customers:form.state", 50},
+        {fields.zipCode, "customers:form.zipCode", 10}, {fields.notes, "customers:form.notes", 500}};
     for (const auto& limit : limits) {
         if (limit.value.trimmed().size() > limit.max)
             return tooLong(limit.field, limit.max);

@@ -25,8 +25,8 @@ struct PartyFields
     QString city = {};
     QString state = {};
     QString zipCode = {};
-    std::optional<double> creditLimit = std::nullopt;    // 0 or more; 0 and none both mean no limit
-    std::optional<int> creditDays = std::nullopt;        // 0 to 365
+    std::optional<double> creditLimit = std::nullopt;     // 0 or more; 0 and none both mean no limit
+    std::optional<int> creditDays = std::nullopt;         // 0 to 365
     std::optional<int> minShelfLifeMonths = std::nullopt; // 1 to 120; 0 is stored as none
     QString notes = {};
 };
@@ -42,7 +42,7 @@ struct NewParty
 struct PartyChanges
 {
     std::optional<QString> name, type, phone, email, taxId, address, city, state, zipCode, notes;
-    std::optional<std::optional<double>> creditLimit;    // present with none: clear the limit
+    std::optional<std::optional<double>> creditLimit; // present with none: clear the limit
     std::optional<std::optional<int>> creditDays;
     std::optional<std::optional<int>> minShelfLifeMonths;
 };

@@ -30,8 +30,8 @@ QString partyBalanceExpression(const QString& alias)
            sum("total", "purchase_returns", "") + QStringLiteral(")");
 }
 
-Status recomputeCustomerBalance(data::Executor& db, const QString& organisationId, const QStringList& customerIds,
-                                const QString& now)
+Status recomputeCustomerBalance(data::Executor& db, const QString& organisationId,
+                                const QStringList& customerIds, const QString& now)
 {
     QStringList ids;
     QSet<QString> seen;
@@ -50,10 +50,11 @@ Status recomputeCustomerBalance(data::Executor& db, const QString& organisationI
             params.append(id);
             marks << QStringLiteral("?");
         }
-        const auto updated = db.execute(QStringLiteral("UPDATE customers SET current_balance = ROUND(") + expression +
-                                            QStringLiteral(", 2), updated_at = ? WHERE user_id = ? AND id IN (") +
-                                            marks.join(QLatin1Char(',')) + QStringLiteral(")"),
-                                        params);
+        const auto updated =
+            db.execute(QStringLiteral("UPDATE customers SET current_balance = ROUND(") + expression +
+                           QStringLiteral(", 2), updated_at = ? WHERE user_id = ? AND id IN (") +
+                           marks.join(QLatin1Char(',')) + QStringLiteral(")"),
+                       params);
         if (!updated)
             return updated.error();
     }
@@ -76,9 +77,10 @@ Status updateCustomerBalance(data::Executor& db, const QString& organisationId, 
 
 Result<double> formulaBalance(data::Executor& db, const QString& organisationId, const QString& customerId)
 {
-    const auto row = db.get(QStringLiteral("SELECT ROUND(") + partyBalanceExpression(QStringLiteral("c")) +
-                                QStringLiteral(", 2) AS balance FROM customers c WHERE c.id = ? AND c.user_id = ?"),
-                            {customerId, organisationId});
+    const auto row =
+        db.get(QStringLiteral("SELECT ROUND(") + partyBalanceExpression(QStringLiteral("c")) +
+                   QStringLiteral(", 2) AS balance FROM customers c WHERE c.id = ? AND c.user_id = ?"),
+               {customerId, organisationId});
     if (!row)
         return row.error();
     if (!*row)

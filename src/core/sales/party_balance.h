@@ -23,8 +23,8 @@ QString partyBalanceExpression(const QString& alias);
 
 // Sets current_balance of each distinct non-empty id among `customerIds` of the business to the formula,
 // rounded to cents, and updated_at to `now`. One statement per 500 ids. Runs inside the caller's write job.
-Status recomputeCustomerBalance(data::Executor& db, const QString& organisationId, const QStringList& customerIds,
-                                const QString& now);
+Status recomputeCustomerBalance(data::Executor& db, const QString& organisationId,
+                                const QStringList& customerIds, const QString& now);
 
 // Adds a signed amount to a party's current_balance (the increments documents apply as they change).
 // Runs inside the caller's write job; a party of another business is NotFound.

@@ -16,9 +16,11 @@ Result<QList<PartyHistoryRow>> partyTransactionHistory(data::Adapter& adapter, c
             "created_at FROM sale_invoices WHERE customer_id = ? AND user_id = ? UNION ALL "
             "SELECT 1, id, invoice_number, total, date, status, amount_due, due_date, created_at "
             "FROM purchase_invoices WHERE customer_id = ? AND user_id = ? UNION ALL "
-            "SELECT 2, id, COALESCE(NULLIF(reference_number, ''), receipt_number), amount, date, NULL, NULL, NULL, "
+            "SELECT 2, id, COALESCE(NULLIF(reference_number, ''), receipt_number), amount, date, NULL, NULL, "
+            "NULL, "
             "created_at FROM payment_ins WHERE customer_id = ? AND user_id = ? UNION ALL "
-            "SELECT 3, id, COALESCE(NULLIF(reference_number, ''), payment_number), amount, date, NULL, NULL, NULL, "
+            "SELECT 3, id, COALESCE(NULLIF(reference_number, ''), payment_number), amount, date, NULL, NULL, "
+            "NULL, "
             "created_at FROM payment_outs WHERE customer_id = ? AND user_id = ? UNION ALL "
             "SELECT 4, id, credit_note_number, total, date, NULL, NULL, NULL, created_at "
             "FROM credit_notes WHERE customer_id = ? AND user_id = ? UNION ALL "
@@ -34,8 +36,8 @@ Result<QList<PartyHistoryRow>> partyTransactionHistory(data::Adapter& adapter, c
     if (!rows)
         return rows.error();
 
-    static const char* const kinds[] = {"sale", "purchase", "payment-in", "payment-out", "credit-note",
-                                        "purchase-return"};
+    static const char* const kinds[] = {"sale",        "purchase",    "payment-in",
+                                        "payment-out", "credit-note", "purchase-return"};
     static const int effects[] = {+1, -1, -1, +1, -1, +1};
     const QString todayText = today.toString(Qt::ISODate);
     QList<PartyHistoryRow> history;

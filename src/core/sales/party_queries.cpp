@@ -42,16 +42,16 @@ QString where(const QString& organisationId, const PartyFilter& filter, bool wit
 data::SqlQuery customersQuery(const QString& organisationId, const PartyFilter& filter)
 {
     QJsonArray params;
-    const QString sql = QStringLiteral("SELECT * FROM customers") + where(organisationId, filter, true, params) +
-                        QStringLiteral(" ORDER BY name, id");
+    const QString sql = QStringLiteral("SELECT * FROM customers") +
+                        where(organisationId, filter, true, params) + QStringLiteral(" ORDER BY name, id");
     return {sql, params};
 }
 
 data::SqlQuery customersCountQuery(const QString& organisationId, const PartyFilter& filter)
 {
     QJsonArray params;
-    const QString sql =
-        QStringLiteral("SELECT COUNT(*) AS count FROM customers") + where(organisationId, filter, true, params);
+    const QString sql = QStringLiteral("SELECT COUNT(*) AS count FROM customers") +
+                        where(organisationId, filter, true, params);
     return {sql, params};
 }
 
@@ -59,9 +59,10 @@ data::SqlQuery partyTotalsQuery(const QString& organisationId, const PartyFilter
 {
     QJsonArray params;
     const QString sql =
-        QStringLiteral("SELECT ROUND(COALESCE(SUM(CASE WHEN current_balance > 0 THEN current_balance END), 0), 2) "
-                       "AS to_receive, ROUND(COALESCE(SUM(CASE WHEN COALESCE(current_balance, 0) <= 0 "
-                       "THEN -current_balance END), 0), 2) AS to_pay FROM customers") +
+        QStringLiteral(
+            "SELECT ROUND(COALESCE(SUM(CASE WHEN current_balance > 0 THEN current_balance END), 0), 2) "
+            "AS to_receive, ROUND(COALESCE(SUM(CASE WHEN COALESCE(current_balance, 0) <= 0 "
+            "THEN -current_balance END), 0), 2) AS to_pay FROM customers") +
         where(organisationId, filter, false, params);
     return {sql, params};
 }

@@ -115,8 +115,7 @@ void AdjustCashDialog::update()
     const double signedAmount = subtract ? -amount : amount;
     m_adjustment->setText((subtract ? QStringLiteral("-") : QStringLiteral("+")) + money(amount));
     m_newBalance->setText(money(m_current + signedAmount));
-    const bool insufficient =
-        subtract && core::money::toCents(amount) > core::money::toCents(m_current);
+    const bool insufficient = subtract && core::money::toCents(amount) > core::money::toCents(m_current);
     m_error->setText(insufficient ? text("cashbank:cash.adjust.insufficient",
                                          {{QStringLiteral("amount"), money(m_current)}})
                                   : QString());

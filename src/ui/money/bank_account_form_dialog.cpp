@@ -34,7 +34,8 @@ BankAccountFormDialog::BankAccountFormDialog(shell::AppContext& context, std::op
 {
     setObjectName(QStringLiteral("bankAccountForm"));
     setModal(true);
-    setWindowTitle(m_existing ? text("cashbank:accounts.form.editTitle") : text("cashbank:accounts.form.addTitle"));
+    setWindowTitle(m_existing ? text("cashbank:accounts.form.editTitle")
+                              : text("cashbank:accounts.form.addTitle"));
     auto* title = new QLabel(windowTitle(), this);
     title->setObjectName(QStringLiteral("dialogTitle"));
 
@@ -140,7 +141,8 @@ void BankAccountFormDialog::updateNumberField()
 
 void BankAccountFormDialog::checkNumber()
 {
-    const QString problem = core::money::checkAccountNumber(m_type->currentData().toString(), m_number->text());
+    const QString problem =
+        core::money::checkAccountNumber(m_type->currentData().toString(), m_number->text());
     m_numberError->setText(problem.isEmpty() ? QString() : core::i18n::text(problem));
     m_numberError->setVisible(!problem.isEmpty());
 }
@@ -182,14 +184,16 @@ bool BankAccountFormDialog::save()
         status = core::money::updateAccount(m_context.adapter, *ledger, m_savedId, changes);
     }
     if (!status) {
-        const QString message = status.error().is(core::ErrorCode::Invalid) ? status.message()
-                                                                             : text("cashbank:accounts.form.failed");
+        const QString message = status.error().is(core::ErrorCode::Invalid)
+                                    ? status.message()
+                                    : text("cashbank:accounts.form.failed");
         m_error->setText(message);
         m_error->show();
         checkNumber();
         return false;
     }
-    m_context.toasts.show(m_existing ? text("cashbank:accounts.form.updated") : text("cashbank:accounts.form.created"),
+    m_context.toasts.show(m_existing ? text("cashbank:accounts.form.updated")
+                                     : text("cashbank:accounts.form.created"),
                           shell::ToastOverlay::Kind::Success);
     accept();
     return true;

@@ -25,7 +25,8 @@ class BankAccountFormDialog : public QDialog
     Q_OBJECT
 
 public:
-    BankAccountFormDialog(shell::AppContext& context, std::optional<host::Row> existing, QWidget* parent = nullptr);
+    BankAccountFormDialog(shell::AppContext& context, std::optional<host::Row> existing,
+                          QWidget* parent = nullptr);
 
     const QString& savedId() const { return m_savedId; }
     QLineEdit* nameField() const { return m_name; }

@@ -56,13 +56,15 @@ QString money(double amount)
 
 } // namespace
 
-BankAccountsPage::BankAccountsPage(shell::AppContext& context, QWidget* parent) : QWidget(parent), m_context(context)
+BankAccountsPage::BankAccountsPage(shell::AppContext& context, QWidget* parent)
+    : QWidget(parent), m_context(context)
 {
     setObjectName(QStringLiteral("bankAccountsPage"));
     setAttribute(Qt::WA_StyledBackground);
     const core::i18n::FormatSettings settings;
 
-    auto* header = new widgets::PageHeader(text("cashbank:accounts.title"), text("cashbank:accounts.description"), this);
+    auto* header =
+        new widgets::PageHeader(text("cashbank:accounts.title"), text("cashbank:accounts.description"), this);
     m_add = header->addButton(text("cashbank:accounts.add"), true);
     m_add->setObjectName(QStringLiteral("addAccount"));
     connect(m_add, &QPushButton::clicked, this, [this] { openAccountForm(false); });
@@ -91,18 +93,24 @@ BankAccountsPage::BankAccountsPage(shell::AppContext& context, QWidget* parent) 
     m_list = new widgets::ListView(m_context.adapter, this);
     m_list->setObjectName(QStringLiteral("accountList"));
     m_list->setKeyField(QStringLiteral("id"));
-    widgets::ListColumn type = widgets::ListColumn::text(text("cashbank:accounts.form.type"),
-                                                         QStringLiteral("account_type"), 110);
-    type.format = [](const host::Row& row) { return typeText(row.value(u"account_type").toString()); };
+    widgets::ListColumn type =
+        widgets::ListColumn::text(text("cashbank:accounts.form.type"), QStringLiteral("account_type"), 110);
+    type.format = [](const host::Row& row) -> QString {
+        return typeText(row.value(u"account_type").toString());
+    };
     widgets::ListColumn number = widgets::ListColumn::text(text("cashbank:accountNumber.accountNumber"),
                                                            QStringLiteral("account_number"), 110);
-    number.format = [](const host::Row& row) { return masked(row.value(u"account_number").toString()); };
-    m_list->setColumns({widgets::ListColumn::text(text("cashbank:accounts.form.name"), QStringLiteral("name")), type,
-                        widgets::ListColumn::text(text("cashbank:accounts.form.bankName"), QStringLiteral("bank_name"), 140),
-                        number,
-                        widgets::ListColumn::amount(text("cashbank:accounts.balance"), QStringLiteral("current_balance"),
-                                                    settings, 130)});
-    m_empty = new widgets::EmptyState(text("cashbank:accounts.empty.title"), text("cashbank:accounts.empty.first"));
+    number.format = [](const host::Row& row) -> QString {
+        return masked(row.value(u"account_number").toString());
+    };
+    m_list->setColumns(
+        {widgets::ListColumn::text(text("cashbank:accounts.form.name"), QStringLiteral("name")), type,
+         widgets::ListColumn::text(text("cashbank:accounts.form.bankName"), QStringLiteral("bank_name"), 140),
+         number,
+         widgets::ListColumn::amount(text("cashbank:accounts.balance"), QStringLiteral("current_balance"),
+                                     settings, 130)});
+    m_empty =
+        new widgets::EmptyState(text("cashbank:accounts.empty.title"), text("cashbank:accounts.empty.first"));
     m_list->setEmptyWidget(m_empty);
     connect(m_list, &widgets::ListView::currentRowChanged, this, [this] {
         m_accountId = m_list->currentRecord().value(u"id").toString();
@@ -132,9 +140,12 @@ BankAccountsPage::BankAccountsPage(shell::AppContext& context, QWidget* parent) 
     withdraw->setObjectName(QStringLiteral("withdrawButton"));
     auto* transfer = new QPushButton(text("cashbank:accounts.transfer"), card);
     transfer->setObjectName(QStringLiteral("transferButton"));
-    connect(deposit, &QPushButton::clicked, this, [this] { openEntryDialog(int(core::money::BankType::Deposit)); });
-    connect(withdraw, &QPushButton::clicked, this, [this] { openEntryDialog(int(core::money::BankType::Withdrawal)); });
-    connect(transfer, &QPushButton::clicked, this, [this] { openEntryDialog(int(core::money::BankType::Transfer)); });
+    connect(deposit, &QPushButton::clicked, this,
+            [this] { openEntryDialog(int(core::money::BankType::Deposit)); });
+    connect(withdraw, &QPushButton::clicked, this,
+            [this] { openEntryDialog(int(core::money::BankType::Withdrawal)); });
+    connect(transfer, &QPushButton::clicked, this,
+            [this] { openEntryDialog(int(core::money::BankType::Transfer)); });
     m_info = new QLabel(card);
     m_info->setTextFormat(Qt::PlainText);
     m_info->setWordWrap(true);
@@ -219,7 +230,8 @@ void BankAccountsPage::applyFilter()
     m_list->listModel()->setQuery(query);
     m_accounts->setQuery(query.sql, query.params);
     const bool narrowed = !m_search->query().isEmpty() || !m_type->currentData().toString().isEmpty();
-    m_empty->setText(narrowed ? text("cashbank:accounts.empty.filtered") : text("cashbank:accounts.empty.first"));
+    m_empty->setText(narrowed ? text("cashbank:accounts.empty.filtered")
+                              : text("cashbank:accounts.empty.first"));
     updateFigures();
 }
 
@@ -261,7 +273,8 @@ void BankAccountsPage::showAccount()
     const core::i18n::DateFormat dates = core::i18n::FormatSettings().dateFormat;
     QStringList info = {
         text("cashbank:accounts.info.title"),
-        text("cashbank:accounts.form.bankName") + QStringLiteral(": ") + m_account.value(u"bank_name").toString(),
+        text("cashbank:accounts.form.bankName") + QStringLiteral(": ") +
+            m_account.value(u"bank_name").toString(),
         core::i18n::text(core::money::accountNumberLabelKey(m_account.value(u"account_type").toString(),
                                                             m_account.value(u"account_number").toString())) +
             QStringLiteral(": ") + m_account.value(u"account_number").toString(),
@@ -279,9 +292,11 @@ void BankAccountsPage::showAccount()
         const bool in = row.value(u"type").toString() == QLatin1String("deposit");
         recentLines << core::i18n::formatDate(row.value(u"date").toString(), dates) + QStringLiteral("   ") +
                            row.value(u"description").toString() + QStringLiteral("   ") +
-                           (in ? QStringLiteral("+") : QStringLiteral("-")) + money(row.value(u"amount").toDouble());
+                           (in ? QStringLiteral("+") : QStringLiteral("-")) +
+                           money(row.value(u"amount").toDouble());
     }
-    m_recent->setText(recentLines.isEmpty() ? text("cashbank:accounts.noTransactions") : recentLines.join(QLatin1Char('\n')));
+    m_recent->setText(recentLines.isEmpty() ? text("cashbank:accounts.noTransactions")
+                                            : recentLines.join(QLatin1Char('\n')));
     const QString notes = m_account.value(u"notes").toString();
     m_notes->setText(notes);
     m_notes->setVisible(!notes.isEmpty());
@@ -291,7 +306,8 @@ void BankAccountsPage::openAccountForm(bool editing)
 {
     if (editing && m_account.isEmpty())
         return;
-    BankAccountFormDialog dialog(m_context, editing ? std::optional<host::Row>(m_account) : std::nullopt, this);
+    BankAccountFormDialog dialog(m_context, editing ? std::optional<host::Row>(m_account) : std::nullopt,
+                                 this);
     if (dialog.exec() == QDialog::Accepted) {
         m_accountId = dialog.savedId();
         m_accounts->refresh();
@@ -310,8 +326,11 @@ void BankAccountsPage::deleteAccount()
 {
     if (m_account.isEmpty())
         return;
-    if (!widgets::ConfirmDialog::ask(this, {text("cashbank:accounts.deleteTitle"), text("cashbank:accounts.deleteMessage"),
-                                            {}, text("cashbank:accounts.delete"), {},
+    if (!widgets::ConfirmDialog::ask(this, {text("cashbank:accounts.deleteTitle"),
+                                            text("cashbank:accounts.deleteMessage"),
+                                            {},
+                                            text("cashbank:accounts.delete"),
+                                            {},
                                             widgets::ConfirmDialog::Kind::Destructive}))
         return;
     const core::Result<core::money::LedgerContext> ledger = ledgerContext(m_context);
@@ -321,7 +340,11 @@ void BankAccountsPage::deleteAccount()
     const core::Status deleted = core::safety::deleteWithTrash(
         [&](bool forGood) { return core::money::deleteAccount(m_context.adapter, *ledger, id, forGood); },
         [this](const core::safety::DeleteForGoodQuestion& question) {
-            return widgets::ConfirmDialog::ask(this, {question.title, question.message, {}, question.confirmText, {},
+            return widgets::ConfirmDialog::ask(this, {question.title,
+                                                      question.message,
+                                                      {},
+                                                      question.confirmText,
+                                                      {},
                                                       widgets::ConfirmDialog::Kind::Destructive});
         });
     if (deleted) {
@@ -330,15 +353,18 @@ void BankAccountsPage::deleteAccount()
     }
     if (deleted.error().is(core::ErrorCode::Refused)) {
         // In use: offer to switch it off instead.
-        if (widgets::ConfirmDialog::ask(this, {text("cashbank:accounts.deleteTitle"), deleted.message(), {},
-                                               text("cashbank:accounts.deactivate"), {}}) &&
+        if (widgets::ConfirmDialog::ask(this, {text("cashbank:accounts.deleteTitle"),
+                                               deleted.message(),
+                                               {},
+                                               text("cashbank:accounts.deactivate"),
+                                               {}}) &&
             core::money::toggleAccountActive(m_context.adapter, *ledger, id, false)) {
             m_context.toasts.show(text("cashbank:accounts.deactivated"), shell::ToastOverlay::Kind::Success);
         }
         return;
     }
     m_context.toasts.show(deleted.error().is(core::ErrorCode::Failed) ? text("cashbank:accounts.deleteFailed")
-                                                                       : deleted.message(),
+                                                                      : deleted.message(),
                           shell::ToastOverlay::Kind::Error);
 }
 

@@ -31,13 +31,14 @@ QString text(const char* key, const core::i18n::Values& values = {})
 
 } // namespace
 
-BankEntryDialog::BankEntryDialog(shell::AppContext& context, const host::Row& account, core::money::BankType type,
-                                 QWidget* parent)
+BankEntryDialog::BankEntryDialog(shell::AppContext& context, const host::Row& account,
+                                 core::money::BankType type, QWidget* parent)
     : QDialog(parent), m_context(context), m_account(account)
 {
     setObjectName(QStringLiteral("bankEntryDialog"));
     setModal(true);
-    setWindowTitle(text("cashbank:bank.entry.title", {{QStringLiteral("name"), account.value(u"name").toString()}}));
+    setWindowTitle(
+        text("cashbank:bank.entry.title", {{QStringLiteral("name"), account.value(u"name").toString()}}));
     auto* title = new QLabel(windowTitle(), this);
     title->setObjectName(QStringLiteral("dialogTitle"));
 
@@ -166,11 +167,13 @@ bool BankEntryDialog::save()
     entry.amount = core::money::roundMoney(*amount);
     entry.description = m_description->text().trimmed();
     entry.referenceNumber = m_reference->text().trimmed();
-    entry.relatedInvoiceNumber = type == core::money::BankType::Transfer ? QString() : m_invoice->text().trimmed();
+    entry.relatedInvoiceNumber =
+        type == core::money::BankType::Transfer ? QString() : m_invoice->text().trimmed();
     entry.transferToAccountId = m_destination->currentData().toString();
     const core::Result<QString> id = core::money::createBankTransaction(m_context.adapter, *ledger, entry);
     if (!id) {
-        const bool own = id.error().is(core::ErrorCode::Invalid) || core::money::isInsufficientBalance(id.error());
+        const bool own =
+            id.error().is(core::ErrorCode::Invalid) || core::money::isInsufficientBalance(id.error());
         const QString message = own ? id.error().message : text("cashbank:bank.entry.failed");
         m_context.toasts.show(message, shell::ToastOverlay::Kind::Error);
         return fail(message), false;

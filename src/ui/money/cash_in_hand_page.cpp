@@ -33,13 +33,15 @@ QString text(const char* key, const core::i18n::Values& values = {})
 
 } // namespace
 
-CashInHandPage::CashInHandPage(shell::AppContext& context, QWidget* parent) : QWidget(parent), m_context(context)
+CashInHandPage::CashInHandPage(shell::AppContext& context, QWidget* parent)
+    : QWidget(parent), m_context(context)
 {
     setObjectName(QStringLiteral("cashInHandPage"));
     setAttribute(Qt::WA_StyledBackground);
     const core::i18n::FormatSettings settings;
 
-    auto* header = new widgets::PageHeader(text("cashbank:cash.title"), text("cashbank:cash.description"), this);
+    auto* header =
+        new widgets::PageHeader(text("cashbank:cash.title"), text("cashbank:cash.description"), this);
     m_adjust = header->addButton(text("cashbank:cash.adjustBalance"), true);
     m_adjust->setObjectName(QStringLiteral("adjustBalance"));
     m_adjust->setVisible(m_context.organisation.can(QStringLiteral("cash.adjust")));
@@ -87,27 +89,28 @@ CashInHandPage::CashInHandPage(shell::AppContext& context, QWidget* parent) : QW
     m_list->setKeyField(QStringLiteral("id"));
     widgets::ListColumn description =
         widgets::ListColumn::text(text("cashbank:cash.columns.description"), QStringLiteral("description"));
-    description.format = [this](const host::Row& row) {
+    description.format = [this](const host::Row& row) -> QString {
         const QString branch = row.value(u"branch_name").toString();
         const QString value = row.value(u"description").toString();
         return branch.isEmpty() || m_context.organisation.readBranch().size() > 0
                    ? value
                    : value + QStringLiteral("  \u00b7  ") + branch;
     };
-    widgets::ListColumn amount =
-        widgets::ListColumn::amount(text("cashbank:cash.columns.amount"), QStringLiteral("amount"), settings, 150);
-    amount.format = [settings](const host::Row& row) {
+    widgets::ListColumn amount = widgets::ListColumn::amount(text("cashbank:cash.columns.amount"),
+                                                             QStringLiteral("amount"), settings, 150);
+    amount.format = [settings](const host::Row& row) -> QString {
         const QString type = row.value(u"type").toString();
         const QString sign = type == QLatin1String("in")    ? QStringLiteral("+")
                              : type == QLatin1String("out") ? QStringLiteral("-")
                                                             : QString();
         return sign + core::i18n::formatCurrency(row.value(u"amount").toDouble(), settings);
     };
-    widgets::ListColumn balance =
-        widgets::ListColumn::amount(text("cashbank:cash.columns.balance"), QStringLiteral("balance"), settings, 170);
-    balance.format = [settings](const host::Row& row) {
+    widgets::ListColumn balance = widgets::ListColumn::amount(text("cashbank:cash.columns.balance"),
+                                                              QStringLiteral("balance"), settings, 170);
+    balance.format = [settings](const host::Row& row) -> QString {
         return text("cashbank:cash.balanceAfter",
-                    {{QStringLiteral("amount"), core::i18n::formatCurrency(row.value(u"balance").toDouble(), settings)}});
+                    {{QStringLiteral("amount"),
+                      core::i18n::formatCurrency(row.value(u"balance").toDouble(), settings)}});
     };
     m_list->setColumns({description,
                         widgets::ListColumn::date(text("cashbank:cash.columns.date"), QStringLiteral("date"),
@@ -137,12 +140,13 @@ CashInHandPage::CashInHandPage(shell::AppContext& context, QWidget* parent) : QW
     connect(m_balanceQuery, &shell::LiveQuery::rowsChanged, this, &CashInHandPage::updateFigures);
     connect(m_entries, &shell::LiveQuery::rowsChanged, this, &CashInHandPage::updateFigures);
     connect(m_entries, &shell::LiveQuery::errorChanged, this, [this] {
-        m_error->setText(m_entries->error().isEmpty() ? QString()
-                                                      : text("cashbank:cash.errorTitle") + QStringLiteral(": ") +
-                                                            m_entries->error());
+        m_error->setText(m_entries->error().isEmpty()
+                             ? QString()
+                             : text("cashbank:cash.errorTitle") + QStringLiteral(": ") + m_entries->error());
         m_error->setVisible(!m_entries->error().isEmpty());
     });
-    connect(&m_context.organisation, &core::identity::OrganisationContext::changed, this, &CashInHandPage::applyFilter);
+    connect(&m_context.organisation, &core::identity::OrganisationContext::changed, this,
+            &CashInHandPage::applyFilter);
     applyFilter();
     setTabOrder(m_search, m_type);
     setTabOrder(m_type, m_list);

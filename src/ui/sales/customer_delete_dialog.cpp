@@ -32,16 +32,17 @@ CustomerDeleteDialog::CustomerDeleteDialog(shell::AppContext& context, const QSt
     setObjectName(QStringLiteral("customerDeleteDialog"));
     setWindowTitle(text("customers:delete.title"));
     setModal(true);
-    const core::Result<int> entries =
-        core::sales::customerEntryCount(m_context.adapter, m_context.organisation.organisationId(), customerId);
+    const core::Result<int> entries = core::sales::customerEntryCount(
+        m_context.adapter, m_context.organisation.organisationId(), customerId);
     m_entries = entries ? *entries : 0;
 
     auto* title = new QLabel(text("customers:delete.title"), this);
     title->setObjectName(QStringLiteral("dialogTitle"));
     const QString kind = type == QLatin1String("supplier") ? text("customers:types.supplier")
-                                                            : text("customers:types.customer");
+                                                           : text("customers:types.customer");
     auto* message = new QLabel(
-        text("customers:delete.message", {{QStringLiteral("kind"), kind}, {QStringLiteral("name"), name}}), this);
+        text("customers:delete.message", {{QStringLiteral("kind"), kind}, {QStringLiteral("name"), name}}),
+        this);
     message->setWordWrap(true);
     auto* count = new QLabel(core::i18n::pluralText(QStringLiteral("common:trash.refusals.customerEntries"),
                                                     m_entries, {{QStringLiteral("name"), name}}),
@@ -105,14 +106,21 @@ bool CustomerDeleteDialog::confirm()
     }
     const bool withDocuments = m_documents->isChecked() || m_entries > 0;
     const core::Status deleted = core::safety::deleteWithTrash(
-        [&](bool forGood) { return core::sales::deleteCustomer(m_context.adapter, *author, m_id, withDocuments, forGood); },
+        [&](bool forGood) {
+            return core::sales::deleteCustomer(m_context.adapter, *author, m_id, withDocuments, forGood);
+        },
         [this](const core::safety::DeleteForGoodQuestion& question) {
-            return widgets::ConfirmDialog::ask(this, {question.title, question.message, {}, question.confirmText, {},
+            return widgets::ConfirmDialog::ask(this, {question.title,
+                                                      question.message,
+                                                      {},
+                                                      question.confirmText,
+                                                      {},
                                                       widgets::ConfirmDialog::Kind::Destructive});
         });
     if (!deleted) {
-        m_context.toasts.show(deleted.error().is(core::ErrorCode::Failed) ? text("customers:toasts.deleteFailed")
-                                                                           : deleted.message(),
+        m_context.toasts.show(deleted.error().is(core::ErrorCode::Failed)
+                                  ? text("customers:toasts.deleteFailed")
+                                  : deleted.message(),
                               shell::ToastOverlay::Kind::Error);
         return false;
     }
@@ -123,8 +131,8 @@ bool CustomerDeleteDialog::confirm()
 
 bool CustomerDeleteDialog::deactivate()
 {
-    const core::Status done = core::sales::toggleCustomerActive(m_context.adapter,
-                                                                m_context.organisation.organisationId(), m_id, false);
+    const core::Status done = core::sales::toggleCustomerActive(
+        m_context.adapter, m_context.organisation.organisationId(), m_id, false);
     if (!done) {
         m_context.toasts.show(text("customers:toasts.saveFailed"), shell::ToastOverlay::Kind::Error);
         return false;

@@ -12,6 +12,7 @@
 #include "ui/widgets/amount_display.h"
 #include "ui/widgets/empty_state.h"
 
+#include <QColor>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -45,7 +46,8 @@ QString kindSign(const QString& kind)
 
 } // namespace
 
-CustomerDetail::CustomerDetail(shell::AppContext& context, QWidget* parent) : QWidget(parent), m_context(context)
+CustomerDetail::CustomerDetail(shell::AppContext& context, QWidget* parent)
+    : QWidget(parent), m_context(context)
 {
     setObjectName(QStringLiteral("customerDetail"));
     m_query = new shell::LiveQuery(m_context.adapter, this);
@@ -116,9 +118,9 @@ CustomerDetail::CustomerDetail(shell::AppContext& context, QWidget* parent) : QW
     historyTitle->setObjectName(QStringLiteral("cardTitle"));
     m_history = new QTableWidget(0, 5, historyCard);
     m_history->setObjectName(QStringLiteral("historyTable"));
-    m_history->setHorizontalHeaderLabels({text("customers:history.date"), text("customers:history.type"),
-                                          text("customers:history.reference"), text("customers:history.amount"),
-                                          text("customers:history.balance")});
+    m_history->setHorizontalHeaderLabels(
+        {text("customers:history.date"), text("customers:history.type"), text("customers:history.reference"),
+         text("customers:history.amount"), text("customers:history.balance")});
     m_history->verticalHeader()->hide();
     m_history->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_history->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -128,8 +130,8 @@ CustomerDetail::CustomerDetail(shell::AppContext& context, QWidget* parent) : QW
     m_history->horizontalHeader()->setStretchLastSection(true);
     m_history->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
     connect(m_history, &QTableWidget::cellActivated, this, [this](int row, int) { openHistoryRow(row); });
-    m_noHistory = new widgets::EmptyState(text("customers:history.emptyTitle"), text("customers:history.emptyDescription"),
-                                          historyCard);
+    m_noHistory = new widgets::EmptyState(text("customers:history.emptyTitle"),
+                                          text("customers:history.emptyDescription"), historyCard);
     auto* historyLayout = new QVBoxLayout(historyCard);
     historyLayout->addWidget(historyTitle);
     historyLayout->addWidget(m_history, 1);
@@ -156,7 +158,8 @@ void CustomerDetail::setCustomerId(const QString& id)
         m_stack->setCurrentIndex(0);
         return;
     }
-    const core::data::SqlQuery query = core::sales::customerByIdQuery(m_context.organisation.organisationId(), id);
+    const core::data::SqlQuery query =
+        core::sales::customerByIdQuery(m_context.organisation.organisationId(), id);
     m_query->setQuery(query.sql, query.params);
     showRecord();
     loadHistory();
@@ -172,14 +175,16 @@ void CustomerDetail::showRecord()
     m_stack->setCurrentIndex(1);
     m_name->setText(m_row.value(u"name").toString());
     const QString type = m_row.value(u"type").toString();
-    m_badge->setText(type == QLatin1String("both") ? text("customers:types.bothLong")
-                                                   : core::i18n::text(QStringLiteral("customers:types.") + type));
+    m_badge->setText(type == QLatin1String("both")
+                         ? text("customers:types.bothLong")
+                         : core::i18n::text(QStringLiteral("customers:types.") + type));
     m_inactive->setVisible(m_row.value(u"is_active").toInt() != 1);
     const double balance = m_row.value(u"current_balance").toDouble();
     const bool owed = qAbs(balance) >= 0.005;
     m_balanceCaption->setVisible(owed);
     m_balance->setVisible(owed);
-    m_balanceCaption->setText(balance > 0 ? text("customers:detail.willReceive") : text("customers:detail.willPay"));
+    m_balanceCaption->setText(balance > 0 ? text("customers:detail.willReceive")
+                                          : text("customers:detail.willPay"));
     m_balance->setAmount(qAbs(balance));
 
     QStringList lines;

@@ -13,10 +13,13 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <cmath>
 
 namespace ui::sales {
 
@@ -67,10 +70,11 @@ CustomerFormDialog::CustomerFormDialog(shell::AppContext& context, std::optional
 
     auto* title = new QLabel(windowTitle(), this);
     title->setObjectName(QStringLiteral("dialogTitle"));
-    auto* subtitle = new QLabel(editing ? text("customers:form.editDescription",
-                                               {{QStringLiteral("name"), m_existing->value(u"name").toString()}})
-                                        : text("customers:form.addDescription"),
-                                this);
+    auto* subtitle =
+        new QLabel(editing ? text("customers:form.editDescription",
+                                  {{QStringLiteral("name"), m_existing->value(u"name").toString()}})
+                           : text("customers:form.addDescription"),
+                   this);
     subtitle->setObjectName(QStringLiteral("dialogSubtitle"));
 
     m_tabs = new QTabWidget(this);
@@ -220,7 +224,8 @@ QWidget* CustomerFormDialog::creditTab()
         column->addWidget(help(text(key), box));
         return box;
     };
-    form->addRow(text("customers:form.creditLimit"), withHelp(m_creditLimit, "customers:form.creditLimitHelp"));
+    form->addRow(text("customers:form.creditLimit"),
+                 withHelp(m_creditLimit, "customers:form.creditLimitHelp"));
     form->addRow(text("customers:form.creditDays"), withHelp(m_creditDays, "customers:form.creditDaysHelp"));
     form->addRow(text("customers:form.notes"), m_notes);
     return page;
@@ -333,7 +338,8 @@ bool CustomerFormDialog::save()
             showError(m_opening, text("customers:form.errors.openingBalance"));
             return false;
         }
-        const core::Result<QString> id = core::sales::createCustomer(m_context.adapter, organisationId, party);
+        const core::Result<QString> id =
+            core::sales::createCustomer(m_context.adapter, organisationId, party);
         if (id)
             m_savedId = *id;
         else
@@ -360,7 +366,8 @@ bool CustomerFormDialog::save()
         status = core::sales::updateCustomer(m_context.adapter, organisationId, m_savedId, changes);
     }
     if (!status) {
-        const bool shown = status.error().is(core::ErrorCode::Invalid) || status.error().is(core::ErrorCode::Refused);
+        const bool shown =
+            status.error().is(core::ErrorCode::Invalid) || status.error().is(core::ErrorCode::Refused);
         showError(nullptr, shown ? status.message() : text("customers:toasts.saveFailed"));
         m_context.toasts.show(shown ? status.message() : text("customers:toasts.saveFailed"),
                               shell::ToastOverlay::Kind::Error);

@@ -33,7 +33,8 @@ class CustomerFormDialog : public QDialog
 
 public:
     // `existing`: the stored row of the party to edit; none for a new party.
-    CustomerFormDialog(shell::AppContext& context, std::optional<host::Row> existing, QWidget* parent = nullptr);
+    CustomerFormDialog(shell::AppContext& context, std::optional<host::Row> existing,
+                       QWidget* parent = nullptr);
 
     // The id written (the new party's, or the edited one's) once accepted.
     const QString& savedId() const { return m_savedId; }

@@ -63,7 +63,8 @@ CustomersPage::CustomersPage(shell::AppContext& context, const shell::Location& 
     m_balance = new QComboBox(this);
     m_balance->setObjectName(QStringLiteral("balanceFilter"));
     m_balance->addItem(text("customers:filters.allBalances"), int(core::sales::PartyFilter::Balance::All));
-    m_balance->addItem(text("customers:filters.toReceive"), int(core::sales::PartyFilter::Balance::ToReceive));
+    m_balance->addItem(text("customers:filters.toReceive"),
+                       int(core::sales::PartyFilter::Balance::ToReceive));
     m_balance->addItem(text("customers:filters.toPay"), int(core::sales::PartyFilter::Balance::ToPay));
     connect(m_search, &widgets::SearchBox::searchChanged, this, &CustomersPage::applyFilter);
     connect(m_type, &QComboBox::currentIndexChanged, this, &CustomersPage::applyFilter);
@@ -87,13 +88,15 @@ CustomersPage::CustomersPage(shell::AppContext& context, const shell::Location& 
     m_list = new widgets::ListView(m_context.adapter, this);
     m_list->setObjectName(QStringLiteral("customerList"));
     m_list->setKeyField(QStringLiteral("id"));
-    widgets::ListColumn name = widgets::ListColumn::text(text("customers:form.name"), QStringLiteral("name"), 220);
-    name.format = [](const host::Row& row) {
+    widgets::ListColumn name =
+        widgets::ListColumn::text(text("customers:form.name"), QStringLiteral("name"), 220);
+    name.format = [](const host::Row& row) -> QString {
         const QString value = row.value(u"name").toString();
         return value.left(1).toUpper() + QStringLiteral("  \u00b7  ") + value;
     };
-    widgets::ListColumn place = widgets::ListColumn::text(text("customers:detail.address"), QStringLiteral("city"));
-    place.format = [](const host::Row& row) {
+    widgets::ListColumn place =
+        widgets::ListColumn::text(text("customers:detail.address"), QStringLiteral("city"));
+    place.format = [](const host::Row& row) -> QString {
         QStringList parts;
         for (const char16_t* column : {u"city", u"state"}) {
             const QString part = row.value(QStringView(column)).toString().trimmed();
@@ -102,21 +105,24 @@ CustomersPage::CustomersPage(shell::AppContext& context, const shell::Location& 
         }
         return parts.join(QStringLiteral(", "));
     };
-    widgets::ListColumn type = widgets::ListColumn::text(text("customers:form.type"), QStringLiteral("type"), 100);
-    type.format = [](const host::Row& row) { return typeText(row.value(u"type").toString()); };
-    widgets::ListColumn balance =
-        widgets::ListColumn::amount(text("customers:history.balance"), QStringLiteral("current_balance"), settings, 200);
-    balance.format = [settings](const host::Row& row) {
+    widgets::ListColumn type =
+        widgets::ListColumn::text(text("customers:form.type"), QStringLiteral("type"), 100);
+    type.format = [](const host::Row& row) -> QString { return typeText(row.value(u"type").toString()); };
+    widgets::ListColumn balance = widgets::ListColumn::amount(
+        text("customers:history.balance"), QStringLiteral("current_balance"), settings, 200);
+    balance.format = [settings](const host::Row& row) -> QString {
         const double value = row.value(u"current_balance").toDouble();
         if (qAbs(value) < 0.005)
             return QString();
         return core::i18n::formatCurrency(qAbs(value), settings) + QStringLiteral("  ") +
                (value > 0 ? text("customers:totals.toReceive") : text("customers:totals.toPay"));
     };
-    m_list->setColumns({name, widgets::ListColumn::text(text("customers:form.phone"), QStringLiteral("phone"), 130),
-                        widgets::ListColumn::text(text("customers:form.email"), QStringLiteral("email"), 180), place,
-                        type, balance});
-    m_empty = new widgets::EmptyState(text("customers:empty.noneTitle"), text("customers:empty.noneDescription"));
+    m_list->setColumns({name,
+                        widgets::ListColumn::text(text("customers:form.phone"), QStringLiteral("phone"), 130),
+                        widgets::ListColumn::text(text("customers:form.email"), QStringLiteral("email"), 180),
+                        place, type, balance});
+    m_empty =
+        new widgets::EmptyState(text("customers:empty.noneTitle"), text("customers:empty.noneDescription"));
     m_list->setEmptyWidget(m_empty);
 
     m_detail = new CustomerDetail(m_context, this);
@@ -180,7 +186,8 @@ void CustomersPage::applyFilter()
     const bool narrowed = !current.search.isEmpty() || !current.type.isEmpty() ||
                           current.balance != core::sales::PartyFilter::Balance::All;
     m_empty->setTitle(narrowed ? text("customers:empty.notFoundTitle") : text("customers:empty.noneTitle"));
-    m_empty->setText(narrowed ? text("customers:empty.notFoundDescription") : text("customers:empty.noneDescription"));
+    m_empty->setText(narrowed ? text("customers:empty.notFoundDescription")
+                              : text("customers:empty.noneDescription"));
     updateTotals();
     updateCount();
 }
@@ -195,7 +202,8 @@ void CustomersPage::updateTotals()
 
 void CustomersPage::updateCount()
 {
-    m_count->setText(core::i18n::pluralText(QStringLiteral("customers:count"), double(m_countQuery->count())));
+    m_count->setText(
+        core::i18n::pluralText(QStringLiteral("customers:count"), double(m_countQuery->count())));
 }
 
 void CustomersPage::openForm(bool editing)

@@ -39,14 +39,15 @@ class TestBankLedger : public QObject
 private:
     std::unique_ptr<TrashFixture> m_f;
 
-    QString account(const char* name, const char* type, double opening, const QString& business = TrashFixture::kBusiness)
+    QString account(const char* name, const char* type, double opening,
+                    const QString& business = TrashFixture::kBusiness)
     {
         AccountInput input;
         input.name = s(name);
         input.bankName = s("City Bank");
         input.accountType = s(type);
-        input.accountNumber = QString::fromLatin1(type) == QLatin1String("credit") ? s("4111 1111 1111 1111")
-                                                                                 : s("12345678");
+        input.accountNumber =
+            QString::fromLatin1(type) == QLatin1String("credit") ? s("4111 1111 1111 1111") : s("12345678");
         input.openingBalance = opening;
         const Result<QString> id = createAccount(m_f->adapter(), context(business), input);
         if (!id)
@@ -146,9 +147,12 @@ private Q_SLOTS:
         QCOMPARE(bool(posted), accepted);
         QCOMPARE(balanceOf(*id), after);
         if (accepted) {
-            QCOMPARE(m_f->query(s("SELECT balance FROM bank_transactions")).first().value(u"balance").toDouble(),
-                     after);
-            QCOMPARE(m_f->query(s("SELECT description FROM transaction_history")).first().value(u"description")
+            QCOMPARE(
+                m_f->query(s("SELECT balance FROM bank_transactions")).first().value(u"balance").toDouble(),
+                after);
+            QCOMPARE(m_f->query(s("SELECT description FROM transaction_history"))
+                         .first()
+                         .value(u"description")
                          .toString(),
                      s("withdrawal of %1 - Counter").arg(withdrawn));
         } else {
@@ -170,19 +174,23 @@ private Q_SLOTS:
 
         int removed = -1;
         QVERIFY(m_f->adapter().write([&](Executor& tx) -> Status {
-            const Result<int> r = removeBankTransactions(tx, TrashFixture::kBusiness, BankColumn::Id, s("pout-1"));
+            const Result<int> r =
+                removeBankTransactions(tx, TrashFixture::kBusiness, BankColumn::Id, s("pout-1"));
             removed = r ? *r : -1;
             return r ? Status() : Status(r.error());
         }));
         QCOMPARE(removed, 1);
         QCOMPARE(balanceOf(a), 145.0);
-        QCOMPARE(m_f->query(s("SELECT balance FROM bank_transactions WHERE id = 'pin-2'")).first().value(u"balance")
+        QCOMPARE(m_f->query(s("SELECT balance FROM bank_transactions WHERE id = 'pin-2'"))
+                     .first()
+                     .value(u"balance")
                      .toDouble(),
                  115.0);
 
         // Every row of an invoice at once; another business naming the same invoice removes nothing.
         QVERIFY(m_f->adapter().write([&](Executor& tx) -> Status {
-            const Result<int> r = removeBankTransactions(tx, kOtherBusiness, BankColumn::RelatedInvoiceId, s("inv-1"));
+            const Result<int> r =
+                removeBankTransactions(tx, kOtherBusiness, BankColumn::RelatedInvoiceId, s("inv-1"));
             return r && *r == 0 ? Status() : Status(Error{s("removed another business's rows")});
         }));
         QVERIFY(m_f->adapter().write([&](Executor& tx) -> Status {
@@ -211,7 +219,8 @@ private Q_SLOTS:
         const QString a = account("Savings A", "savings", 100);
         const QString b = account("Checking B", "checking", 10);
 
-        const Result<QString> source = createBankTransaction(m_f->adapter(), context(), manual(a, BankType::Transfer, 30, b));
+        const Result<QString> source =
+            createBankTransaction(m_f->adapter(), context(), manual(a, BankType::Transfer, 30, b));
         QVERIFY(source);
         QCOMPARE(balanceOf(a), 70.0);
         QCOMPARE(balanceOf(b), 40.0);
@@ -229,7 +238,8 @@ private Q_SLOTS:
         QCOMPARE(rows[1].value(u"amount").toDouble(), 30.0);
 
         // 50 from an account holding 40 fails and posts nothing on either side.
-        const Result<QString> refused = createBankTransaction(m_f->adapter(), context(), manual(b, BankType::Transfer, 50, a));
+        const Result<QString> refused =
+            createBankTransaction(m_f->adapter(), context(), manual(b, BankType::Transfer, 50, a));
         QVERIFY(!refused);
         QCOMPARE(refused.error().message, s("Insufficient balance: available 40.00"));
         QCOMPARE(m_f->count(s("bank_transactions")), 2);
@@ -240,11 +250,12 @@ private Q_SLOTS:
         ManualBankEntry named = manual(b, BankType::Transfer, 5, a);
         named.referenceNumber = s(" TRF-001 ");
         QVERIFY(createBankTransaction(m_f->adapter(), context(), named));
-        QCOMPARE(m_f->query(s("SELECT COUNT(*) AS n FROM bank_transactions WHERE reference_number = 'TRF-001'"))
-                     .first()
-                     .value(u"n")
-                     .toInt(),
-                 2);
+        QCOMPARE(
+            m_f->query(s("SELECT COUNT(*) AS n FROM bank_transactions WHERE reference_number = 'TRF-001'"))
+                .first()
+                .value(u"n")
+                .toInt(),
+            2);
 
         // A destination of another business cancels the source half too.
         const QString theirs = account("Theirs", "checking", 0, kOtherBusiness);
@@ -260,9 +271,12 @@ private Q_SLOTS:
         QTest::addColumn<bool>("transferToSelf");
         QTest::addColumn<QString>("message");
         QTest::newRow("no date") << QString() << 5.0 << s("x") << false << s("Date is required");
-        QTest::newRow("zero amount") << s("2024-06-01") << 0.0 << s("x") << false << s("Amount must be greater than 0");
-        QTest::newRow("no description") << s("2024-06-01") << 5.0 << s("  ") << false << s("Description is required");
-        QTest::newRow("transfer to itself") << s("2024-06-01") << 5.0 << s("x") << true << s("Select destination account");
+        QTest::newRow("zero amount") << s("2024-06-01") << 0.0 << s("x") << false
+                                     << s("Amount must be greater than 0");
+        QTest::newRow("no description")
+            << s("2024-06-01") << 5.0 << s("  ") << false << s("Description is required");
+        QTest::newRow("transfer to itself")
+            << s("2024-06-01") << 5.0 << s("x") << true << s("Select destination account");
     }
     void manualEntryChecks()
     {
@@ -299,9 +313,14 @@ private Q_SLOTS:
         // A type change is checked against the stored number; another business's account is not found.
         AccountChanges toCard;
         toCard.accountType = s("credit");
-        QCOMPARE(updateAccount(m_f->adapter(), context(), a, toCard).message(), s("Card number should be 13-19 digits"));
-        QVERIFY(updateAccount(m_f->adapter(), context(kOtherBusiness), a, changes).error().is(core::ErrorCode::NotFound));
-        QVERIFY(toggleAccountActive(m_f->adapter(), context(kOtherBusiness), a, false).error().is(core::ErrorCode::NotFound));
+        QCOMPARE(updateAccount(m_f->adapter(), context(), a, toCard).message(),
+                 s("Card number should be 13-19 digits"));
+        QVERIFY(updateAccount(m_f->adapter(), context(kOtherBusiness), a, changes)
+                    .error()
+                    .is(core::ErrorCode::NotFound));
+        QVERIFY(toggleAccountActive(m_f->adapter(), context(kOtherBusiness), a, false)
+                    .error()
+                    .is(core::ErrorCode::NotFound));
         QVERIFY(toggleAccountActive(m_f->adapter(), context(), a, false));
         QCOMPARE(m_f->query(s("SELECT is_active FROM bank_accounts")).first().value(u"is_active").toInt(), 0);
     }
@@ -314,7 +333,8 @@ private Q_SLOTS:
         QVERIFY(post(used, BankType::Withdrawal, 20, s("pout-1")));
         const Status refused = deleteAccount(m_f->adapter(), context(), used);
         QVERIFY(refused.error().is(core::ErrorCode::Refused));
-        QCOMPARE(refused.message(), s("Used is used by payments, expenses, cheques or loans. Deactivate it instead."));
+        QCOMPARE(refused.message(),
+                 s("Used is used by payments, expenses, cheques or loans. Deactivate it instead."));
 
         const QString a = account("A", "checking", 100);
         const QString b = account("B", "checking", 0);
@@ -324,9 +344,15 @@ private Q_SLOTS:
 
         const QString plain = account("Plain", "checking", 0);
         QVERIFY(post(plain, BankType::Deposit, 7));
-        QVERIFY(deleteAccount(m_f->adapter(), context(kOtherBusiness), plain).error().is(core::ErrorCode::NotFound));
+        QVERIFY(deleteAccount(m_f->adapter(), context(kOtherBusiness), plain)
+                    .error()
+                    .is(core::ErrorCode::NotFound));
         QVERIFY(deleteAccount(m_f->adapter(), context(), plain));
-        QCOMPARE(m_f->query(s("SELECT COUNT(*) AS n FROM bank_accounts WHERE id = ?"), {plain}).first().value(u"n").toInt(), 0);
+        QCOMPARE(m_f->query(s("SELECT COUNT(*) AS n FROM bank_accounts WHERE id = ?"), {plain})
+                     .first()
+                     .value(u"n")
+                     .toInt(),
+                 0);
         QCOMPARE(m_f->query(s("SELECT COUNT(*) AS n FROM bank_transactions WHERE account_id = ?"), {plain})
                      .first()
                      .value(u"n")
@@ -335,7 +361,9 @@ private Q_SLOTS:
         const host::Rows trash = m_f->trash();
         QCOMPARE(trash.size(), 1);
         QCOMPARE(trash.first().value(u"entity_type").toString(), s("bank_account"));
-        QCOMPARE(TrashFixture::snapshotIds(TrashFixture::snapshotOf(trash.first()), s("bank_transactions")).size(), 1);
+        QCOMPARE(
+            TrashFixture::snapshotIds(TrashFixture::snapshotOf(trash.first()), s("bank_transactions")).size(),
+            1);
         QCOMPARE(m_f->count(s("bank_accounts")), 3);
     }
 
@@ -349,7 +377,9 @@ private Q_SLOTS:
         QCOMPARE(deleteBankTransaction(m_f->adapter(), context(), s("exp-1")).message(),
                  s("This entry belongs to Expense EXP-9. Delete it there."));
         QCOMPARE(balanceOf(a), 65.0);
-        QVERIFY(deleteBankTransaction(m_f->adapter(), context(kOtherBusiness), *manualId).error().is(core::ErrorCode::NotFound));
+        QVERIFY(deleteBankTransaction(m_f->adapter(), context(kOtherBusiness), *manualId)
+                    .error()
+                    .is(core::ErrorCode::NotFound));
         QVERIFY(deleteBankTransaction(m_f->adapter(), context(), *manualId));
         QCOMPARE(balanceOf(a), 90.0);
         QCOMPARE(m_f->trash().first().value(u"entity_type").toString(), s("bank_transaction"));
@@ -387,7 +417,8 @@ private Q_SLOTS:
         QFETCH(QString, type);
         QFETCH(QString, value);
         QFETCH(QString, problem);
-        QCOMPARE(checkAccountNumber(type, value), problem.isEmpty() ? QString() : s("cashbank:accountNumber.") + problem);
+        QCOMPARE(checkAccountNumber(type, value),
+                 problem.isEmpty() ? QString() : s("cashbank:accountNumber.") + problem);
     }
 };
 

@@ -2,8 +2,8 @@
 #include "core/data/adapter.h"
 #include "core/money/cash_book.h"
 #include "core/money/cash_ledger.h"
-#include "core/safety/trash_writer.h"
 #include "core/safety/trash_fixture.h"
+#include "core/safety/trash_writer.h"
 
 #include <QJsonDocument>
 #include <QTest>
@@ -23,7 +23,8 @@ QString s(const char* text)
 
 const QString kOtherBusiness = s("9c9c9c9c-1111-4222-8333-444455556666");
 
-LedgerContext context(std::optional<QString> branch = std::nullopt, const QString& business = TrashFixture::kBusiness)
+LedgerContext context(std::optional<QString> branch = std::nullopt,
+                      const QString& business = TrashFixture::kBusiness)
 {
     return {{business, s("user-1"), s("Asha Rao")}, std::move(branch)};
 }
@@ -76,25 +77,29 @@ private:
     void checkChains()
     {
         QHash<QString, double> running;
-        for (const host::Row& row : m_f->query(s("SELECT * FROM cash_transactions ORDER BY user_id, created_at"))) {
-            const QString scope = row.value(u"user_id").toString() + QLatin1Char('/') +
-                                  (row.value(u"branch_id").isNull() ? QString() : row.value(u"branch_id").toString());
+        for (const host::Row& row :
+             m_f->query(s("SELECT * FROM cash_transactions ORDER BY user_id, created_at"))) {
+            const QString scope =
+                row.value(u"user_id").toString() + QLatin1Char('/') +
+                (row.value(u"branch_id").isNull() ? QString() : row.value(u"branch_id").toString());
             const QString type = row.value(u"type").toString();
             const double amount = row.value(u"amount").toDouble();
             double& balance = running[scope];
-            balance = type == QLatin1String("in") ? balance + amount
+            balance = type == QLatin1String("in")    ? balance + amount
                       : type == QLatin1String("out") ? balance - amount
                                                      : amount;
             QVERIFY2(qAbs(row.value(u"balance").toDouble() - balance) < 0.005,
-                     qPrintable(row.value(u"id").toString() + s(" balance ") + row.value(u"balance").toString() +
-                                s(" expected ") + QString::number(balance)));
+                     qPrintable(row.value(u"id").toString() + s(" balance ") +
+                                row.value(u"balance").toString() + s(" expected ") +
+                                QString::number(balance)));
         }
     }
 
     QList<double> balances()
     {
         QList<double> found;
-        for (const host::Row& row : m_f->query(s("SELECT balance FROM cash_transactions ORDER BY created_at")))
+        for (const host::Row& row :
+             m_f->query(s("SELECT balance FROM cash_transactions ORDER BY created_at")))
             found << row.value(u"balance").toDouble();
         return found;
     }
@@ -120,7 +125,8 @@ private Q_SLOTS:
         CashEntry adjustment = entry(CashType::Adjustment, 500);
         QVERIFY(post(adjustment));
         QVERIFY(post(entry(CashType::In, 0.1)));
-        const host::Rows rows = m_f->query(s("SELECT created_at, balance FROM cash_transactions ORDER BY created_at"));
+        const host::Rows rows =
+            m_f->query(s("SELECT created_at, balance FROM cash_transactions ORDER BY created_at"));
         QCOMPARE(rows.size(), 4);
         QCOMPARE(rows[0].value(u"created_at").toString(), s("2024-06-01T09:00:00.000Z"));
         QCOMPARE(rows[1].value(u"created_at").toString(), s("2024-06-01T09:00:00.001Z"));
@@ -128,8 +134,8 @@ private Q_SLOTS:
         QCOMPARE(balances(), (QList<double>{100, 69.75, 500, 500.1}));
         checkChains();
 
-        const host::Rows history =
-            m_f->query(s("SELECT * FROM transaction_history WHERE transaction_type = 'cash' ORDER BY created_at"));
+        const host::Rows history = m_f->query(
+            s("SELECT * FROM transaction_history WHERE transaction_type = 'cash' ORDER BY created_at"));
         QCOMPARE(history.size(), 4);
         QCOMPARE(history[1].value(u"description").toString(), s("Cash out of 30.25 - Counter"));
         QCOMPARE(history[1].value(u"created_at").toString(), s("2024-06-01T09:00:00.001Z"));
@@ -142,8 +148,12 @@ private Q_SLOTS:
     // A clock behind the newest row still appends after it; the business date plays no part.
     void aClockBehindTheNewestRowStillAppends()
     {
-        m_f->insert(s("cash_transactions"), {{"id", "late"}, {"type", "in"}, {"amount", 10}, {"balance", 10},
-                                             {"date", "2024-06-09"}, {"created_at", "2024-06-09T00:00:00.000Z"}});
+        m_f->insert(s("cash_transactions"), {{"id", "late"},
+                                             {"type", "in"},
+                                             {"amount", 10},
+                                             {"balance", 10},
+                                             {"date", "2024-06-09"},
+                                             {"created_at", "2024-06-09T00:00:00.000Z"}});
         CashEntry lastMonth = entry(CashType::In, 5);
         lastMonth.date = s("2024-05-01");
         const Result<QString> id = post(lastMonth);
@@ -195,8 +205,9 @@ private Q_SLOTS:
         QFETCH(QStringList, removed);
         QFETCH(QList<double>, expected);
         const char* names[] = {"a", "b", "c", "d", "e"};
-        const CashEntry entries[] = {entry(CashType::In, 100), entry(CashType::In, 50), entry(CashType::Out, 20),
-                                     entry(CashType::Adjustment, 200), entry(CashType::In, 10)};
+        const CashEntry entries[] = {entry(CashType::In, 100), entry(CashType::In, 50),
+                                     entry(CashType::Out, 20), entry(CashType::Adjustment, 200),
+                                     entry(CashType::In, 10)};
         for (int i = 0; i < 5; ++i) {
             CashEntry e = entries[i];
             e.id = s(names[i]);
@@ -213,12 +224,14 @@ private Q_SLOTS:
             QCOMPARE(remove(CashColumn::RelatedInvoiceId, s("inv-1")), 2);
 
         QList<double> mainScope;
-        for (const host::Row& row : m_f->query(s("SELECT balance FROM cash_transactions WHERE user_id = ? AND "
-                                                 "branch_id IS NULL ORDER BY created_at"),
-                                               {TrashFixture::kBusiness}))
+        for (const host::Row& row :
+             m_f->query(s("SELECT balance FROM cash_transactions WHERE user_id = ? AND "
+                          "branch_id IS NULL ORDER BY created_at"),
+                        {TrashFixture::kBusiness}))
             mainScope << row.value(u"balance").toDouble();
         QCOMPARE(mainScope, expected);
-        QCOMPARE(m_f->query(s("SELECT balance FROM cash_transactions WHERE branch_id = ?"), {TrashFixture::kBranch})
+        QCOMPARE(m_f->query(s("SELECT balance FROM cash_transactions WHERE branch_id = ?"),
+                            {TrashFixture::kBranch})
                      .first()
                      .value(u"balance")
                      .toDouble(),
@@ -321,7 +334,8 @@ private Q_SLOTS:
         QCOMPARE(trash.size(), 1);
         QCOMPARE(trash.first().value(u"entity_type").toString(), s("cash_transaction"));
         QCOMPARE(trash.first().value(u"record_id").toString(), s("manual"));
-        const host::Rows history = m_f->query(s("SELECT * FROM transaction_history WHERE action = 'deleted'"));
+        const host::Rows history =
+            m_f->query(s("SELECT * FROM transaction_history WHERE action = 'deleted'"));
         QCOMPARE(history.size(), 1);
         QCOMPARE(history.first().value(u"description").toString(), s("Deleted cash in of 25"));
     }
@@ -334,8 +348,9 @@ private Q_SLOTS:
         const Result<QString> id = createCashTransaction(m_f->adapter(), context(), given);
         QVERIFY(id);
         QVERIFY(*id != s("ignored"));
-        QCOMPARE(m_f->query(s("SELECT user_name FROM transaction_history")).first().value(u"user_name").toString(),
-                 s("Asha Rao"));
+        QCOMPARE(
+            m_f->query(s("SELECT user_name FROM transaction_history")).first().value(u"user_name").toString(),
+            s("Asha Rao"));
     }
 };
 

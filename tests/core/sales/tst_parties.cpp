@@ -74,8 +74,8 @@ private:
     }
 
     // A document row as the document operations would write it, and the increment they apply.
-    void document(const char* table, const char* id, const QString& customer, double total, const char* status = "",
-                  const char* date = "2024-05-01", double increment = 0)
+    void document(const char* table, const char* id, const QString& customer, double total,
+                  const char* status = "", const char* date = "2024-05-01", double increment = 0)
     {
         QJsonObject row{{"id", id}, {"customer_id", customer}, {"date", date}};
         const bool isPayment = QLatin1String(table) == QLatin1String("payment_ins") ||
@@ -134,8 +134,12 @@ private Q_SLOTS:
         QCOMPARE(row.value(u"opening_balance").toDouble(), -500.0);
 
         // Another business can neither change nor switch it off.
-        QVERIFY(updateCustomer(m_f->adapter(), kOtherBusiness, id, changes).error().is(core::ErrorCode::NotFound));
-        QVERIFY(toggleCustomerActive(m_f->adapter(), kOtherBusiness, id, false).error().is(core::ErrorCode::NotFound));
+        QVERIFY(updateCustomer(m_f->adapter(), kOtherBusiness, id, changes)
+                    .error()
+                    .is(core::ErrorCode::NotFound));
+        QVERIFY(toggleCustomerActive(m_f->adapter(), kOtherBusiness, id, false)
+                    .error()
+                    .is(core::ErrorCode::NotFound));
         QVERIFY(toggleCustomerActive(m_f->adapter(), kBusiness, id, false));
         QCOMPARE(partyRow(id).value(u"is_active").toInt(), 0);
     }
@@ -150,9 +154,12 @@ private Q_SLOTS:
                                    << s("Name can have at most 100 characters");
         QTest::newRow("bad email") << s("email") << s("asha@") << s("Invalid email");
         QTest::newRow("bad type") << s("type") << s("vendor") << s("Choose a type");
-        QTest::newRow("long zip") << s("zip") << s("12345678901") << s("ZIP Code can have at most 10 characters");
-        QTest::newRow("credit days") << s("days") << s("366") << s("Credit days must be a whole number from 0 to 365");
-        QTest::newRow("shelf life") << s("shelf") << s("121") << s("Enter whole months from 1 to 120, or leave empty.");
+        QTest::newRow("long zip") << s("zip") << s("12345678901")
+                                  << s("ZIP Code can have at most 10 characters");
+        QTest::newRow("credit days") << s("days") << s("366")
+                                     << s("Credit days must be a whole number from 0 to 365");
+        QTest::newRow("shelf life") << s("shelf") << s("121")
+                                    << s("Enter whole months from 1 to 120, or leave empty.");
         QTest::newRow("negative limit") << s("limit") << s("-1") << s("Credit limit must be 0 or more");
     }
     void validation()
@@ -192,8 +199,10 @@ private Q_SLOTS:
         create(party("Asha Elsewhere", "customer", 999), kOtherBusiness);
 
         using B = PartyFilter::Balance;
-        QCOMPARE(names({}), (QStringList{s("Asha Traders"), s("Bala Stores"), s("Chitra & Sons"), s("Dev 100% Mart")}));
-        QCOMPARE(names({s("customer")}), (QStringList{s("Asha Traders"), s("Chitra & Sons"), s("Dev 100% Mart")}));
+        QCOMPARE(names({}),
+                 (QStringList{s("Asha Traders"), s("Bala Stores"), s("Chitra & Sons"), s("Dev 100% Mart")}));
+        QCOMPARE(names({s("customer")}),
+                 (QStringList{s("Asha Traders"), s("Chitra & Sons"), s("Dev 100% Mart")}));
         QCOMPARE(names({s("supplier")}), (QStringList{s("Bala Stores"), s("Chitra & Sons")}));
         QCOMPARE(names({s("both")}), QStringList{s("Chitra & Sons")});
         QCOMPARE(names({{}, true}), (QStringList{s("Asha Traders"), s("Bala Stores"), s("Chitra & Sons")}));
@@ -233,7 +242,8 @@ private Q_SLOTS:
         document("payment_outs", "po1", c, 150, "", "2024-05-07", 150);
         document("purchase_returns", "pr1", c, 12.1, "", "2024-05-08", 12.1);
         // A document of another business naming the same party id does not count.
-        m_f->insert(s("sale_invoices"), {{"id", "foreign"}, {"customer_id", c}, {"total", 10000}, {"user_id", kOtherBusiness}});
+        m_f->insert(s("sale_invoices"),
+                    {{"id", "foreign"}, {"customer_id", c}, {"total", 10000}, {"user_id", kOtherBusiness}});
 
         const double expected = 100 + 500 + 30 - 45.5 - 200.25 - 300 - 20 + 150 + 12.1;
         QCOMPARE(partyRow(c).value(u"current_balance").toDouble(), expected);
@@ -248,7 +258,8 @@ private Q_SLOTS:
         // A wrong cache is put right; ids of another business and blanks are ignored.
         m_f->query(s("UPDATE customers SET current_balance = 1"));
         QVERIFY(m_f->adapter().write([&](Executor& tx) {
-            return recomputeCustomerBalance(tx, kBusiness, {c, c, QString(), other}, core::Clock::timestamp());
+            return recomputeCustomerBalance(tx, kBusiness, {c, c, QString(), other},
+                                            core::Clock::timestamp());
         }));
         QCOMPARE(partyRow(c).value(u"current_balance").toDouble(), expected);
         QCOMPARE(partyRow(other).value(u"current_balance").toDouble(), 1.0);
@@ -266,9 +277,11 @@ private Q_SLOTS:
         QTest::newRow("one cent over") << 1000.0 << 900.0 << 100.01 << 0.0 << s("") << 0.01;
         QTest::newRow("paid at saving") << 1000.0 << 900.0 << 300.0 << 200.0 << s("") << 0.0;
         QTest::newRow("no limit") << 0.0 << 900.0 << 5000.0 << 0.0 << s("") << 0.0;
-        QTest::newRow("edit raises by 20 at the limit") << 1000.0 << 1000.0 << 520.0 << 0.0 << s("same") << 20.0;
+        QTest::newRow("edit raises by 20 at the limit")
+            << 1000.0 << 1000.0 << 520.0 << 0.0 << s("same") << 20.0;
         QTest::newRow("edit lowers the total") << 1000.0 << 1500.0 << 400.0 << 0.0 << s("same") << 0.0;
-        QTest::newRow("edit moves to another party") << 1000.0 << 1000.0 << 520.0 << 0.0 << s("other") << 420.0;
+        QTest::newRow("edit moves to another party")
+            << 1000.0 << 1000.0 << 520.0 << 0.0 << s("other") << 420.0;
         QTest::newRow("stored invoice returned") << 1000.0 << 1000.0 << 900.0 << 0.0 << s("returned") << 0.0;
     }
     void creditLimit()
@@ -288,10 +301,14 @@ private Q_SLOTS:
             // The stored invoice: 500 with 100 paid, counted in the balance unless returned.
             const QString owner = edited == QLatin1String("other") ? someoneElse : c;
             m_f->insert(s("sale_invoices"),
-                        {{"id", "inv-1"}, {"customer_id", owner}, {"total", 500}, {"amount_paid", 100},
+                        {{"id", "inv-1"},
+                         {"customer_id", owner},
+                         {"total", 500},
+                         {"amount_paid", 100},
                          {"status", edited == QLatin1String("returned") ? "returned" : "unpaid"}});
             if (owner == c && edited != QLatin1String("returned"))
-                m_f->query(s("UPDATE customers SET opening_balance = opening_balance - 500 WHERE id = ?"), {c});
+                m_f->query(s("UPDATE customers SET opening_balance = opening_balance - 500 WHERE id = ?"),
+                           {c});
             check.editedInvoiceId = s("inv-1");
         }
         Result<std::optional<CreditBreach>> breach = Error{};
@@ -318,30 +335,56 @@ private Q_SLOTS:
     void historyRunsAndMarksOverdue()
     {
         const QString c = create(party("Asha Traders", "both", 1000));
-        m_f->insert(s("sale_invoices"), {{"id", "s1"}, {"customer_id", c}, {"invoice_number", "INV-1"}, {"total", 500},
-                                         {"date", "2024-05-01"}, {"due_date", "2024-05-20"}, {"status", "partial"},
+        m_f->insert(s("sale_invoices"), {{"id", "s1"},
+                                         {"customer_id", c},
+                                         {"invoice_number", "INV-1"},
+                                         {"total", 500},
+                                         {"date", "2024-05-01"},
+                                         {"due_date", "2024-05-20"},
+                                         {"status", "partial"},
                                          {"amount_due", 100}});
-        m_f->insert(s("sale_invoices"), {{"id", "s2"}, {"customer_id", c}, {"invoice_number", "INV-2"}, {"total", 80},
-                                         {"date", "2024-05-03"}, {"status", "cancelled"}, {"amount_due", 80}});
-        m_f->insert(s("payment_ins"), {{"id", "pi1"}, {"customer_id", c}, {"receipt_number", "RCPT-1"},
-                                       {"reference_number", ""}, {"amount", 400}, {"date", "2024-05-01"}});
-        m_f->insert(s("purchase_invoices"), {{"id", "p1"}, {"customer_id", c}, {"invoice_number", "PUR-1"},
-                                             {"total", 50}, {"date", "2024-05-31"}, {"status", "unpaid"},
+        m_f->insert(s("sale_invoices"), {{"id", "s2"},
+                                         {"customer_id", c},
+                                         {"invoice_number", "INV-2"},
+                                         {"total", 80},
+                                         {"date", "2024-05-03"},
+                                         {"status", "cancelled"},
+                                         {"amount_due", 80}});
+        m_f->insert(s("payment_ins"), {{"id", "pi1"},
+                                       {"customer_id", c},
+                                       {"receipt_number", "RCPT-1"},
+                                       {"reference_number", ""},
+                                       {"amount", 400},
+                                       {"date", "2024-05-01"}});
+        m_f->insert(s("purchase_invoices"), {{"id", "p1"},
+                                             {"customer_id", c},
+                                             {"invoice_number", "PUR-1"},
+                                             {"total", 50},
+                                             {"date", "2024-05-31"},
+                                             {"status", "unpaid"},
                                              {"amount_due", 50}});
-        m_f->insert(s("payment_outs"), {{"id", "po1"}, {"customer_id", c}, {"payment_number", "PO-1"},
-                                        {"reference_number", "UTR-77"}, {"amount", 20}, {"date", "2024-05-31"}});
-        m_f->insert(s("sale_invoices"), {{"id", "theirs"}, {"customer_id", c}, {"total", 1}, {"user_id", kOtherBusiness},
+        m_f->insert(s("payment_outs"), {{"id", "po1"},
+                                        {"customer_id", c},
+                                        {"payment_number", "PO-1"},
+                                        {"reference_number", "UTR-77"},
+                                        {"amount", 20},
+                                        {"date", "2024-05-31"}});
+        m_f->insert(s("sale_invoices"), {{"id", "theirs"},
+                                         {"customer_id", c},
+                                         {"total", 1},
+                                         {"user_id", kOtherBusiness},
                                          {"date", "2024-05-02"}});
 
         const auto history = partyTransactionHistory(m_f->adapter(), kBusiness, c, QDate(2024, 6, 1));
         QVERIFY(history);
         QStringList seen;
         for (const PartyHistoryRow& row : *history)
-            seen << row.kind + QLatin1Char(' ') + row.reference + QLatin1Char(' ') + QString::number(row.balance) +
-                        (row.overdue ? s(" overdue") : QString());
+            seen << row.kind + QLatin1Char(' ') + row.reference + QLatin1Char(' ') +
+                        QString::number(row.balance) + (row.overdue ? s(" overdue") : QString());
         // The cancelled sale still counts in the running balance; the opening balance does not.
-        QCOMPARE(seen, (QStringList{s("payment-out UTR-77 150"), s("purchase PUR-1 130 overdue"), s("sale INV-2 180"),
-                                    s("payment-in RCPT-1 100"), s("sale INV-1 500 overdue")}));
+        QCOMPARE(seen,
+                 (QStringList{s("payment-out UTR-77 150"), s("purchase PUR-1 130 overdue"),
+                              s("sale INV-2 180"), s("payment-in RCPT-1 100"), s("sale INV-1 500 overdue")}));
     }
 
     void deletingAParty()
@@ -353,7 +396,11 @@ private Q_SLOTS:
         // Another business's party is neither counted, read nor deleted.
         QVERIFY(customerEntryCount(m_f->adapter(), kBusiness, theirs).error().is(core::ErrorCode::NotFound));
         QVERIFY(deleteCustomer(m_f->adapter(), author(), theirs, true).error().is(core::ErrorCode::NotFound));
-        QCOMPARE(m_f->query(s("SELECT COUNT(*) AS n FROM customers WHERE id = ?"), {theirs}).first().value(u"n").toInt(), 1);
+        QCOMPARE(m_f->query(s("SELECT COUNT(*) AS n FROM customers WHERE id = ?"), {theirs})
+                     .first()
+                     .value(u"n")
+                     .toInt(),
+                 1);
 
         // Without entries: into the trash on its own.
         QVERIFY(deleteCustomer(m_f->adapter(), author(), plain, false));
@@ -361,7 +408,8 @@ private Q_SLOTS:
 
         // One cash payment in with a sale line: a plain delete is refused ...
         m_f->insert(s("sale_invoices"), {{"id", "inv-1"}, {"customer_id", c}, {"total", 100}});
-        m_f->insert(s("sale_invoice_items"), {{"id", "line-1"}, {"invoice_id", "inv-1"}, {"item_id", "item-9"}});
+        m_f->insert(s("sale_invoice_items"),
+                    {{"id", "line-1"}, {"invoice_id", "inv-1"}, {"item_id", "item-9"}});
         m_f->insert(s("payment_ins"), {{"id", "pay-1"}, {"customer_id", c}, {"amount", 60}});
         const core::money::LedgerContext ledger{author(), std::nullopt};
         QVERIFY(m_f->adapter().write([&](Executor& tx) -> Status {
@@ -402,18 +450,29 @@ private Q_SLOTS:
         QCOMPARE(m_f->count(s("payment_ins")), 0);
         QCOMPARE(m_f->count(s("sale_invoices")), 0);
         QList<double> balances;
-        for (const host::Row& row : m_f->query(s("SELECT balance FROM cash_transactions ORDER BY created_at")))
+        for (const host::Row& row :
+             m_f->query(s("SELECT balance FROM cash_transactions ORDER BY created_at")))
             balances << row.value(u"balance").toDouble();
         QCOMPARE(balances, (QList<double>{10, 5}));
 
         // A failing stock recompute rolls the whole deletion back.
         const QString d = create(party("Dev Mart"));
         m_f->insert(s("sale_invoices"), {{"id", "inv-2"}, {"customer_id", d}, {"total", 10}});
-        m_f->insert(s("sale_invoice_items"), {{"id", "line-2"}, {"invoice_id", "inv-2"}, {"item_id", "item-1"}});
-        setItemStockRecompute([](Executor&, const QString&, const QStringList&) -> Status { return Error{s("stock")}; });
+        m_f->insert(s("sale_invoice_items"),
+                    {{"id", "line-2"}, {"invoice_id", "inv-2"}, {"item_id", "item-1"}});
+        setItemStockRecompute(
+            [](Executor&, const QString&, const QStringList&) -> Status { return Error{s("stock")}; });
         QVERIFY(!deleteCustomer(m_f->adapter(), author(), d, true));
-        QCOMPARE(m_f->query(s("SELECT COUNT(*) AS n FROM customers WHERE id = ?"), {d}).first().value(u"n").toInt(), 1);
-        QCOMPARE(m_f->query(s("SELECT COUNT(*) AS n FROM sale_invoices WHERE id = 'inv-2'")).first().value(u"n").toInt(), 1);
+        QCOMPARE(m_f->query(s("SELECT COUNT(*) AS n FROM customers WHERE id = ?"), {d})
+                     .first()
+                     .value(u"n")
+                     .toInt(),
+                 1);
+        QCOMPARE(m_f->query(s("SELECT COUNT(*) AS n FROM sale_invoices WHERE id = 'inv-2'"))
+                     .first()
+                     .value(u"n")
+                     .toInt(),
+                 1);
     }
 };
 
