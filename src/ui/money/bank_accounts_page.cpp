@@ -6,6 +6,7 @@
 #include "core/i18n/currency_format.h"
 #include "core/i18n/date_format.h"
 #include "core/identity/organisation_context.h"
+#include "core/money/account_number_check.h"
 #include "core/money/bank_accounts.h"
 #include "core/safety/delete_with_trash.h"
 #include "ledger_session.h"
@@ -259,7 +260,7 @@ void BankAccountsPage::showAccount()
         if (row.value(u"id").toString() == m_accountId)
             m_account = row;
     }
-    if (m_account.isEmpty()) {
+    if ((m_account.size() == 0)) {
         m_detailStack->setCurrentIndex(0);
         return;
     }
@@ -304,7 +305,7 @@ void BankAccountsPage::showAccount()
 
 void BankAccountsPage::openAccountForm(bool editing)
 {
-    if (editing && m_account.isEmpty())
+    if (editing && (m_account.size() == 0))
         return;
     BankAccountFormDialog dialog(m_context, editing ? std::optional<host::Row>(m_account) : std::nullopt,
                                  this);
@@ -316,7 +317,7 @@ void BankAccountsPage::openAccountForm(bool editing)
 
 void BankAccountsPage::openEntryDialog(int bankType)
 {
-    if (m_account.isEmpty())
+    if ((m_account.size() == 0))
         return;
     BankEntryDialog dialog(m_context, m_account, core::money::BankType(bankType), this);
     dialog.exec();
@@ -324,7 +325,7 @@ void BankAccountsPage::openEntryDialog(int bankType)
 
 void BankAccountsPage::deleteAccount()
 {
-    if (m_account.isEmpty())
+    if ((m_account.size() == 0))
         return;
     if (!widgets::ConfirmDialog::ask(this, {text("cashbank:accounts.deleteTitle"),
                                             text("cashbank:accounts.deleteMessage"),

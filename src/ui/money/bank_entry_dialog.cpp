@@ -1,6 +1,7 @@
 #include "bank_entry_dialog.h"
 
 #include "core/clock.h"
+#include "core/data/adapter.h"
 #include "core/i18n/catalog.h"
 #include "core/i18n/currency_format.h"
 #include "core/identity/organisation_context.h"

@@ -168,7 +168,7 @@ void CustomerDetail::setCustomerId(const QString& id)
 void CustomerDetail::showRecord()
 {
     m_row = m_query->rows().value(0);
-    if (m_id.isEmpty() || m_row.isEmpty()) {
+    if (m_id.isEmpty() || (m_row.size() == 0)) {
         m_stack->setCurrentIndex(0);
         return;
     }

@@ -210,7 +210,7 @@ void CustomersPage::openForm(bool editing)
 {
     std::optional<host::Row> existing;
     if (editing) {
-        if (m_detail->record().isEmpty())
+        if (m_detail->record().size() == 0)
             return;
         existing = m_detail->record();
     }
@@ -222,7 +222,7 @@ void CustomersPage::openForm(bool editing)
 void CustomersPage::openDeleteDialog()
 {
     const host::Row& row = m_detail->record();
-    if (row.isEmpty())
+    if (row.size() == 0)
         return;
     CustomerDeleteDialog dialog(m_context, row.value(u"id").toString(), row.value(u"name").toString(),
                                 row.value(u"type").toString(), this);

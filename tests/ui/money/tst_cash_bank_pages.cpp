@@ -17,6 +17,7 @@
 #include "ui/widgets/windowed_query_model.h"
 
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -119,7 +120,8 @@ private Q_SLOTS:
             form->typeBox()->setCurrentIndex(form->typeBox()->findData(s("savings")));
             QTest::keyClicks(form->bankField(), s("City Bank"));
             QTest::keyClicks(form->numberField(), s("12AB"));
-            form->openingField()->setFocus();
+            QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason);
+            QApplication::sendEvent(form->numberField(), &leave);
             QCOMPARE(form->numberError()->text(), s("Account number should be 8-20 digits"));
             QVERIFY(!form->save());
             form->numberField()->setText(s("1234 5678 9012"));

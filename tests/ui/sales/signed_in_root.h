@@ -8,6 +8,7 @@
 #include "ui/shell/toast_overlay.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QTest>
 #include <QTimer>
 #include <functional>
