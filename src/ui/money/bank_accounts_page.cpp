@@ -126,14 +126,8 @@ BankAccountsPage::BankAccountsPage(shell::AppContext& context, QWidget* parent)
     m_detailName->setObjectName(QStringLiteral("cardTitle"));
     m_detailType = new QLabel(card);
     m_detailType->setObjectName(QStringLiteral("typeBadge"));
-    auto* balanceCaption = new QLabel(text("cashbank:accounts.currentBalance"), card);
-    balanceCaption->setObjectName(QStringLiteral("statLabel"));
-    m_detailBalance = new widgets::AmountDisplay(settings, card);
+    m_detailBalance = new widgets::StatCell(text("cashbank:accounts.currentBalance"), card);
     m_detailBalance->setObjectName(QStringLiteral("accountBalance"));
-    QFont big = m_detailBalance->font();
-    big.setPointSizeF(big.pointSizeF() * 1.6);
-    big.setBold(true);
-    m_detailBalance->setFont(big);
     auto* deposit = new QPushButton(text("cashbank:accounts.deposit"), card);
     deposit->setObjectName(QStringLiteral("depositButton"));
     deposit->setProperty("primary", true);
@@ -147,6 +141,8 @@ BankAccountsPage::BankAccountsPage(shell::AppContext& context, QWidget* parent)
             [this] { openEntryDialog(int(core::money::BankType::Withdrawal)); });
     connect(transfer, &QPushButton::clicked, this,
             [this] { openEntryDialog(int(core::money::BankType::Transfer)); });
+    auto* infoTitle = new QLabel(text("cashbank:accounts.info.title"), card);
+    infoTitle->setObjectName(QStringLiteral("cardTitle"));
     m_info = new QLabel(card);
     m_info->setTextFormat(Qt::PlainText);
     m_info->setWordWrap(true);
@@ -181,9 +177,9 @@ BankAccountsPage::BankAccountsPage(shell::AppContext& context, QWidget* parent)
     manageRow->addStretch(1);
     auto* cardLayout = new QVBoxLayout(card);
     cardLayout->addLayout(titleRow);
-    cardLayout->addWidget(balanceCaption);
     cardLayout->addWidget(m_detailBalance);
     cardLayout->addLayout(moneyRow);
+    cardLayout->addWidget(infoTitle);
     cardLayout->addWidget(m_info);
     cardLayout->addWidget(recentTitle);
     cardLayout->addWidget(m_recent);
@@ -270,10 +266,9 @@ void BankAccountsPage::showAccount()
     m_detailStack->setCurrentIndex(1);
     m_detailName->setText(m_account.value(u"name").toString());
     m_detailType->setText(typeText(m_account.value(u"account_type").toString()));
-    m_detailBalance->setAmount(m_account.value(u"current_balance").toDouble());
+    m_detailBalance->setAmount(m_account.value(u"current_balance").toDouble(), core::i18n::FormatSettings());
     const core::i18n::DateFormat dates = core::i18n::FormatSettings().dateFormat;
     QStringList info = {
-        text("cashbank:accounts.info.title"),
         text("cashbank:accounts.form.bankName") + QStringLiteral(": ") +
             m_account.value(u"bank_name").toString(),
         core::i18n::text(core::money::accountNumberLabelKey(m_account.value(u"account_type").toString(),

@@ -44,7 +44,7 @@ public:
     widgets::ListView* list() const { return m_list; }
     QPushButton* addButton() const { return m_add; }
     QLabel* detailTitle() const { return m_detailName; }
-    widgets::AmountDisplay* detailBalance() const { return m_detailBalance; }
+    widgets::StatCell* detailBalance() const { return m_detailBalance; }
     QLabel* recentLabel() const { return m_recent; }
     // The account shown in the detail (empty when none).
     const host::Row& account() const { return m_account; }
@@ -75,7 +75,7 @@ private:
     QStackedLayout* m_detailStack = nullptr;
     QLabel* m_detailName = nullptr;
     QLabel* m_detailType = nullptr;
-    widgets::AmountDisplay* m_detailBalance = nullptr;
+    widgets::StatCell* m_detailBalance = nullptr;
     QLabel* m_info = nullptr;
     QLabel* m_recent = nullptr;
     QLabel* m_notes = nullptr;

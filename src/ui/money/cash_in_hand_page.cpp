@@ -47,26 +47,14 @@ CashInHandPage::CashInHandPage(shell::AppContext& context, QWidget* parent)
     m_adjust->setVisible(m_context.organisation.can(QStringLiteral("cash.adjust")));
     connect(m_adjust, &QPushButton::clicked, this, &CashInHandPage::openAdjustDialog);
 
-    auto* card = new QFrame(this);
-    card->setObjectName(QStringLiteral("card"));
-    auto* caption = new QLabel(text("cashbank:cash.balance"), card);
-    caption->setObjectName(QStringLiteral("statLabel"));
-    m_balance = new widgets::AmountDisplay(settings, card);
+    m_balance = new widgets::StatCell(text("cashbank:cash.balance"), this);
     m_balance->setObjectName(QStringLiteral("cashBalance"));
-    QFont big = m_balance->font();
-    big.setPointSizeF(big.pointSizeF() * 2);
-    big.setBold(true);
-    m_balance->setFont(big);
-    auto* cardLayout = new QVBoxLayout(card);
-    cardLayout->addWidget(caption);
-    cardLayout->addWidget(m_balance);
-
     m_in = new widgets::StatCell(text("cashbank:cash.cashIn"), this);
     m_in->setObjectName(QStringLiteral("cashInTotal"));
     m_out = new widgets::StatCell(text("cashbank:cash.cashOut"), this);
     m_out->setObjectName(QStringLiteral("cashOutTotal"));
     auto* figures = new QHBoxLayout;
-    figures->addWidget(card, 2);
+    figures->addWidget(m_balance, 1);
     figures->addWidget(m_in, 1);
     figures->addWidget(m_out, 1);
 
@@ -97,7 +85,7 @@ CashInHandPage::CashInHandPage(shell::AppContext& context, QWidget* parent)
                    : value + QStringLiteral("  \u00b7  ") + branch;
     };
     widgets::ListColumn amount = widgets::ListColumn::amount(text("cashbank:cash.columns.amount"),
-                                                             QStringLiteral("amount"), settings, 150);
+                                                             QStringLiteral("amount"), settings, 120);
     amount.format = [settings](const host::Row& row) -> QString {
         const QString type = row.value(u"type").toString();
         const QString sign = type == QLatin1String("in")    ? QStringLiteral("+")
@@ -106,7 +94,7 @@ CashInHandPage::CashInHandPage(shell::AppContext& context, QWidget* parent)
         return sign + core::i18n::formatCurrency(row.value(u"amount").toDouble(), settings);
     };
     widgets::ListColumn balance = widgets::ListColumn::amount(text("cashbank:cash.columns.balance"),
-                                                              QStringLiteral("balance"), settings, 170);
+                                                              QStringLiteral("balance"), settings, 150);
     balance.format = [settings](const host::Row& row) -> QString {
         return text("cashbank:cash.balanceAfter",
                     {{QStringLiteral("amount"),
@@ -114,9 +102,9 @@ CashInHandPage::CashInHandPage(shell::AppContext& context, QWidget* parent)
     };
     m_list->setColumns({description,
                         widgets::ListColumn::date(text("cashbank:cash.columns.date"), QStringLiteral("date"),
-                                                  settings.dateFormat, 110),
+                                                  settings.dateFormat, 100),
                         widgets::ListColumn::text(text("cashbank:cash.columns.party"),
-                                                  QStringLiteral("related_customer_name"), 160),
+                                                  QStringLiteral("related_customer_name"), 140),
                         amount, balance});
     m_empty = new widgets::EmptyState(text("cashbank:cash.empty.title"), text("cashbank:cash.empty.first"));
     m_list->setEmptyWidget(m_empty);
@@ -173,7 +161,8 @@ void CashInHandPage::applyFilter()
 void CashInHandPage::updateFigures()
 {
     const core::i18n::FormatSettings settings;
-    m_balance->setAmount(m_balanceQuery->rows().value(0).value(u"balance").toDouble());
+    m_balanceAmount = m_balanceQuery->rows().value(0).value(u"balance").toDouble();
+    m_balance->setAmount(m_balanceAmount, settings);
     double in = 0;
     double out = 0;
     for (const host::Row& row : m_entries->rows()) {
@@ -194,7 +183,7 @@ void CashInHandPage::openAdjustDialog()
     const QString organisationId = m_context.organisation.organisationId();
     const core::Result<double> balance = core::money::readCashBalance(
         m_context.adapter, organisationId, branch && !branch->isEmpty() ? *branch : organisationId);
-    AdjustCashDialog dialog(m_context, balance ? *balance : m_balance->amount(), this);
+    AdjustCashDialog dialog(m_context, balance ? *balance : m_balanceAmount, this);
     dialog.exec();
 }
 

@@ -32,7 +32,9 @@ class CashInHandPage : public QWidget
 public:
     explicit CashInHandPage(shell::AppContext& context, QWidget* parent = nullptr);
 
-    widgets::AmountDisplay* balanceDisplay() const { return m_balance; }
+    widgets::StatCell* balanceCell() const { return m_balance; }
+    // The cash in hand shown now.
+    double balance() const { return m_balanceAmount; }
     widgets::StatCell* cashInCell() const { return m_in; }
     widgets::StatCell* cashOutCell() const { return m_out; }
     widgets::SearchBox* searchBox() const { return m_search; }
@@ -48,7 +50,8 @@ private:
     void updateFigures();
 
     shell::AppContext& m_context;
-    widgets::AmountDisplay* m_balance = nullptr;
+    widgets::StatCell* m_balance = nullptr;
+    double m_balanceAmount = 0;
     widgets::StatCell* m_in = nullptr;
     widgets::StatCell* m_out = nullptr;
     widgets::SearchBox* m_search = nullptr;

@@ -11,6 +11,7 @@
 #include "ui/shell/router.h"
 #include "ui/widgets/amount_display.h"
 #include "ui/widgets/empty_state.h"
+#include "ui/widgets/stat_cell.h"
 
 #include <QColor>
 #include <QHBoxLayout>
@@ -74,9 +75,7 @@ CustomerDetail::CustomerDetail(shell::AppContext& context, QWidget* parent)
     connect(m_edit, &QPushButton::clicked, this, &CustomerDetail::editRequested);
     connect(m_delete, &QPushButton::clicked, this, &CustomerDetail::deleteRequested);
 
-    m_balanceCaption = new QLabel(card);
-    m_balanceCaption->setObjectName(QStringLiteral("statLabel"));
-    m_balance = new widgets::AmountDisplay(card);
+    m_balance = new widgets::StatCell(QString(), card);
     m_balance->setObjectName(QStringLiteral("detailBalance"));
     m_info = new QLabel(card);
     m_info->setObjectName(QStringLiteral("detailInfo"));
@@ -107,7 +106,6 @@ CustomerDetail::CustomerDetail(shell::AppContext& context, QWidget* parent)
     auto* cardLayout = new QVBoxLayout(card);
     cardLayout->addLayout(titleRow);
     cardLayout->addLayout(actionRow);
-    cardLayout->addWidget(m_balanceCaption);
     cardLayout->addWidget(m_balance);
     cardLayout->addWidget(m_info);
     cardLayout->addLayout(paymentRow);
@@ -181,11 +179,9 @@ void CustomerDetail::showRecord()
     m_inactive->setVisible(m_row.value(u"is_active").toInt() != 1);
     const double balance = m_row.value(u"current_balance").toDouble();
     const bool owed = qAbs(balance) >= 0.005;
-    m_balanceCaption->setVisible(owed);
     m_balance->setVisible(owed);
-    m_balanceCaption->setText(balance > 0 ? text("customers:detail.willReceive")
-                                          : text("customers:detail.willPay"));
-    m_balance->setAmount(qAbs(balance));
+    m_balance->setLabel(balance > 0 ? text("customers:detail.willReceive") : text("customers:detail.willPay"));
+    m_balance->setAmount(qAbs(balance), core::i18n::FormatSettings());
 
     QStringList lines;
     auto add = [&](const char* label, const QString& value) {
@@ -204,7 +200,7 @@ void CustomerDetail::showRecord()
     add("customers:detail.taxId", m_row.value(u"tax_id").toString());
     const double limit = m_row.value(u"credit_limit").toDouble();
     if (limit > 0)
-        add("customers:detail.creditLimit", core::i18n::formatCurrency(limit, m_balance->formatSettings()));
+        add("customers:detail.creditLimit", core::i18n::formatCurrency(limit, core::i18n::FormatSettings()));
     m_info->setText(lines.join(QLatin1Char('\n')));
 }
 
@@ -215,7 +211,7 @@ void CustomerDetail::loadHistory()
     const auto history = core::sales::partyTransactionHistory(
         m_context.adapter, m_context.organisation.organisationId(), m_id, core::Clock::today());
     m_rows = history ? *history : QList<core::sales::PartyHistoryRow>();
-    const core::i18n::FormatSettings& settings = m_balance->formatSettings();
+    const core::i18n::FormatSettings settings;
     m_history->setRowCount(int(m_rows.size()));
     for (int r = 0; r < m_rows.size(); ++r) {
         const core::sales::PartyHistoryRow& row = m_rows[r];

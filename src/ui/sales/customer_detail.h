@@ -16,8 +16,8 @@ class LiveQuery;
 } // namespace ui::shell
 
 namespace ui::widgets {
-class AmountDisplay;
 class EmptyState;
+class StatCell;
 } // namespace ui::widgets
 
 namespace ui::sales {
@@ -42,7 +42,7 @@ public:
 
     QLabel* nameLabel() const { return m_name; }
     QLabel* badgeLabel() const { return m_badge; }
-    QLabel* balanceCaption() const { return m_balanceCaption; }
+    widgets::StatCell* balanceCell() const { return m_balance; }
     QPushButton* editButton() const { return m_edit; }
     QPushButton* deleteButton() const { return m_delete; }
     QTableWidget* historyTable() const { return m_history; }
@@ -69,8 +69,7 @@ private:
     QLabel* m_name = nullptr;
     QLabel* m_badge = nullptr;
     QLabel* m_inactive = nullptr;
-    QLabel* m_balanceCaption = nullptr;
-    widgets::AmountDisplay* m_balance = nullptr;
+    widgets::StatCell* m_balance = nullptr;
     QLabel* m_info = nullptr;
     QPushButton* m_edit = nullptr;
     QPushButton* m_delete = nullptr;

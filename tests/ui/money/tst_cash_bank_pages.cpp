@@ -83,7 +83,8 @@ private Q_SLOTS:
         });
         page->openAdjustDialog();
         QTRY_VERIFY(m_app->toasted(s("Cash balance adjusted successfully")));
-        QTRY_COMPARE(page->balanceDisplay()->amount(), 100.0);
+        QTRY_COMPARE(page->balance(), 100.0);
+        QCOMPARE(page->balanceCell()->value(), s("$100.00"));
         QTRY_COMPARE(page->cashInCell()->value(), s("$100.00"));
 
         // Taking out one cent more than there is is blocked.
@@ -172,7 +173,7 @@ private Q_SLOTS:
             support::mustQuery(m_app->db(), s("SELECT DISTINCT reference_number FROM bank_transactions"));
         QCOMPARE(rows.size(), 1);
         QVERIFY(rows.first().value(u"reference_number").toString().startsWith(s("TRF-")));
-        QTRY_COMPARE(page->detailBalance()->amount(), 15.0);
+        QTRY_COMPARE(page->detailBalance()->value(), s("$15.00"));
         QTRY_VERIFY(page->recentLabel()->text().contains(s("Move to current")));
         m_app->shoot(s("accounts"));
     }

@@ -138,7 +138,7 @@ private Q_SLOTS:
         page->list()->setFocus();
         page->list()->selectRow(0);
         QTRY_COMPARE(page->detail()->nameLabel()->text(), s("Asha Traders"));
-        QCOMPARE(page->detail()->balanceCaption()->text(), s("You will receive"));
+        QCOMPARE(page->detail()->balanceCell()->label(), s("You will receive"));
         QCOMPARE(page->detail()->historyRows().size(), 1);
         QVERIFY(page->detail()->historyRows().first().overdue);
         QCOMPARE(page->detail()->historyTable()->item(0, 2)->text(), s("INV-0001"));
