@@ -41,7 +41,7 @@ AdjustCashDialog::AdjustCashDialog(shell::AppContext& context, double currentBal
     setWindowTitle(text("cashbank:cash.adjust.title"));
     setModal(true);
     auto* title = new QLabel(windowTitle(), this);
-    title->setObjectName(QStringLiteral("dialogTitle"));
+    title->setObjectName(QStringLiteral("cardTitle"));
 
     m_add = new QRadioButton(text("cashbank:cash.adjust.add"), this);
     m_subtract = new QRadioButton(text("cashbank:cash.adjust.subtract"), this);
@@ -64,7 +64,7 @@ AdjustCashDialog::AdjustCashDialog(shell::AppContext& context, double currentBal
     m_newBalance = new QLabel(this);
     m_newBalance->setObjectName(QStringLiteral("newBalance"));
     m_error = new QLabel(this);
-    m_error->setObjectName(QStringLiteral("formError"));
+    m_error->setObjectName(QStringLiteral("errorMessage"));
     m_error->setWordWrap(true);
 
     auto* choice = new QHBoxLayout;

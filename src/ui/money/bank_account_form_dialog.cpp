@@ -37,7 +37,7 @@ BankAccountFormDialog::BankAccountFormDialog(shell::AppContext& context, std::op
     setWindowTitle(m_existing ? text("cashbank:accounts.form.editTitle")
                               : text("cashbank:accounts.form.addTitle"));
     auto* title = new QLabel(windowTitle(), this);
-    title->setObjectName(QStringLiteral("dialogTitle"));
+    title->setObjectName(QStringLiteral("cardTitle"));
 
     m_name = new QLineEdit(this);
     m_name->setObjectName(QStringLiteral("nameField"));
@@ -54,19 +54,19 @@ BankAccountFormDialog::BankAccountFormDialog(shell::AppContext& context, std::op
     m_number->installEventFilter(this);
     m_numberLabel->setBuddy(m_number);
     m_numberError = new QLabel(this);
-    m_numberError->setObjectName(QStringLiteral("formError"));
+    m_numberError->setObjectName(QStringLiteral("errorMessage"));
     m_numberError->hide();
     m_opening = new QLineEdit(this);
     m_opening->setObjectName(QStringLiteral("openingField"));
     m_opening->setPlaceholderText(QStringLiteral("0.00"));
     auto* openingHelp = new QLabel(text("cashbank:accounts.form.openingHelp"), this);
-    openingHelp->setObjectName(QStringLiteral("fieldHelp"));
+    openingHelp->setObjectName(QStringLiteral("statHint"));
     openingHelp->setWordWrap(true);
     m_notes = new QPlainTextEdit(this);
     m_notes->setTabChangesFocus(true);
     m_notes->setFixedHeight(70);
     m_error = new QLabel(this);
-    m_error->setObjectName(QStringLiteral("formError"));
+    m_error->setObjectName(QStringLiteral("errorMessage"));
     m_error->setWordWrap(true);
     m_error->hide();
     connect(m_type, &QComboBox::currentIndexChanged, this, &BankAccountFormDialog::updateNumberField);

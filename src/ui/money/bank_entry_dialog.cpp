@@ -41,7 +41,7 @@ BankEntryDialog::BankEntryDialog(shell::AppContext& context, const host::Row& ac
     setWindowTitle(
         text("cashbank:bank.entry.title", {{QStringLiteral("name"), account.value(u"name").toString()}}));
     auto* title = new QLabel(windowTitle(), this);
-    title->setObjectName(QStringLiteral("dialogTitle"));
+    title->setObjectName(QStringLiteral("cardTitle"));
 
     m_type = new QComboBox(this);
     m_type->setObjectName(QStringLiteral("entryType"));
@@ -78,7 +78,7 @@ BankEntryDialog::BankEntryDialog(shell::AppContext& context, const host::Row& ac
     m_description = new QLineEdit(this);
     m_description->setObjectName(QStringLiteral("descriptionField"));
     m_error = new QLabel(this);
-    m_error->setObjectName(QStringLiteral("formError"));
+    m_error->setObjectName(QStringLiteral("errorMessage"));
     m_error->setWordWrap(true);
     m_error->hide();
 

@@ -110,7 +110,7 @@ CashInHandPage::CashInHandPage(shell::AppContext& context, QWidget* parent)
     m_list->setEmptyWidget(m_empty);
 
     m_error = new QLabel(this);
-    m_error->setObjectName(QStringLiteral("formError"));
+    m_error->setObjectName(QStringLiteral("errorMessage"));
     m_error->setWordWrap(true);
     m_error->hide();
 

@@ -37,7 +37,7 @@ CustomerDeleteDialog::CustomerDeleteDialog(shell::AppContext& context, const QSt
     m_entries = entries ? *entries : 0;
 
     auto* title = new QLabel(text("customers:delete.title"), this);
-    title->setObjectName(QStringLiteral("dialogTitle"));
+    title->setObjectName(QStringLiteral("cardTitle"));
     const QString kind = type == QLatin1String("supplier") ? text("customers:types.supplier")
                                                            : text("customers:types.customer");
     auto* message = new QLabel(

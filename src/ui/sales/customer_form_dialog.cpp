@@ -44,7 +44,7 @@ std::optional<double> number(const QLineEdit* field, bool& ok)
 QLabel* help(const QString& line, QWidget* parent)
 {
     auto* label = new QLabel(line, parent);
-    label->setObjectName(QStringLiteral("fieldHelp"));
+    label->setObjectName(QStringLiteral("statHint"));
     label->setWordWrap(true);
     return label;
 }
@@ -69,22 +69,24 @@ CustomerFormDialog::CustomerFormDialog(shell::AppContext& context, std::optional
     setWindowTitle(editing ? text("customers:form.editTitle") : text("customers:form.addTitle"));
 
     auto* title = new QLabel(windowTitle(), this);
-    title->setObjectName(QStringLiteral("dialogTitle"));
+    title->setObjectName(QStringLiteral("cardTitle"));
     auto* subtitle =
         new QLabel(editing ? text("customers:form.editDescription",
                                   {{QStringLiteral("name"), m_existing->value(u"name").toString()}})
                            : text("customers:form.addDescription"),
                    this);
-    subtitle->setObjectName(QStringLiteral("dialogSubtitle"));
+    subtitle->setObjectName(QStringLiteral("pageSubtitle"));
 
     m_tabs = new QTabWidget(this);
     m_tabs->setObjectName(QStringLiteral("customerTabs"));
-    m_tabs->addTab(basicTab(), text("customers:form.tabs.basic"));
-    m_tabs->addTab(addressTab(), text("customers:form.tabs.address"));
-    m_tabs->addTab(creditTab(), text("customers:form.tabs.credit"));
+    // Tab titles treat "&" as a mnemonic mark: double it to show it.
+    auto tabTitle = [](const char* key) { return text(key).replace(QLatin1Char('&'), QStringLiteral("&&")); };
+    m_tabs->addTab(basicTab(), tabTitle("customers:form.tabs.basic"));
+    m_tabs->addTab(addressTab(), tabTitle("customers:form.tabs.address"));
+    m_tabs->addTab(creditTab(), tabTitle("customers:form.tabs.credit"));
 
     m_error = new QLabel(this);
-    m_error->setObjectName(QStringLiteral("formError"));
+    m_error->setObjectName(QStringLiteral("errorMessage"));
     m_error->setWordWrap(true);
     m_error->hide();
 
