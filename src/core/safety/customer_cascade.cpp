@@ -1,6 +1,8 @@
 #include "customer_cascade.h"
 
 #include "core/data/adapter.h"
+#include "core/money/bank_ledger.h"
+#include "core/money/cash_ledger.h"
 #include "delete_by_ids.h"
 
 #include <QJsonArray>
@@ -203,55 +205,6 @@ private:
     QHash<QString, int> m_placed; // row id -> entry
 };
 
-Status checked(const Result<host::Rows>& result)
-{
-    return result ? Status() : Status(result.error());
-}
-
-// Gives each bank row's amount back to its account.
-Status reverseBankRows(data::Executor& db, const QString& business, const host::Rows& rows)
-{
-    QStringList accounts;
-    QHash<QString, double> change;
-    for (const host::Row& row : rows) {
-        const QString account = row.value(u"account_id").toString();
-        const double amount = row.value(u"amount").toDouble();
-        if (!change.contains(account))
-            accounts << account;
-        change[account] += row.value(u"type").toString() == QLatin1String("deposit") ? -amount : amount;
-    }
-    for (const QString& account : accounts) {
-        const Status updated = checked(db.execute(
-            QStringLiteral("UPDATE bank_accounts SET current_balance = COALESCE(current_balance, 0) + ? "
-                           "WHERE id = ? AND user_id = ?"),
-            {change.value(account), account, business}));
-        if (!updated)
-            return updated;
-    }
-    return {};
-}
-
-// Takes each cash movement out of the running balance of the later rows of its scope.
-Status reverseCashRows(data::Executor& db, const QString& business, const host::Rows& rows)
-{
-    for (const host::Row& row : rows) {
-        const QString type = row.value(u"type").toString();
-        if (type != QLatin1String("in") && type != QLatin1String("out"))
-            continue;
-        const double amount = row.value(u"amount").toDouble();
-        const double effect = type == QLatin1String("in") ? amount : -amount;
-        const Status shifted = checked(db.execute(
-            QStringLiteral("UPDATE cash_transactions SET balance = balance - ?1 "
-                           "WHERE user_id = ?3 AND COALESCE(branch_id, user_id) IS "
-                           "(SELECT COALESCE(branch_id, user_id) FROM cash_transactions WHERE id = ?2) "
-                           "AND created_at > (SELECT created_at FROM cash_transactions WHERE id = ?2)"),
-            {effect, row.value(u"id").toString(), business}));
-        if (!shifted)
-            return shifted;
-    }
-    return {};
-}
-
 } // namespace
 
 Result<QString> trashCustomerWithEntries(data::Executor& db, const QString& customerId,
@@ -293,16 +246,23 @@ Result<QString> trashCustomerWithEntries(data::Executor& db, const QString& cust
     for (const Collected& part : collected) {
         if (part.rows.isEmpty())
             continue;
-        Status reversed;
-        if (part.table == QLatin1String("bank_transactions"))
-            reversed = reverseBankRows(db, business, part.rows);
-        else if (part.table == QLatin1String("cash_transactions"))
-            reversed = reverseCashRows(db, business, part.rows);
-        if (!reversed)
-            return reversed.error();
         QStringList ids;
         for (const host::Row& row : part.rows)
             ids << row.value(u"id").toString();
+        // Ledger rows leave through the ledger, which gives their effect back to the account or to the
+        // later rows of their cash scope.
+        if (part.table == QLatin1String("bank_transactions")) {
+            const Result<int> removed = money::removeBankRows(db, context.author.businessId, ids);
+            if (!removed)
+                return removed.error();
+            continue;
+        }
+        if (part.table == QLatin1String("cash_transactions")) {
+            const Result<int> removed = money::removeCashRows(db, context.author.businessId, ids);
+            if (!removed)
+                return removed.error();
+            continue;
+        }
         const Status deleted = deleteByIds(db, part.table, business, ids);
         if (!deleted)
             return deleted.error();

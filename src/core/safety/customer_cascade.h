@@ -28,7 +28,8 @@ namespace core::safety {
 //    first placed link, else the party's entry.
 // 3. Writes the entries (party entry last) with one new group id; the size rule of moveToTrash applies to
 //    each, with the context's forGood.
-// 4. Reverses the ledgers and deletes, table by table in the order of step 1: each bank row gives its
+// 4. Reverses the ledgers and deletes, table by table in the order of step 1. Bank and cash rows leave
+//    through the ledger (removeBankRows, removeCashRows): each bank row gives its
 //    amount back to its account (a deposit is taken off, anything else is added back); each cash row of
 //    type 'in' or 'out' moves the balance of every later cash row of its scope (branch, else business) by
 //    the opposite of its effect; then the rows go, 500 ids at a time.

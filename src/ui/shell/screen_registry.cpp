@@ -8,6 +8,9 @@
 #include "toast_overlay.h"
 #include "ui/auth/setup_page.h"
 #include "ui/auth/sign_in_page.h"
+#include "ui/money/bank_accounts_page.h"
+#include "ui/money/cash_in_hand_page.h"
+#include "ui/sales/customers_page.h"
 #include "ui/settings/business_type_page.h"
 #include "ui/settings/company_settings_page.h"
 #include "ui/settings/settings_home_page.h"
@@ -62,6 +65,15 @@ void registerScreens(Router& router, AppContext& context)
                           [app](const Location&) -> QWidget* { return new settings::TaxSettingsPage(*app); });
     router.registerScreen(QStringLiteral("/settings/team"),
                           [app](const Location&) -> QWidget* { return new settings::TeamSettingsPage(*app); });
+
+    // Customers and suppliers; cash and bank.
+    router.registerScreen(QStringLiteral("/customers"), [app](const Location& location) -> QWidget* {
+        return new sales::CustomersPage(*app, location);
+    });
+    router.registerScreen(QStringLiteral("/cash-bank/cash"),
+                          [app](const Location&) -> QWidget* { return new money::CashInHandPage(*app); });
+    router.registerScreen(QStringLiteral("/cash-bank/accounts"),
+                          [app](const Location&) -> QWidget* { return new money::BankAccountsPage(*app); });
 }
 
 } // namespace ui::shell

@@ -1,0 +1,216 @@
+#include "cash_ledger.h"
+
+#include "core/clock.h"
+#include "core/data/adapter.h"
+#include "core/data/history_text.h"
+#include "core/data/record_history.h"
+#include "core/i18n/catalog.h"
+#include "money.h"
+
+#include <QJsonObject>
+#include <QUuid>
+
+namespace core::money {
+
+namespace {
+
+constexpr qsizetype kGroupSize = 500;
+
+QString newId()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+QJsonValue textOrNull(const QString& text)
+{
+    return text.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(text);
+}
+
+QString placeholders(qsizetype count)
+{
+    QString marks;
+    marks.reserve(count * 2);
+    for (qsizetype i = 0; i < count; ++i)
+        marks += i == 0 ? QStringLiteral("?") : QStringLiteral(",?");
+    return marks;
+}
+
+void appendAll(QJsonArray& params, const QStringList& values)
+{
+    for (const QString& value : values)
+        params.append(value);
+}
+
+// The removed rows of a group that sit before the row being updated in its scope.
+const char kRemovedBefore[] =
+    "FROM cash_transactions r WHERE r.user_id = ? AND r.id IN (%1) "
+    "AND COALESCE(r.branch_id, r.user_id) = COALESCE(cash_transactions.branch_id, cash_transactions.user_id) "
+    "AND r.created_at < cash_transactions.created_at";
+
+// ... and whose effect still reaches it: an adjustment between them set the balance anew.
+const char kNoAdjustmentBetween[] =
+    " AND NOT EXISTS (SELECT 1 FROM cash_transactions a WHERE a.user_id = r.user_id "
+    "AND COALESCE(a.branch_id, a.user_id) = COALESCE(r.branch_id, r.user_id) AND a.type = 'adjustment' "
+    "AND a.created_at > r.created_at AND a.created_at <= cash_transactions.created_at)";
+
+// Removes one group of ids: shifts each later row of a scope once by the sum of what the group's rows
+// before it contributed ("in" +amount, "out" -amount, an adjustment nothing), then deletes the group. An
+// adjustment row sets the balance to its amount, so a removal shifts the rows after it up to the next
+// adjustment and not beyond: the adjustment's own balance, and the chain after it, stay right.
+Result<int> removeGroup(data::Executor& db, const QString& organisationId, const QStringList& ids)
+{
+    const QString marks = placeholders(ids.size());
+    const QString before = QString::fromLatin1(kRemovedBefore).arg(marks);
+    QJsonArray params{organisationId};
+    appendAll(params, ids);
+    params.append(organisationId);
+    appendAll(params, ids);
+    params.append(organisationId);
+    appendAll(params, ids);
+    const auto shifted = db.execute(
+        QStringLiteral(
+            "UPDATE cash_transactions SET balance = ROUND(COALESCE(balance, 0) - (SELECT COALESCE(SUM("
+            "CASE r.type WHEN 'in' THEN r.amount WHEN 'out' THEN -r.amount ELSE 0 END), 0) ") +
+            before + QLatin1String(kNoAdjustmentBetween) +
+            QStringLiteral("), 2) WHERE user_id = ? AND id NOT IN (") + marks +
+            QStringLiteral(") AND EXISTS (SELECT 1 ") + before +
+            QStringLiteral(" AND r.type IN ('in', 'out'))"),
+        params);
+    if (!shifted)
+        return shifted.error();
+    QJsonArray deleteParams{organisationId};
+    appendAll(deleteParams, ids);
+    const auto deleted =
+        db.execute(QStringLiteral("DELETE FROM cash_transactions WHERE user_id = ? AND id IN (") + marks +
+                       QStringLiteral(") RETURNING id"),
+                   deleteParams);
+    if (!deleted)
+        return deleted.error();
+    return int(deleted->size());
+}
+
+} // namespace
+
+QString cashTypeKey(CashType type)
+{
+    switch (type) {
+    case CashType::In:
+        return QStringLiteral("in");
+    case CashType::Out:
+        return QStringLiteral("out");
+    case CashType::Adjustment:
+        break;
+    }
+    return QStringLiteral("adjustment");
+}
+
+std::optional<CashType> cashTypeFromKey(const QString& key)
+{
+    for (CashType type : {CashType::In, CashType::Out, CashType::Adjustment}) {
+        if (cashTypeKey(type) == key)
+            return type;
+    }
+    return std::nullopt;
+}
+
+Result<QString> postCashTransaction(data::Executor& db, const LedgerContext& context, const CashEntry& entry)
+{
+    const bool adjustment = entry.type == CashType::Adjustment;
+    if (!std::isfinite(entry.amount) || entry.amount < 0 || (!adjustment && toCents(entry.amount) <= 0))
+        return Error::invalid(i18n::text(QStringLiteral("cashbank:errors.amountPositive")));
+
+    const QString& organisationId = context.organisationId();
+    const QString id = entry.id.isEmpty() ? newId() : entry.id;
+    const std::optional<QString> branch = resolveBranch(entry.branchId, context);
+    const QString scope = branch.value_or(organisationId);
+
+    const auto newest = db.get(QStringLiteral("SELECT balance, created_at FROM cash_transactions "
+                                              "WHERE user_id = ? AND COALESCE(branch_id, user_id) = ? "
+                                              "ORDER BY created_at DESC LIMIT 1"),
+                               {organisationId, scope});
+    if (!newest)
+        return newest.error();
+
+    QDateTime at = Clock::nowUtc();
+    std::int64_t balanceCents = 0;
+    if (*newest) {
+        balanceCents = toCents((*newest)->value(u"balance").toDouble());
+        const QDateTime last =
+            QDateTime::fromString((*newest)->value(u"created_at").toString(), Qt::ISODateWithMs);
+        if (last.isValid() && at <= last)
+            at = last.addMSecs(1);
+    }
+    const std::int64_t amountCents = toCents(entry.amount);
+    switch (entry.type) {
+    case CashType::In:
+        balanceCents += amountCents;
+        break;
+    case CashType::Out:
+        balanceCents -= amountCents;
+        break;
+    case CashType::Adjustment:
+        balanceCents = amountCents;
+        break;
+    }
+    const double balance = fromCents(balanceCents);
+    const QString createdAt = Clock::timestamp(at);
+    const QString type = cashTypeKey(entry.type);
+
+    const auto inserted = db.execute(
+        QStringLiteral(
+            "INSERT INTO cash_transactions (id, user_id, date, type, amount, description, category, "
+            "related_customer_id, related_customer_name, related_invoice_id, related_invoice_number, "
+            "balance, branch_id, created_at, updated_at) "
+            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+        {id, organisationId, entry.date, type, entry.amount, entry.description, textOrNull(entry.category),
+         textOrNull(entry.relatedCustomerId), textOrNull(entry.relatedCustomerName),
+         textOrNull(entry.relatedInvoiceId), textOrNull(entry.relatedInvoiceNumber), balance,
+         branch ? QJsonValue(*branch) : QJsonValue(QJsonValue::Null), createdAt, createdAt});
+    if (!inserted)
+        return inserted.error();
+
+    const Status history = data::writeTransactionHistory(
+        db, context.author, data::TransactionHistoryType::Cash,
+        {id, QStringLiteral("created"),
+         QStringLiteral("Cash ") + type + QStringLiteral(" of ") + data::history_text::number(entry.amount) +
+             QStringLiteral(" - ") + entry.description,
+         std::nullopt,
+         QJsonObject{{QStringLiteral("amount"), entry.amount},
+                     {QStringLiteral("type"), type},
+                     {QStringLiteral("category"), textOrNull(entry.category)},
+                     {QStringLiteral("balance"), balance}},
+         createdAt});
+    if (!history)
+        return history.error();
+    return id;
+}
+
+Result<int> removeCashTransactions(data::Executor& db, const QString& organisationId, CashColumn column,
+                                   const QString& value)
+{
+    const QString name =
+        column == CashColumn::Id ? QStringLiteral("id") : QStringLiteral("related_invoice_id");
+    const auto rows = db.getAll(QStringLiteral("SELECT id FROM cash_transactions WHERE user_id = ? AND ") +
+                                    name + QStringLiteral(" = ?"),
+                                {organisationId, value});
+    if (!rows)
+        return rows.error();
+    QStringList ids;
+    for (const host::Row& row : *rows)
+        ids << row.value(u"id").toString();
+    return removeCashRows(db, organisationId, ids);
+}
+
+Result<int> removeCashRows(data::Executor& db, const QString& organisationId, const QStringList& ids)
+{
+    int removed = 0;
+    for (qsizetype from = 0; from < ids.size(); from += kGroupSize) {
+        const Result<int> group = removeGroup(db, organisationId, ids.mid(from, kGroupSize));
+        if (!group)
+            return group.error();
+        removed += *group;
+    }
+    return removed;
+}
+
+} // namespace core::money

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "core/money/ledger_context.h"
+#include "core/result.h"
+
+namespace ui::shell {
+struct AppContext;
+}
+
+namespace ui::money {
+
+// Who posts from the screens: the active member's author stamp and the branch new rows are written with.
+// Fails when nobody is signed in.
+core::Result<core::money::LedgerContext> ledgerContext(const shell::AppContext& context);
+
+// Reads a typed amount ("1,250.50" or "1250.5"); nothing when empty or not a number.
+std::optional<double> typedAmount(const QString& typed);
+
+} // namespace ui::money
