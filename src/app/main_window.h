@@ -61,6 +61,7 @@ protected:
 private:
     void buildMenu();
     void buildInterface();
+    void startAutomaticBackups(ui::shell::AppRoot* root);
     void rememberNormalPlacement();
     void scheduleStateSave();
 

@@ -26,6 +26,10 @@ public:
     // when another copy runs, in which case that copy has been asked to show its window.
     bool claim();
 
+    // Takes the lock without listening and without disturbing a running copy: for command-line runs that
+    // must not work on the database while the application has it open. False when another copy holds it.
+    bool holdQuietly();
+
     bool isPrimary() const { return m_primary; }
 
     // The local socket name derived from the data folder.

@@ -8,6 +8,7 @@
 #include "toast_overlay.h"
 #include "ui/auth/setup_page.h"
 #include "ui/auth/sign_in_page.h"
+#include "ui/settings/backup_settings_page.h"
 #include "ui/settings/business_type_page.h"
 #include "ui/settings/company_settings_page.h"
 #include "ui/settings/settings_home_page.h"
@@ -60,6 +61,8 @@ void registerScreens(Router& router, AppContext& context)
                           [app](const Location&) -> QWidget* { return new settings::BusinessTypePage(*app); });
     router.registerScreen(QStringLiteral("/settings/tax"),
                           [app](const Location&) -> QWidget* { return new settings::TaxSettingsPage(*app); });
+    router.registerScreen(QStringLiteral("/settings/backup"),
+                          [app](const Location&) -> QWidget* { return new settings::BackupSettingsPage(*app); });
     router.registerScreen(QStringLiteral("/settings/team"),
                           [app](const Location&) -> QWidget* { return new settings::TeamSettingsPage(*app); });
 }
