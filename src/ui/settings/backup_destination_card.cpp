@@ -28,9 +28,14 @@ QString text(const char* key, const core::i18n::Values& values = {})
     return core::i18n::text(QLatin1String(key), values);
 }
 
+QString destinationText(const QString& key)
+{
+    return core::i18n::text(QStringLiteral("settings:backup.destination.") + key);
+}
+
 QString destinationText(const char* key)
 {
-    return core::i18n::text(QStringLiteral("settings:backup.destination.") + QLatin1String(key));
+    return destinationText(QLatin1String(key));
 }
 
 using Kind = core::safety::BackupDestination::Kind;
@@ -54,7 +59,7 @@ BackupDestinationCard::BackupDestinationCard(host::DeviceStore& device, const ho
     auto* model = qobject_cast<QStandardItemModel*>(m_kind->model());
     for (const char* soon : {"googleDrive", "oneDrive", "dropbox"}) {
         m_kind->addItem(text("settings:backup.destination.comingSoon",
-                             {{QStringLiteral("name"), destinationText(QByteArray("kinds.") + soon)}}));
+                             {{QStringLiteral("name"), destinationText(QStringLiteral("kinds.") + QLatin1String(soon))}}));
         model->item(m_kind->count() - 1)->setEnabled(false);
     }
 

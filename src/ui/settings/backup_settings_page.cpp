@@ -28,6 +28,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTimeEdit>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -170,14 +171,14 @@ BackupSettingsPage::BackupSettingsPage(shell::AppContext& context, QWidget* pare
     column->addWidget(history);
 
     // Data management
-    auto* data = new SettingsSection(text("settings:backup.data.title"), QString(), m_body);
+    auto* management = new SettingsSection(text("settings:backup.data.title"), QString(), m_body);
     m_export = new QPushButton(text("settings:backup.data.export"));
     m_export->setObjectName(QStringLiteral("exportData"));
     m_restore = new QPushButton(text("settings:backup.data.restore"));
     m_restore->setObjectName(QStringLiteral("restoreData"));
-    data->addField(text("settings:backup.data.exportHint"), m_export);
-    data->addField(text("settings:backup.data.restoreHint"), m_restore);
-    column->addWidget(data);
+    management->addField(text("settings:backup.data.exportHint"), m_export);
+    management->addField(text("settings:backup.data.restoreHint"), m_restore);
+    column->addWidget(management);
     connect(m_export, &QPushButton::clicked, this, &BackupSettingsPage::backupNow);
     connect(m_restore, &QPushButton::clicked, this, &BackupSettingsPage::restoreFromFile);
 

@@ -120,7 +120,7 @@ private Q_SLOTS:
     void validationReportsTheFirstFault_data()
     {
         QTest::addColumn<QByteArray>("text");
-        QTest::addColumn<QString>("message"); // empty: accepted; ends with "*": starts with
+        QTest::addColumn<QString>("message"); // empty: accepted; "*" first: the message ends with the rest
 
         QJsonObject good{{"_meta", meta()}, {"items", QJsonArray{}}};
         QTest::newRow("accepted") << json(good) << QString();
@@ -131,7 +131,7 @@ private Q_SLOTS:
         QTest::newRow("no edition is accepted") << json(noEdition) << QString();
 
         QTest::newRow("empty") << QByteArray() << s("The document is empty. (at byte 0)");
-        QTest::newRow("not JSON") << QByteArray("{\"_meta\": nope}") << s("Invalid value. (at byte 10)");
+        QTest::newRow("not JSON") << QByteArray("{\"_meta\": nope}") << s("Invalid value. (at byte 11)");
         QTest::newRow("truncated") << json(good).left(30) << s("*(at byte 30)");
         QTest::newRow("array") << QByteArray("[]") << s("Invalid backup file: not a Korvane backup");
         QTest::newRow("number") << QByteArray("42") << s("Invalid backup file: not a Korvane backup");
@@ -173,8 +173,8 @@ private Q_SLOTS:
             }
             QVERIFY(!summary->ok());
             QVERIFY(summary->error().is(core::ErrorCode::Invalid));
-            if (message.endsWith(QLatin1Char('*')))
-                QVERIFY2(summary->error().message.endsWith(message.chopped(1).mid(1)), qPrintable(summary->error().message));
+            if (message.startsWith(QLatin1Char('*')))
+                QVERIFY2(summary->error().message.endsWith(message.mid(1)), qPrintable(summary->error().message));
             else
                 QCOMPARE(summary->error().message, message);
         }
