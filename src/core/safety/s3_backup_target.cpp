@@ -1,7 +1,6 @@
 #include "s3_backup_target.h"
 
 #include "backup_destination.h"
-#include "core/clock.h"
 #include "core/i18n/catalog.h"
 #include "host/http_client.h"
 
@@ -47,7 +46,8 @@ S3BackupTarget::Reply S3BackupTarget::send(const QByteArray& method, const QStri
                                            const QByteArray& contentType)
 {
     const QUrl url(address, QUrl::StrictMode);
-    const QDateTime now = Clock::nowUtc();
+    // The real time, not the business clock: servers refuse requests signed too far from their own time.
+    const QDateTime now = QDateTime::currentDateTimeUtc();
     QList<QPair<QByteArray, QByteArray>> signedHeaders = {
         {"host", hostHeader(url)}, {"x-amz-content-sha256", unsignedPayload()}, {"x-amz-date", amzDate(now)}};
     host::HttpRequest request;

@@ -21,7 +21,7 @@ public:
     static inline const QString kBranch = QStringLiteral("a1a1a1a1-0000-4000-8000-000000000001");
     static inline const QString kOtherBranch = QStringLiteral("b2b2b2b2-0000-4000-8000-000000000002");
 
-    BackupFixture()
+    explicit BackupFixture(std::optional<QDateTime> fixedClock = std::nullopt) : support::SchemaDatabase(fixedClock)
     {
         insert(QStringLiteral("branches"),
                {{"id", kBranch}, {"user_id", kBusiness}, {"name", "Harbour Road"}, {"code", "HR"}});

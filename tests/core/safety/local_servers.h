@@ -44,7 +44,8 @@ class WebDav
 {
 public:
     static inline const QString kUser = QStringLiteral("shop");
-    static inline const QString kPassword = QStringLiteral("p@ss:wörd");
+    // nginx's password file ends a password at a colon; Basic authentication itself allows one.
+    static inline const QString kPassword = QStringLiteral("p@ss wörd");
 
     // Empty when it runs, else why not.
     QString start()
@@ -120,7 +121,9 @@ private:
     quint16 m_port = 0;
 };
 
-// s3rver (an S3 look-alike that checks Signature Version 4) with one bucket, at http://127.0.0.1:<port>.
+// s3rver (an S3 look-alike) with one bucket, at http://127.0.0.1:<port>. It knows one access key and
+// refuses others, but does not recompute Version 4 signatures: the signer is checked against Amazon's own
+// example instead.
 class S3
 {
 public:

@@ -99,7 +99,8 @@ private Q_SLOTS:
     {
         QFETCH(QString, kind);
         const std::unique_ptr<BackupTarget> t = target(kind);
-        QVERIFY(testBackupTarget(*t).ok());
+        const core::Status tested = testBackupTarget(*t);
+        QVERIFY2(tested.ok(), qPrintable(tested.message()));
         const QString name = backupFileName(QDateTime(QDate(2024, 3, 1), QTime(2, 0)));
         const QByteArray content = "{\n  \"_meta\": {}\n}\n";
         const core::Result<QString> where = put(*t, name, content);
@@ -137,7 +138,15 @@ private Q_SLOTS:
     {
         QFETCH(QString, kind);
         QFETCH(QString, message);
-        const std::unique_ptr<BackupTarget> t = target(kind, s("wrong secret"));
+        std::unique_ptr<BackupTarget> t = target(kind, s("wrong secret"));
+        if (kind == QLatin1String("s3")) {
+            BackupDestination d;
+            d.kind = BackupDestination::Kind::S3;
+            d.endpoint = m_s3.endpoint();
+            d.bucket = local_servers::S3::kBucket;
+            d.accessKeyId = s("UNKNOWNKEY");
+            t = makeBackupTarget(d, local_servers::S3::kSecret);
+        }
         const core::Status tested = testBackupTarget(*t);
         QCOMPARE(tested.message(), message);
     }
@@ -154,7 +163,7 @@ private Q_SLOTS:
         const QStringList others = {s("korvane-backup-2020-01-01T00-00-00.json"),
                                     s("pre-restore-korvane-backup-2020-01-01T00-00-00.json"), s("notes.txt")};
         for (const QString& name : old + others)
-            QVERIFY(put(*t, name, "{}").ok());
+            QVERIFY2(put(*t, name, "{}").ok(), qPrintable(name));
         QCOMPARE(pruneBackups(*t, 7, now), QStringList({old[1], old[0]}));
         QStringList left = *t->list();
         left.sort();
@@ -294,7 +303,8 @@ private Q_SLOTS:
         const std::unique_ptr<BackupTarget> t = makeBackupTarget(d, secret);
         const QString stale = backupFileName(start.toLocalTime().addDays(-30));
         const QString older = backupFileName(start.toLocalTime().addDays(-31));
-        QVERIFY(put(*t, stale, "{}").ok());
+        const core::Result<QString> written = put(*t, stale, "{}");
+        QVERIFY2(written.ok(), qPrintable(written.error().message));
         QVERIFY(put(*t, older, "{}").ok());
 
         const BackupOutcome done = runAutomaticBackup(f.adapter(), f.device(), rightSecret, BackupFixture::kBusiness, start);
