@@ -127,6 +127,8 @@ BackupDestinationCard::BackupDestinationCard(host::DeviceStore& device, const ho
     buttons->addWidget(m_save);
     layout->addLayout(buttons);
 
+    for (QLabel* label : findChildren<QLabel*>())
+        label->setWordWrap(true);
     connect(m_kind, &QComboBox::currentIndexChanged, this, &BackupDestinationCard::showKind);
     connect(&m_test, &QFutureWatcher<core::Status>::finished, this, &BackupDestinationCard::onTested);
     load();
@@ -181,7 +183,12 @@ void BackupDestinationCard::load()
 
 void BackupDestinationCard::showKind()
 {
-    m_pages->setCurrentIndex(std::clamp(m_kind->currentIndex(), 0, 2));
+    const int current = std::clamp(m_kind->currentIndex(), 0, 2);
+    m_pages->setCurrentIndex(current);
+    // The stack takes the height of the page shown, not of the tallest one.
+    for (int i = 0; i < m_pages->count(); ++i)
+        m_pages->widget(i)->setSizePolicy(QSizePolicy::Preferred, i == current ? QSizePolicy::Preferred : QSizePolicy::Ignored);
+    m_pages->adjustSize();
     m_error->hide();
 }
 
@@ -250,7 +257,9 @@ void BackupDestinationCard::onTested()
     const core::safety::BackupSecretStore secrets(m_vault);
     const core::Status stored = secrets.save(m_pending.needsSecret() ? std::optional<QString>(m_pendingSecret)
                                                                      : std::nullopt);
-    if (!stored) {
+    // A folder needs no secret: a computer without a reachable credential store can still use one (the
+    // old secret, if any, stays until the store can be reached).
+    if (!stored && m_pending.needsSecret()) {
         m_error->setText(stored.message());
         m_error->show();
         Q_EMIT failed(stored.message());

@@ -191,9 +191,20 @@ BackupSettingsPage::BackupSettingsPage(shell::AppContext& context, QWidget* pare
     m_deleteAll = new QPushButton(text("settings:backup.danger.deleteAll"));
     m_deleteAll->setObjectName(QStringLiteral("deleteAllData"));
     m_deleteAll->setProperty("destructive", true);
-    danger->addField(text("settings:backup.danger.clearBackupsText"), m_clearHistory, QString(), true);
-    danger->addField(text("settings:backup.danger.deleteAllWarning"), m_deleteAll,
-                     text("settings:backup.danger.deleteAllKept"), true);
+    // Long explanations wrap; each action sits under its own.
+    const auto action = [danger](QPushButton* button, const QStringList& lines) {
+        for (const QString& line : lines)
+            danger->addWidget(plain(line, "pageSubtitle", nullptr));
+        auto* row = new QWidget;
+        auto* rowLayout = new QHBoxLayout(row);
+        rowLayout->setContentsMargins(0, 4, 0, 12);
+        rowLayout->addWidget(button);
+        rowLayout->addStretch(1);
+        danger->addWidget(row);
+    };
+    action(m_clearHistory, {text("settings:backup.danger.clearBackupsText")});
+    action(m_deleteAll, {text("settings:backup.danger.deleteAllWarning"), text("settings:backup.danger.deleteAllText"),
+                         text("settings:backup.danger.deleteAllKept")});
     column->addWidget(danger);
     column->addStretch(1);
     connect(m_clearHistory, &QPushButton::clicked, this, &BackupSettingsPage::clearHistory);
