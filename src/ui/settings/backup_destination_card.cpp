@@ -14,7 +14,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStackedWidget>
 #include <QStandardItemModel>
 #include <QVBoxLayout>
 #include <QtConcurrent>
@@ -63,7 +62,8 @@ BackupDestinationCard::BackupDestinationCard(host::DeviceStore& device, const ho
         model->item(m_kind->count() - 1)->setEnabled(false);
     }
 
-    m_pages = new QStackedWidget(this);
+    auto* pages = new QVBoxLayout;
+    pages->setContentsMargins(0, 0, 0, 0);
     // Folder
     auto* folderPage = new QWidget;
     auto* folderForm = new QFormLayout(folderPage);
@@ -76,7 +76,7 @@ BackupDestinationCard::BackupDestinationCard(host::DeviceStore& device, const ho
     folderRow->addWidget(folder, 1);
     folderRow->addWidget(m_chooseFolder);
     folderForm->addRow(destinationText("folder"), folderRow);
-    m_pages->addWidget(folderPage);
+    m_pages << folderPage;
     connect(m_chooseFolder, &QPushButton::clicked, this, [this] {
         const QString chosen = m_folderPicker();
         if (!chosen.isEmpty())
@@ -89,7 +89,7 @@ BackupDestinationCard::BackupDestinationCard(host::DeviceStore& device, const ho
     addLine(QStringLiteral("url"), "url", webdavPage)->setPlaceholderText(QStringLiteral("https://"));
     addLine(QStringLiteral("username"), "username", webdavPage);
     addLine(QStringLiteral("password"), "password", webdavPage, true);
-    m_pages->addWidget(webdavPage);
+    m_pages << webdavPage;
     // S3
     auto* s3Page = new QWidget;
     auto* s3Form = new QFormLayout(s3Page);
@@ -100,7 +100,9 @@ BackupDestinationCard::BackupDestinationCard(host::DeviceStore& device, const ho
     addLine(QStringLiteral("prefix"), "prefix", s3Page);
     addLine(QStringLiteral("accessKeyId"), "accessKeyId", s3Page);
     addLine(QStringLiteral("secretAccessKey"), "secretAccessKey", s3Page, true);
-    m_pages->addWidget(s3Page);
+    m_pages << s3Page;
+    for (QWidget* page : std::as_const(m_pages))
+        pages->addWidget(page);
 
     m_error = new QLabel(this);
     m_error->setObjectName(QStringLiteral("errorMessage"));
@@ -120,7 +122,7 @@ BackupDestinationCard::BackupDestinationCard(host::DeviceStore& device, const ho
     layout->setSpacing(8);
     layout->addWidget(kindLabel);
     layout->addWidget(m_kind);
-    layout->addWidget(m_pages);
+    layout->addLayout(pages);
     layout->addWidget(m_error);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -183,12 +185,10 @@ void BackupDestinationCard::load()
 
 void BackupDestinationCard::showKind()
 {
+    // Only the fields of the chosen kind are shown, and only they take room.
     const int current = std::clamp(m_kind->currentIndex(), 0, 2);
-    m_pages->setCurrentIndex(current);
-    // The stack takes the height of the page shown, not of the tallest one.
-    for (int i = 0; i < m_pages->count(); ++i)
-        m_pages->widget(i)->setSizePolicy(QSizePolicy::Preferred, i == current ? QSizePolicy::Preferred : QSizePolicy::Ignored);
-    m_pages->adjustSize();
+    for (int i = 0; i < m_pages.size(); ++i)
+        m_pages[i]->setVisible(i == current);
     m_error->hide();
 }
 

@@ -11,7 +11,6 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QStackedWidget;
 
 namespace host {
 class CredentialVault;
@@ -63,7 +62,7 @@ private:
     host::DeviceStore& m_device;
     const host::CredentialVault& m_vault;
     QComboBox* m_kind = nullptr;
-    QStackedWidget* m_pages = nullptr;
+    QList<QWidget*> m_pages; // folder, WebDAV, S3
     QHash<QString, QLineEdit*> m_fields;
     QPushButton* m_save = nullptr;
     QPushButton* m_chooseFolder = nullptr;

@@ -176,8 +176,10 @@ BackupSettingsPage::BackupSettingsPage(shell::AppContext& context, QWidget* pare
     m_export->setObjectName(QStringLiteral("exportData"));
     m_restore = new QPushButton(text("settings:backup.data.restore"));
     m_restore->setObjectName(QStringLiteral("restoreData"));
-    management->addField(text("settings:backup.data.exportHint"), m_export);
-    management->addField(text("settings:backup.data.restoreHint"), m_restore);
+    for (QPushButton* button : {m_export, m_restore})
+        button->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    management->addField(text("settings:backup.data.exportHint"), m_export, QString(), true);
+    management->addField(text("settings:backup.data.restoreHint"), m_restore, QString(), true);
     column->addWidget(management);
     connect(m_export, &QPushButton::clicked, this, &BackupSettingsPage::backupNow);
     connect(m_restore, &QPushButton::clicked, this, &BackupSettingsPage::restoreFromFile);

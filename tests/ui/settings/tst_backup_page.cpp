@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimeEdit>
@@ -289,6 +290,12 @@ private Q_SLOTS:
         BackupSettingsPage* page = openSignedIn(size);
         QVERIFY(page);
         page->enableSwitch()->click();
+        // Nothing is cut off at the right: the scrolled body is never wider than its window.
+        auto* scroll = page->findChild<QScrollArea*>();
+        QVERIFY(scroll);
+        QApplication::processEvents();
+        QVERIFY2(scroll->widget()->width() <= scroll->viewport()->width(),
+                 qPrintable(QStringLiteral("%1 > %2").arg(scroll->widget()->minimumSizeHint().width()).arg(scroll->viewport()->width())));
         // Every button of the screen fits its text.
         for (QPushButton* button : page->findChildren<QPushButton*>()) {
             if (button->isVisibleTo(page))
