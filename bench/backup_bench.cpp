@@ -77,11 +77,12 @@ struct Database
         sqlite3_open(path().c_str(), &db);
         sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
         sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(db,
-                           "INSERT INTO sale_invoice_items (id, user_id, invoice_id, item_id, item_name, description, "
-                           "batch_number, quantity, unit, unit_price, mrp, discount_percent, tax_percent, amount, "
-                           "batch_id, expiry_date, created_at) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
-                           -1, &st, nullptr);
+        sqlite3_prepare_v2(
+            db,
+            "INSERT INTO sale_invoice_items (id, user_id, invoice_id, item_id, item_name, description, "
+            "batch_number, quantity, unit, unit_price, mrp, discount_percent, tax_percent, amount, "
+            "batch_id, expiry_date) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
+            -1, &st, nullptr);
         const std::string user = kBusiness.toStdString();
         char text[96];
         for (int i = 0; i < lines; ++i) {
@@ -110,7 +111,6 @@ struct Database
             bindText(15, text);
             std::snprintf(text, sizeof text, "2027-%02d-15", 1 + i % 9);
             bindText(16, text);
-            bindText(17, "2024-06-01T09:15:00.000Z");
             sqlite3_step(st);
             sqlite3_reset(st);
         }
@@ -188,8 +188,8 @@ void BM_Backup(benchmark::State& state)
 {
     qint64 bytes = 0;
     for (auto _ : state) {
-        const core::Result<qint64> written =
-            core::safety::writeBackupFile(QString::fromStdString(big().path()), kBusiness, big().file("backup.json"));
+        const core::Result<qint64> written = core::safety::writeBackupFile(
+            QString::fromStdString(big().path()), kBusiness, big().file("backup.json"));
         if (!written) {
             state.SkipWithError(qPrintable(written.error().message));
             return;
@@ -222,10 +222,12 @@ void BM_BackupPeakMemory(benchmark::State& state)
     long bigKb = 0;
     for (auto _ : state) {
         smallKb = peakGrowthKb([&] {
-            (void)core::safety::writeBackupFile(QString::fromStdString(small.path()), kBusiness, small.file("b.json"));
+            (void)core::safety::writeBackupFile(QString::fromStdString(small.path()), kBusiness,
+                                                small.file("b.json"));
         });
         bigKb = peakGrowthKb([&] {
-            (void)core::safety::writeBackupFile(QString::fromStdString(big().path()), kBusiness, big().file("m.json"));
+            (void)core::safety::writeBackupFile(QString::fromStdString(big().path()), kBusiness,
+                                                big().file("m.json"));
         });
     }
     state.counters["peak_KB_100k_lines"] = double(smallKb);

@@ -54,13 +54,15 @@ int usage()
 // The business the data folder belongs to: its first local account.
 std::optional<QString> owner(core::data::Adapter& adapter)
 {
-    const auto row = adapter.get(QStringLiteral("SELECT id FROM local_users ORDER BY created_at, rowid LIMIT 1"));
+    const auto row =
+        adapter.get(QStringLiteral("SELECT id FROM local_users ORDER BY created_at, rowid LIMIT 1"));
     if (!row || !*row)
         return std::nullopt;
     return (*row)->value(u"id").toString();
 }
 
-int backup(core::data::Adapter& adapter, host::DeviceStore& device, const QString& userId, const QString& folder)
+int backup(core::data::Adapter& adapter, host::DeviceStore& device, const QString& userId,
+           const QString& folder)
 {
     std::unique_ptr<core::safety::BackupTarget> target;
     QString kind = QStringLiteral("local");
@@ -88,25 +90,28 @@ int backup(core::data::Adapter& adapter, host::DeviceStore& device, const QStrin
     }
 
     auto failed = [&](const QString& message) {
-        (void)core::safety::createBackupRecord(adapter, userId,
-                                               {QStringLiteral("manual"), kind, 0, QStringLiteral("failed"), message, {}});
+        (void)core::safety::createBackupRecord(
+            adapter, userId, {QStringLiteral("manual"), kind, 0, QStringLiteral("failed"), message, {}});
         err(text("settings:backup.manual.failed", {{QStringLiteral("message"), message}}));
         return Failed;
     };
     QTemporaryFile file(QDir(QDir::tempPath()).filePath(QStringLiteral("korvane-backup-XXXXXX.json")));
     if (!file.open())
         return failed(file.errorString());
-    const core::Result<qint64> written = core::safety::writeBackup(core::safety::databaseFileOf(adapter), userId, file);
+    const core::Result<qint64> written =
+        core::safety::writeBackup(core::safety::databaseFileOf(adapter), userId, file);
     if (!written)
         return failed(written.error().message);
     file.flush();
     file.seek(0);
-    const core::Result<QString> where = target->write(core::safety::backupFileName(QDateTime::currentDateTime()), file);
+    const core::Result<QString> where =
+        target->write(core::safety::backupFileName(QDateTime::currentDateTime()), file);
     if (!where)
         return failed(where.error().message);
     (void)core::safety::createBackupRecord(
         adapter, userId, {QStringLiteral("manual"), kind, *written, QStringLiteral("success"), {}, *where});
-    out(text("settings:backup.cli.saved", {{QStringLiteral("path"), *where}, {QStringLiteral("size"), QString::number(*written)}}));
+    out(text("settings:backup.cli.saved",
+             {{QStringLiteral("path"), *where}, {QStringLiteral("size"), QString::number(*written)}}));
     return Done;
 }
 
@@ -120,9 +125,10 @@ int verify(const QString& path)
     qint64 rows = 0;
     for (const qint64 count : summary->rowCounts)
         rows += count;
-    out(text("settings:backup.cli.valid", {{QStringLiteral("tables"), QString::number(summary->rowCounts.size())},
-                                           {QStringLiteral("rows"), QString::number(rows)},
-                                           {QStringLiteral("timestamp"), summary->timestamp}}));
+    out(text("settings:backup.cli.valid",
+             {{QStringLiteral("tables"), QString::number(summary->rowCounts.size())},
+              {QStringLiteral("rows"), QString::number(rows)},
+              {QStringLiteral("timestamp"), summary->timestamp}}));
     return Done;
 }
 
@@ -150,9 +156,9 @@ int restore(core::data::Adapter& adapter, const QString& userId, const QString& 
 
 bool isCommand(const QStringList& arguments)
 {
-    return !arguments.isEmpty() && (arguments.first() == QLatin1String("backup") ||
-                                    arguments.first() == QLatin1String("restore") ||
-                                    arguments.first() == QLatin1String("verify"));
+    return !arguments.isEmpty() &&
+           (arguments.first() == QLatin1String("backup") || arguments.first() == QLatin1String("restore") ||
+            arguments.first() == QLatin1String("verify"));
 }
 
 int run(const QStringList& arguments)

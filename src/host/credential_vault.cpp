@@ -32,7 +32,8 @@ CredentialVault::Outcome failure(const QKeychain::Job& job)
 {
     CredentialVault::Outcome outcome;
     outcome.unavailable = job.error() == QKeychain::NoBackendAvailable;
-    outcome.error = job.errorString().isEmpty() ? QStringLiteral("The credential store failed") : job.errorString();
+    outcome.error =
+        job.errorString().isEmpty() ? QStringLiteral("The credential store failed") : job.errorString();
     return outcome;
 }
 
@@ -133,8 +134,9 @@ CommandOutcome backupSecretSet(const CredentialVault& vault, const QJsonObject& 
     const QJsonValue secret = arguments.value(QStringLiteral("secret"));
     if (!secret.isString() && !secret.isNull())
         return {{}, QStringLiteral("backup_secret_set: argument secret must be a text or null"), true};
-    const CredentialVault::Outcome done =
-        secret.isNull() ? vault.remove(kBackupSecretAccount) : vault.write(kBackupSecretAccount, secret.toString());
+    const CredentialVault::Outcome done = secret.isNull()
+                                              ? vault.remove(kBackupSecretAccount)
+                                              : vault.write(kBackupSecretAccount, secret.toString());
     if (!done.ok())
         return {{}, done.error, true};
     return {QJsonValue(QJsonValue::Null), {}, false};

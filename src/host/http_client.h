@@ -13,9 +13,9 @@ namespace host {
 // What one HTTP exchange gave: the status and body, or why no answer came.
 struct HttpReply
 {
-    int status = 0;     // 0 when there was no answer
+    int status = 0; // 0 when there was no answer
     QByteArray body;
-    QString error;      // set when no answer came (network failure, time-out)
+    QString error; // set when no answer came (network failure, time-out)
 
     bool answered() const { return status != 0; }
     bool successful() const { return status >= 200 && status < 300; }

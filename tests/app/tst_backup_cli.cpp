@@ -56,7 +56,8 @@ private:
         process.start(s(KORVANE_EXECUTABLE), arguments);
         process.waitForFinished(120000);
         return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-                QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
+                QString::fromUtf8(process.readAllStandardOutput()),
+                QString::fromUtf8(process.readAllStandardError())};
     }
 
     host::Rows query(const QString& sql, const QJsonArray& params = {})
@@ -75,7 +76,8 @@ private Q_SLOTS:
         const auto account = core::identity::local_accounts::createAccount(adapter, s("Asha"), s("pass1"));
         QVERIFY(account.ok());
         m_owner = account->id;
-        support::mustQuery(*db, s("INSERT INTO customers (id, user_id, name) VALUES ('c1', ?, 'Ravi')"), {m_owner});
+        support::mustQuery(*db, s("INSERT INTO customers (id, user_id, name) VALUES ('c1', ?, 'Ravi')"),
+                           {m_owner});
     }
     void cleanup() { m_folder.reset(); }
 
@@ -104,7 +106,8 @@ private Q_SLOTS:
         QCOMPARE(files.size(), 1);
         const QString file = QDir(folder).filePath(files.first());
         QVERIFY2(r.out.startsWith(s("Backup saved: ") + file), qPrintable(r.out));
-        QCOMPARE(query(s("SELECT status, type FROM backup_history")).first().value(u"status").toString(), s("success"));
+        QCOMPARE(query(s("SELECT status, type FROM backup_history")).first().value(u"status").toString(),
+                 s("success"));
 
         r = run({s("verify"), file});
         QCOMPARE(r.code, 0);
@@ -124,8 +127,9 @@ private Q_SLOTS:
         QVERIFY(out.open(QIODevice::WriteOnly));
         out.write("{\"_meta\": {\"version\": \"2.0\", \"tables\": [], \"edition\": \"online\"}}");
         out.close();
-        const QString message = s("Not a valid backup file: This backup was made by Korvane. Restore it in Korvane, "
-                                  "not in Korvane Offline.\n");
+        const QString message =
+            s("Not a valid backup file: This backup was made by Korvane. Restore it in Korvane, "
+              "not in Korvane Offline.\n");
         for (const char* command : {"verify", "restore"}) {
             const Run r = run({s(command), file});
             QCOMPARE(r.code, 1);
@@ -140,10 +144,12 @@ private Q_SLOTS:
     {
         host::SingleInstance running(data());
         QVERIFY(running.claim());
-        for (const QStringList& arguments : {QStringList{s("backup")}, QStringList{s("restore"), s("x.json")}}) {
+        for (const QStringList& arguments :
+             {QStringList{s("backup")}, QStringList{s("restore"), s("x.json")}}) {
             const Run r = run(arguments);
             QCOMPARE(r.code, 3);
-            QCOMPARE(r.err, s("Korvane Offline is running and holds the database. Close it, then try again.\n"));
+            QCOMPARE(r.err,
+                     s("Korvane Offline is running and holds the database. Close it, then try again.\n"));
         }
     }
 
@@ -160,14 +166,16 @@ private Q_SLOTS:
 
         query(s("DELETE FROM sale_invoice_items WHERE id > 'line-5'"));
         query(s("INSERT INTO customers (id, user_id, name) VALUES ('after', ?, 'Later')"), {m_owner});
-        const int lines = query(s("SELECT count(*) AS n FROM sale_invoice_items")).first().value(u"n").toInt();
+        const int lines =
+            query(s("SELECT count(*) AS n FROM sale_invoice_items")).first().value(u"n").toInt();
 
         QProcess process;
         process.setProcessEnvironment(environment());
         process.start(s(KORVANE_EXECUTABLE), {s("restore"), file});
         QByteArray progress;
         // The customers are already replaced inside the open transaction when the lines start.
-        QTRY_VERIFY_WITH_TIMEOUT((progress += process.readAllStandardError()).contains("Restoring sale_invoice_items"), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (progress += process.readAllStandardError()).contains("Restoring sale_invoice_items"), 60000);
         process.kill();
         QVERIFY(process.waitForFinished(10000));
 
@@ -175,7 +183,8 @@ private Q_SLOTS:
         QCOMPARE(query(s("SELECT id FROM customers ORDER BY id")).size(), 2);
         // And the next run restores it whole.
         QCOMPARE(run({s("restore"), file}).code, 0);
-        QCOMPARE(query(s("SELECT count(*) AS n FROM sale_invoice_items")).first().value(u"n").toInt(), 150000);
+        QCOMPARE(query(s("SELECT count(*) AS n FROM sale_invoice_items")).first().value(u"n").toInt(),
+                 150000);
     }
 };
 

@@ -38,9 +38,11 @@ private Q_SLOTS:
     {
         const QString dbus = QStandardPaths::findExecutable(s("dbus-daemon"));
         const QString keyring = QStandardPaths::findExecutable(s("gnome-keyring-daemon"));
-        QVERIFY2(!dbus.isEmpty() && !keyring.isEmpty(), "dbus-daemon and gnome-keyring must be installed (scripts/test.sh)");
+        QVERIFY2(!dbus.isEmpty() && !keyring.isEmpty(),
+                 "dbus-daemon and gnome-keyring must be installed (scripts/test.sh)");
         QDir(m_home.path()).mkpath(s("runtime"));
-        QFile::setPermissions(m_home.filePath(s("runtime")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QFile::setPermissions(m_home.filePath(s("runtime")),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         const QString address = s("unix:path=") + m_home.filePath(s("runtime/bus"));
         m_bus.start(dbus, {s("--session"), s("--nofork"), s("--nopidfile"), s("--address=") + address});
         QVERIFY(m_bus.waitForStarted(5000));

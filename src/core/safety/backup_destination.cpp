@@ -14,7 +14,8 @@ const QString kLegacyFolderKey = QStringLiteral("korvane-backup-folder");
 
 Error invalid(const char* key)
 {
-    return Error::invalid(i18n::text(QStringLiteral("settings:backup.destination.errors.") + QLatin1String(key)));
+    return Error::invalid(
+        i18n::text(QStringLiteral("settings:backup.destination.errors.") + QLatin1String(key)));
 }
 
 bool isHttps(const QString& address)
@@ -26,7 +27,9 @@ bool isHttps(const QString& address)
 bool carriesCredentials(const QString& address)
 {
     const QUrl url(address.trimmed());
-    return !url.userInfo().isEmpty() || address.section(QStringLiteral("://"), 1).section(QLatin1Char('/'), 0, 0).contains(QLatin1Char('@'));
+    return !url.userInfo().isEmpty() || address.section(QStringLiteral("://"), 1)
+                                            .section(QLatin1Char('/'), 0, 0)
+                                            .contains(QLatin1Char('@'));
 }
 
 QString textField(const QJsonObject& object, const char* key, bool* ok)
@@ -62,9 +65,12 @@ QJsonObject BackupDestination::toJson() const
                 {QStringLiteral("url"), url},
                 {QStringLiteral("username"), username}};
     case Kind::S3:
-        return {{QStringLiteral("kind"), QStringLiteral("s3")},   {QStringLiteral("endpoint"), endpoint},
-                {QStringLiteral("region"), region},               {QStringLiteral("bucket"), bucket},
-                {QStringLiteral("prefix"), prefix},               {QStringLiteral("accessKeyId"), accessKeyId}};
+        return {{QStringLiteral("kind"), QStringLiteral("s3")},
+                {QStringLiteral("endpoint"), endpoint},
+                {QStringLiteral("region"), region},
+                {QStringLiteral("bucket"), bucket},
+                {QStringLiteral("prefix"), prefix},
+                {QStringLiteral("accessKeyId"), accessKeyId}};
     }
     return {};
 }

@@ -18,10 +18,10 @@ struct BackupDestination
 {
     enum class Kind { Folder, WebDav, S3 };
     Kind kind = Kind::Folder;
-    QString path;                          // folder
-    QString url, username;                 // WebDAV
+    QString path;          // folder
+    QString url, username; // WebDAV
     QString endpoint, region = QStringLiteral("auto"), bucket, prefix = QStringLiteral("korvane"),
-            accessKeyId;                   // S3-compatible
+                      accessKeyId; // S3-compatible
 
     // "local", "webdav" or "s3": the word the history records.
     QString historyKind() const;

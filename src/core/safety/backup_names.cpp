@@ -25,8 +25,8 @@ QString preRestoreFileName(const QDateTime& local)
 
 std::optional<QDateTime> backupNameTime(const QString& name)
 {
-    static const QRegularExpression pattern(
-        QStringLiteral("^korvane-offline-backup-(\\d{4})-(\\d{2})-(\\d{2})T(\\d{2})-(\\d{2})-(\\d{2})\\.json$"));
+    static const QRegularExpression pattern(QStringLiteral(
+        "^korvane-offline-backup-(\\d{4})-(\\d{2})-(\\d{2})T(\\d{2})-(\\d{2})-(\\d{2})\\.json$"));
     const QRegularExpressionMatch match = pattern.match(name);
     if (!match.hasMatch())
         return std::nullopt;

@@ -202,8 +202,8 @@ private:
         if (m_capture) {
             const bool ok = isObject ? m_capture->EndObject() : m_capture->EndArray();
             if (m_depth == m_captureDepth) {
-                m_row.values[size_t(m_column)] =
-                    QJsonValue(QString::fromUtf8(m_captureBuffer.GetString(), int(m_captureBuffer.GetSize())));
+                m_row.values[size_t(m_column)] = QJsonValue(
+                    QString::fromUtf8(m_captureBuffer.GetString(), int(m_captureBuffer.GetSize())));
                 m_row.hasAnyColumn = true;
                 m_capture.reset();
             }
@@ -320,7 +320,8 @@ template <typename Body> Status withFile(const QString& path, Body body)
 Result<BackupSummary> readBackupSummary(const QString& path)
 {
     Handler handler(nullptr);
-    const Status parsed = withFile(path, [&](rapidjson::FileReadStream& stream) { return parse(stream, handler); });
+    const Status parsed =
+        withFile(path, [&](rapidjson::FileReadStream& stream) { return parse(stream, handler); });
     if (!parsed && !parsed.error().is(ErrorCode::Invalid))
         return parsed.error();
     return summarise(parsed, handler);

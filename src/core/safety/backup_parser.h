@@ -15,9 +15,9 @@ namespace core::safety {
 // What a backup file holds, as far as restoring needs to know before touching any data.
 struct BackupSummary
 {
-    QString version;           // `_meta.version` as text ("1.0", "2.0", ...)
-    QString edition;           // `_meta.edition` when it is text; empty otherwise
-    QString timestamp;         // `_meta.timestamp` when it is text
+    QString version;                  // `_meta.version` as text ("1.0", "2.0", ...)
+    QString edition;                  // `_meta.edition` when it is text; empty otherwise
+    QString timestamp;                // `_meta.timestamp` when it is text
     QHash<QString, qint64> rowCounts; // every backup table present in the file, with its element count
 
     bool hasTable(const QString& table) const { return rowCounts.contains(table); }

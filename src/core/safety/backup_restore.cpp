@@ -44,8 +44,9 @@ public:
         std::vector<bool> used(definition->columns.size());
         for (size_t i = 0; i < used.size(); ++i) {
             const QString& column = definition->columns[i].name;
-            used[i] = !row.values[i].isUndefined() || column == QLatin1String("user_id") ||
-                      (column == QLatin1String("stock_on_receipt") && table == QLatin1String("purchase_invoices"));
+            used[i] =
+                !row.values[i].isUndefined() || column == QLatin1String("user_id") ||
+                (column == QLatin1String("stock_on_receipt") && table == QLatin1String("purchase_invoices"));
         }
         if (table != m_table || used != m_used) {
             if (Status flushed = flush(); !flushed)
@@ -63,7 +64,8 @@ public:
             if (column == QLatin1String("user_id"))
                 m_values.append(m_userId);
             else if (column == QLatin1String("branch_id"))
-                m_values.append(value.isString() && m_branches.contains(value.toString()) ? value : QJsonValue());
+                m_values.append(value.isString() && m_branches.contains(value.toString()) ? value
+                                                                                          : QJsonValue());
             else if (column == QLatin1String("stock_on_receipt") && value.isUndefined())
                 m_values.append(0);
             else
@@ -121,8 +123,8 @@ private:
 
 Status clearTable(data::Executor& tx, const QString& table, const QString& userId)
 {
-    const Result<data::Rows> cleared =
-        tx.execute(QStringLiteral("DELETE FROM ") + quoted(table) + QStringLiteral(" WHERE user_id = ?"), {userId});
+    const Result<data::Rows> cleared = tx.execute(
+        QStringLiteral("DELETE FROM ") + quoted(table) + QStringLiteral(" WHERE user_id = ?"), {userId});
     if (!cleared)
         return cleared.error();
     return {};

@@ -71,8 +71,8 @@ bool shouldRunAutomaticBackup(const BackupSettings& settings, const std::optiona
 }
 
 NextBackup nextScheduledBackup(const BackupSettings& settings, bool hasDestination,
-                               const std::optional<QDateTime>& last, const std::optional<QDateTime>& lastFailure,
-                               const QDateTime& now)
+                               const std::optional<QDateTime>& last,
+                               const std::optional<QDateTime>& lastFailure, const QDateTime& now)
 {
     if (!settings.autoBackupEnabled)
         return {NextBackup::State::Disabled, {}};
@@ -86,7 +86,8 @@ NextBackup nextScheduledBackup(const BackupSettings& settings, bool hasDestinati
     const QDateTime earliest = last->addMSecs(period(settings.frequency) - kSlack);
     const QDateTime base = (earliest > now ? earliest : now).toLocalTime();
     const QDateTime sameDay = atTime(base.date(), timeOfDay(settings));
-    return {NextBackup::State::At, sameDay >= base ? sameDay : atTime(base.date().addDays(1), timeOfDay(settings))};
+    return {NextBackup::State::At,
+            sameDay >= base ? sameDay : atTime(base.date().addDays(1), timeOfDay(settings))};
 }
 
 std::optional<QDateTime> lastAutomaticBackup(const host::DeviceStore& device)

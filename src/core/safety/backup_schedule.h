@@ -33,8 +33,8 @@ struct NextBackup
     QDateTime at; // for At
 };
 NextBackup nextScheduledBackup(const BackupSettings& settings, bool hasDestination,
-                               const std::optional<QDateTime>& last, const std::optional<QDateTime>& lastFailure,
-                               const QDateTime& now);
+                               const std::optional<QDateTime>& last,
+                               const std::optional<QDateTime>& lastFailure, const QDateTime& now);
 
 // The device's markers: the time of the last successful automatic backup and of the last failed one.
 // Unreadable values count as absent.

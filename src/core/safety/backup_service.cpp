@@ -42,28 +42,37 @@ BackupOutcome saveManualBackup(data::Adapter& adapter, const QString& userId, co
     outcome.ran = true;
     const Result<qint64> written = writeBackupFile(databaseFileOf(adapter), userId, path);
     if (!written) {
-        record(adapter, userId, {QStringLiteral("manual"), QStringLiteral("local"), 0, QStringLiteral("failed"),
-                                 written.error().message, QDir::toNativeSeparators(path)});
-        outcome.message = text("settings:backup.manual.failed", {{QStringLiteral("message"), written.error().message}});
+        record(adapter, userId,
+               {QStringLiteral("manual"), QStringLiteral("local"), 0, QStringLiteral("failed"),
+                written.error().message, QDir::toNativeSeparators(path)});
+        outcome.message =
+            text("settings:backup.manual.failed", {{QStringLiteral("message"), written.error().message}});
         return outcome;
     }
     outcome.ok = true;
     outcome.size = *written;
     outcome.location = QDir::toNativeSeparators(path);
-    record(adapter, userId, {QStringLiteral("manual"), QStringLiteral("local"), *written, QStringLiteral("success"),
-                             {}, outcome.location});
+    record(adapter, userId,
+           {QStringLiteral("manual"),
+            QStringLiteral("local"),
+            *written,
+            QStringLiteral("success"),
+            {},
+            outcome.location});
     outcome.message = text("settings:backup.manual.saved");
     return outcome;
 }
 
-BackupOutcome runAutomaticBackup(data::Adapter& adapter, host::DeviceStore& device, const BackupSecretStore& secrets,
-                                 const QString& userId, const QDateTime& now, const QString& temporaryFolder)
+BackupOutcome runAutomaticBackup(data::Adapter& adapter, host::DeviceStore& device,
+                                 const BackupSecretStore& secrets, const QString& userId,
+                                 const QDateTime& now, const QString& temporaryFolder)
 {
     BackupOutcome outcome;
     const Result<BackupSettings> settings = loadBackupSettings(adapter, userId);
     if (!settings || !settings->autoBackupEnabled)
         return outcome;
-    if (!shouldRunAutomaticBackup(*settings, lastAutomaticBackup(device), lastAutomaticBackupFailure(device), now))
+    if (!shouldRunAutomaticBackup(*settings, lastAutomaticBackup(device), lastAutomaticBackupFailure(device),
+                                  now))
         return outcome;
     const std::optional<BackupDestination> destination = loadBackupDestination(device);
     if (!destination)
@@ -72,7 +81,8 @@ BackupOutcome runAutomaticBackup(data::Adapter& adapter, host::DeviceStore& devi
     outcome.ran = true;
     auto fail = [&](const QString& kind, const QString& message) {
         markAutomaticBackupFailed(device, now);
-        record(adapter, userId, {QStringLiteral("automatic"), kind, 0, QStringLiteral("failed"), message, {}});
+        record(adapter, userId,
+               {QStringLiteral("automatic"), kind, 0, QStringLiteral("failed"), message, {}});
         outcome.message = text("settings:backup.automatic.failed", {{QStringLiteral("message"), message}});
         return outcome;
     };
@@ -105,7 +115,12 @@ BackupOutcome runAutomaticBackup(data::Adapter& adapter, host::DeviceStore& devi
 
     markAutomaticBackupSucceeded(device, now);
     record(adapter, userId,
-           {QStringLiteral("automatic"), destination->historyKind(), *written, QStringLiteral("success"), {}, *where});
+           {QStringLiteral("automatic"),
+            destination->historyKind(),
+            *written,
+            QStringLiteral("success"),
+            {},
+            *where});
     pruneBackups(*target, settings->retentionDays, now.toLocalTime());
     outcome.ok = true;
     outcome.size = *written;
@@ -123,14 +138,16 @@ BackupOutcome restoreWithSafetyCopy(data::Adapter& adapter, const QString& path,
     const QString copy = QDir(downloadsFolder).filePath(preRestoreFileName(Clock::nowUtc().toLocalTime()));
     const Result<qint64> saved = writeBackupFile(databaseFileOf(adapter), userId, copy);
     if (!saved) {
-        outcome.message = text("settings:backup.restore.copyFailed", {{QStringLiteral("message"), saved.error().message}});
+        outcome.message =
+            text("settings:backup.restore.copyFailed", {{QStringLiteral("message"), saved.error().message}});
         return outcome;
     }
     outcome.location = QDir::toNativeSeparators(copy);
     const Result<QString> restored = restoreBackup(adapter, path, summary, userId, progress);
     if (!restored) {
-        outcome.message = text("settings:backup.restore.failed", {{QStringLiteral("message"), restored.error().message},
-                                                                  {QStringLiteral("location"), outcome.location}});
+        outcome.message =
+            text("settings:backup.restore.failed", {{QStringLiteral("message"), restored.error().message},
+                                                    {QStringLiteral("location"), outcome.location}});
         return outcome;
     }
     outcome.ok = true;

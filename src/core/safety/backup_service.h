@@ -37,15 +37,17 @@ BackupOutcome saveManualBackup(data::Adapter& adapter, const QString& userId, co
 // the backup to the stored destination under the name for the local time, records the attempt, updates
 // the device's markers and prunes old backups. A failure is recorded and answered with "Automatic backup
 // failed: ...". `temporaryFolder` holds the file while it is uploaded (the system's when empty).
-BackupOutcome runAutomaticBackup(data::Adapter& adapter, host::DeviceStore& device, const BackupSecretStore& secrets,
-                                 const QString& userId, const QDateTime& now, const QString& temporaryFolder = {});
+BackupOutcome runAutomaticBackup(data::Adapter& adapter, host::DeviceStore& device,
+                                 const BackupSecretStore& secrets, const QString& userId,
+                                 const QDateTime& now, const QString& temporaryFolder = {});
 
 // Restore after the safety copy: writes a backup of the current data to `downloadsFolder` under the
 // pre-restore name, then restores the file (already validated into `summary`). Messages: "Restore
 // stopped: could not save a copy of your current data first (...)", "Restore failed: ... Your data from
 // before the attempt is in ...", or "Restored. Your previous data is in ...".
-BackupOutcome restoreWithSafetyCopy(data::Adapter& adapter, const QString& path, const BackupSummary& summary,
-                                    const QString& userId, const QString& downloadsFolder,
-                                    const std::function<void(const QString& table, qint64 rows)>& progress = {});
+BackupOutcome
+restoreWithSafetyCopy(data::Adapter& adapter, const QString& path, const BackupSummary& summary,
+                      const QString& userId, const QString& downloadsFolder,
+                      const std::function<void(const QString& table, qint64 rows)>& progress = {});
 
 } // namespace core::safety

@@ -34,7 +34,8 @@ const QList<int>& retentionChoices()
 
 Result<BackupSettings> loadBackupSettings(data::Adapter& adapter, const QString& userId)
 {
-    const auto row = adapter.get(QStringLiteral("SELECT * FROM backup_settings WHERE user_id = ? LIMIT 1"), {userId});
+    const auto row =
+        adapter.get(QStringLiteral("SELECT * FROM backup_settings WHERE user_id = ? LIMIT 1"), {userId});
     if (!row)
         return row.error();
     BackupSettings settings;
@@ -53,9 +54,10 @@ Result<BackupSettings> loadBackupSettings(data::Adapter& adapter, const QString&
         settings.lastBackup = r.value(u"last_backup").toString();
     }
     if (settings.lastBackup.isEmpty()) {
-        const auto newest = adapter.get(QStringLiteral("SELECT timestamp FROM backup_history WHERE user_id = ? AND "
-                                                       "status = 'success' ORDER BY timestamp DESC LIMIT 1"),
-                                        {userId});
+        const auto newest =
+            adapter.get(QStringLiteral("SELECT timestamp FROM backup_history WHERE user_id = ? AND "
+                                       "status = 'success' ORDER BY timestamp DESC LIMIT 1"),
+                        {userId});
         if (!newest)
             return newest.error();
         if (*newest)
@@ -81,18 +83,20 @@ Status updateBackupSettings(data::Adapter& adapter, const QString& userId, const
         if (*existing) {
             QJsonArray params = values;
             params.append((*existing)->value(u"id").toString());
-            written = tx.execute(QStringLiteral("UPDATE backup_settings SET auto_backup_enabled = ?, backup_frequency = ?, "
-                                                "backup_time = ?, retention_days = ?, updated_at = ? WHERE id = ?"),
-                                 params);
+            written = tx.execute(
+                QStringLiteral("UPDATE backup_settings SET auto_backup_enabled = ?, backup_frequency = ?, "
+                               "backup_time = ?, retention_days = ?, updated_at = ? WHERE id = ?"),
+                params);
         } else {
             QJsonArray params{QUuid::createUuid().toString(QUuid::WithoutBraces), userId};
             for (const QJsonValue& v : values)
                 params.append(v);
             params.append(now);
             written = tx.execute(
-                QStringLiteral("INSERT INTO backup_settings (id, user_id, auto_backup_enabled, backup_frequency, "
-                               "backup_time, retention_days, updated_at, backup_destination, created_at) "
-                               "VALUES (?, ?, ?, ?, ?, ?, ?, 'local', ?)"),
+                QStringLiteral(
+                    "INSERT INTO backup_settings (id, user_id, auto_backup_enabled, backup_frequency, "
+                    "backup_time, retention_days, updated_at, backup_destination, created_at) "
+                    "VALUES (?, ?, ?, ?, ?, ?, ?, 'local', ?)"),
                 params);
         }
         if (!written)
@@ -105,8 +109,9 @@ Status createBackupRecord(data::Adapter& adapter, const QString& userId, const B
 {
     return adapter.write([&](data::Executor& tx) -> Status {
         const auto inserted = tx.execute(
-            QStringLiteral("INSERT INTO backup_history (id, user_id, timestamp, type, destination, file_size, "
-                           "status, error_message, file_path) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            QStringLiteral(
+                "INSERT INTO backup_history (id, user_id, timestamp, type, destination, file_size, "
+                "status, error_message, file_path) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
             {QUuid::createUuid().toString(QUuid::WithoutBraces), userId, Clock::timestamp(), record.type,
              record.destination, double(record.fileSize), record.status,
              record.errorMessage.isEmpty() ? QJsonValue() : QJsonValue(record.errorMessage),
@@ -120,14 +125,16 @@ Status createBackupRecord(data::Adapter& adapter, const QString& userId, const B
 Result<host::Rows> recentBackupHistory(data::Adapter& adapter, const QString& userId, int limit)
 {
     return adapter.getAll(
-        QStringLiteral("SELECT * FROM backup_history WHERE user_id = ? ORDER BY timestamp DESC, rowid DESC LIMIT ?"),
+        QStringLiteral(
+            "SELECT * FROM backup_history WHERE user_id = ? ORDER BY timestamp DESC, rowid DESC LIMIT ?"),
         {userId, limit});
 }
 
 Status clearBackupHistory(data::Adapter& adapter, const QString& userId)
 {
     return adapter.write([&](data::Executor& tx) -> Status {
-        const auto deleted = tx.execute(QStringLiteral("DELETE FROM backup_history WHERE user_id = ?"), {userId});
+        const auto deleted =
+            tx.execute(QStringLiteral("DELETE FROM backup_history WHERE user_id = ?"), {userId});
         if (!deleted)
             return deleted.error();
         return {};
@@ -136,13 +143,35 @@ Status clearBackupHistory(data::Adapter& adapter, const QString& userId)
 
 Status deleteAllBusinessData(data::Adapter& adapter, const QString& userId)
 {
-    static const char* const kTables[] = {
-        "trash", "sale_invoice_items", "estimate_items", "credit_note_items", "purchase_invoice_items",
-        "purchase_return_items", "payment_ins", "payment_outs", "credit_notes", "estimates", "expenses",
-        "sale_invoices", "purchase_invoices", "purchase_returns", "loan_payments", "loans",
-        "bank_transactions", "cash_transactions", "cheques", "bank_accounts", "item_history",
-        "invoice_history", "payment_history", "transaction_history", "pos_scan_events", "item_batches",
-        "items", "categories", "customers"};
+    static const char* const kTables[] = {"trash",
+                                          "sale_invoice_items",
+                                          "estimate_items",
+                                          "credit_note_items",
+                                          "purchase_invoice_items",
+                                          "purchase_return_items",
+                                          "payment_ins",
+                                          "payment_outs",
+                                          "credit_notes",
+                                          "estimates",
+                                          "expenses",
+                                          "sale_invoices",
+                                          "purchase_invoices",
+                                          "purchase_returns",
+                                          "loan_payments",
+                                          "loans",
+                                          "bank_transactions",
+                                          "cash_transactions",
+                                          "cheques",
+                                          "bank_accounts",
+                                          "item_history",
+                                          "invoice_history",
+                                          "payment_history",
+                                          "transaction_history",
+                                          "pos_scan_events",
+                                          "item_batches",
+                                          "items",
+                                          "categories",
+                                          "customers"};
     return adapter.write([&](data::Executor& tx) -> Status {
         for (const char* table : kTables) {
             const auto deleted = tx.execute(

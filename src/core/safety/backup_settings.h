@@ -21,8 +21,8 @@ struct BackupSettings
     QString time = QStringLiteral("00:00");      // HH:MM, local time
     int retentionDays = 30;                      // 7, 14, 30, 60, 90 or 365
     QString destination = QStringLiteral("local");
-    QString cloudProvider;                       // empty for null
-    QString lastBackup;                          // ISO time; when not stored, the newest successful backup's
+    QString cloudProvider; // empty for null
+    QString lastBackup;    // ISO time; when not stored, the newest successful backup's
 
     friend bool operator==(const BackupSettings&, const BackupSettings&) = default;
 };

@@ -66,10 +66,11 @@ QStringList pruneBackups(BackupTarget& target, int retentionDays, const QDateTim
 
 Error httpFailure(const char* action, int status)
 {
-    return Error{i18n::text(QStringLiteral("settings:backup.destination.httpFailed"),
-                            {{QStringLiteral("action"), i18n::text(QStringLiteral("settings:backup.destination.actions.") +
-                                                                   QLatin1String(action))},
-                             {QStringLiteral("status"), QString::number(status)}})};
+    return Error{i18n::text(
+        QStringLiteral("settings:backup.destination.httpFailed"),
+        {{QStringLiteral("action"),
+          i18n::text(QStringLiteral("settings:backup.destination.actions.") + QLatin1String(action))},
+         {QStringLiteral("status"), QString::number(status)}})};
 }
 
 } // namespace core::safety

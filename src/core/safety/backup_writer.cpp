@@ -59,13 +59,14 @@ using Writer = rapidjson::PrettyWriter<DeviceStream>;
 
 Error readFailed(const QString& reason)
 {
-    return Error{i18n::text(QStringLiteral("settings:backup.errors.readFailed"), {{QStringLiteral("reason"), reason}})};
+    return Error{i18n::text(QStringLiteral("settings:backup.errors.readFailed"),
+                            {{QStringLiteral("reason"), reason}})};
 }
 
 Error writeFailed(const QString& reason)
 {
-    return Error{
-        i18n::text(QStringLiteral("settings:backup.errors.writeFailed"), {{QStringLiteral("reason"), reason}})};
+    return Error{i18n::text(QStringLiteral("settings:backup.errors.writeFailed"),
+                            {{QStringLiteral("reason"), reason}})};
 }
 
 void writeValue(Writer& writer, const host::SnapshotReader::Cursor& row, int column)

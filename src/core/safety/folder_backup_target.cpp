@@ -12,7 +12,8 @@ namespace {
 
 Error fileError(const QString& reason)
 {
-    return Error{i18n::text(QStringLiteral("settings:backup.errors.writeFailed"), {{QStringLiteral("reason"), reason}})};
+    return Error{i18n::text(QStringLiteral("settings:backup.errors.writeFailed"),
+                            {{QStringLiteral("reason"), reason}})};
 }
 
 } // namespace

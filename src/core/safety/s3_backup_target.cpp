@@ -54,9 +54,10 @@ S3BackupTarget::Reply S3BackupTarget::send(const QByteArray& method, const QStri
     request.method = method;
     request.url = url;
     request.body = body;
-    request.headers = {{"x-amz-content-sha256", unsignedPayload()},
-                       {"x-amz-date", amzDate(now)},
-                       {"Authorization", signS3Request(method, url, signedHeaders, unsignedPayload(), m_credentials, now)}};
+    request.headers = {
+        {"x-amz-content-sha256", unsignedPayload()},
+        {"x-amz-date", amzDate(now)},
+        {"Authorization", signS3Request(method, url, signedHeaders, unsignedPayload(), m_credentials, now)}};
     if (!contentType.isEmpty())
         request.headers.append({"Content-Type", contentType});
     if (body)
@@ -81,7 +82,8 @@ Result<QStringList> S3BackupTarget::list()
     QStringList names;
     QString continuation;
     do {
-        QString address = m_endpoint + m_bucketPath + QStringLiteral("?list-type=2&prefix=") + encoded(prefix);
+        QString address =
+            m_endpoint + m_bucketPath + QStringLiteral("?list-type=2&prefix=") + encoded(prefix);
         if (!continuation.isEmpty())
             address += QStringLiteral("&continuation-token=") + encoded(continuation);
         const Reply reply = send("GET", address, nullptr, {});

@@ -27,7 +27,7 @@ private:
     struct Reply;
     Reply send(const QByteArray& method, const QString& url, QIODevice* body, const QByteArray& contentType);
 
-    QString m_endpoint; // trimmed, without trailing slashes
+    QString m_endpoint;   // trimmed, without trailing slashes
     QString m_bucketPath; // "/" + encoded bucket
     QString m_prefix;     // as configured, without surrounding slashes
     QString m_prefixPath; // each segment encoded and followed by "/"

@@ -13,8 +13,8 @@ QByteArray hmac(const QByteArray& key, const QByteArray& data)
 {
     unsigned char out[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
-    HMAC(EVP_sha256(), key.constData(), int(key.size()), reinterpret_cast<const unsigned char*>(data.constData()),
-         size_t(data.size()), out, &length);
+    HMAC(EVP_sha256(), key.constData(), int(key.size()),
+         reinterpret_cast<const unsigned char*>(data.constData()), size_t(data.size()), out, &length);
     return QByteArray(reinterpret_cast<const char*>(out), int(length));
 }
 
@@ -68,8 +68,9 @@ QByteArray hostHeader(const QUrl& url)
     return host;
 }
 
-QByteArray signS3Request(const QByteArray& method, const QUrl& url, const QList<QPair<QByteArray, QByteArray>>& headers,
-                         const QByteArray& payloadHash, const S3Credentials& credentials, const QDateTime& utc)
+QByteArray signS3Request(const QByteArray& method, const QUrl& url,
+                         const QList<QPair<QByteArray, QByteArray>>& headers, const QByteArray& payloadHash,
+                         const S3Credentials& credentials, const QDateTime& utc)
 {
     const QByteArray date = amzDate(utc);
     const QByteArray day = date.left(8);
@@ -90,11 +91,12 @@ QByteArray signS3Request(const QByteArray& method, const QUrl& url, const QList<
     if (path.isEmpty())
         path = "/";
 
-    const QByteArray canonicalRequest = method + '\n' + path + '\n' + canonicalQuery(url) + '\n' + canonicalHeaders +
-                                        '\n' + headerNames + '\n' + payloadHash;
+    const QByteArray canonicalRequest = method + '\n' + path + '\n' + canonicalQuery(url) + '\n' +
+                                        canonicalHeaders + '\n' + headerNames + '\n' + payloadHash;
     const QByteArray region = credentials.region.toUtf8();
     const QByteArray scope = day + '/' + region + "/s3/aws4_request";
-    const QByteArray stringToSign = "AWS4-HMAC-SHA256\n" + date + '\n' + scope + '\n' + sha256Hex(canonicalRequest);
+    const QByteArray stringToSign =
+        "AWS4-HMAC-SHA256\n" + date + '\n' + scope + '\n' + sha256Hex(canonicalRequest);
 
     QByteArray key = hmac("AWS4" + credentials.secretAccessKey.toUtf8(), day);
     key = hmac(key, region);

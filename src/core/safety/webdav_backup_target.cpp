@@ -16,7 +16,8 @@ Error noAnswer(const host::HttpReply& reply)
 
 } // namespace
 
-WebDavBackupTarget::WebDavBackupTarget(const QString& address, const QString& username, const QString& password)
+WebDavBackupTarget::WebDavBackupTarget(const QString& address, const QString& username,
+                                       const QString& password)
 {
     QString base = address.trimmed();
     while (base.endsWith(QLatin1Char('/')))
@@ -57,10 +58,10 @@ Result<QStringList> WebDavBackupTarget::list()
     host::HttpRequest request;
     request.method = "PROPFIND";
     request.url = QUrl(m_base);
-    request.headers = {{"Authorization", m_authorization},
-                       {"Depth", "1"},
-                       {"Content-Type", "application/xml"}};
-    request.data = R"(<?xml version="1.0" encoding="utf-8"?><propfind xmlns="DAV:"><prop><resourcetype/></prop></propfind>)";
+    request.headers = {
+        {"Authorization", m_authorization}, {"Depth", "1"}, {"Content-Type", "application/xml"}};
+    request.data =
+        R"(<?xml version="1.0" encoding="utf-8"?><propfind xmlns="DAV:"><prop><resourcetype/></prop></propfind>)";
     const host::HttpReply reply = host::sendHttp(request);
     if (!reply.answered())
         return noAnswer(reply);

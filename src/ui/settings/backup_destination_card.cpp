@@ -57,8 +57,9 @@ BackupDestinationCard::BackupDestinationCard(host::DeviceStore& device, const ho
     m_kind->addItem(destinationText("kinds.s3"), int(Kind::S3));
     auto* model = qobject_cast<QStandardItemModel*>(m_kind->model());
     for (const char* soon : {"googleDrive", "oneDrive", "dropbox"}) {
-        m_kind->addItem(text("settings:backup.destination.comingSoon",
-                             {{QStringLiteral("name"), destinationText(QStringLiteral("kinds.") + QLatin1String(soon))}}));
+        m_kind->addItem(text(
+            "settings:backup.destination.comingSoon",
+            {{QStringLiteral("name"), destinationText(QStringLiteral("kinds.") + QLatin1String(soon))}}));
         model->item(m_kind->count() - 1)->setEnabled(false);
     }
 
@@ -141,7 +142,8 @@ BackupDestinationCard::~BackupDestinationCard()
     m_test.waitForFinished();
 }
 
-QLineEdit* BackupDestinationCard::addLine(const QString& name, const char* labelKey, QWidget* page, bool secret)
+QLineEdit* BackupDestinationCard::addLine(const QString& name, const char* labelKey, QWidget* page,
+                                          bool secret)
 {
     auto* line = new QLineEdit(page);
     line->setObjectName(name);
@@ -169,7 +171,8 @@ QLineEdit* BackupDestinationCard::field(const QString& name) const
 
 void BackupDestinationCard::load()
 {
-    const std::optional<core::safety::BackupDestination> stored = core::safety::loadBackupDestination(m_device);
+    const std::optional<core::safety::BackupDestination> stored =
+        core::safety::loadBackupDestination(m_device);
     const core::safety::BackupDestination d = stored.value_or(core::safety::BackupDestination{});
     m_kind->setCurrentIndex(int(d.kind));
     field(QStringLiteral("path"))->setText(d.path);
@@ -226,7 +229,8 @@ bool BackupDestinationCard::testAndSave()
         return false;
     m_pending = formDestination();
     m_pendingSecret = formSecret();
-    if (const core::Status valid = core::safety::validateBackupDestination(m_pending, m_pendingSecret); !valid) {
+    if (const core::Status valid = core::safety::validateBackupDestination(m_pending, m_pendingSecret);
+        !valid) {
         m_error->setText(valid.message());
         m_error->show();
         return false;
@@ -237,7 +241,8 @@ bool BackupDestinationCard::testAndSave()
     const core::safety::BackupDestination destination = m_pending;
     const QString secret = m_pendingSecret;
     m_test.setFuture(QtConcurrent::run([destination, secret] {
-        const std::unique_ptr<core::safety::BackupTarget> target = core::safety::makeBackupTarget(destination, secret);
+        const std::unique_ptr<core::safety::BackupTarget> target =
+            core::safety::makeBackupTarget(destination, secret);
         return core::safety::testBackupTarget(*target);
     }));
     return true;
@@ -255,8 +260,8 @@ void BackupDestinationCard::onTested()
         return;
     }
     const core::safety::BackupSecretStore secrets(m_vault);
-    const core::Status stored = secrets.save(m_pending.needsSecret() ? std::optional<QString>(m_pendingSecret)
-                                                                     : std::nullopt);
+    const core::Status stored =
+        secrets.save(m_pending.needsSecret() ? std::optional<QString>(m_pendingSecret) : std::nullopt);
     // A folder needs no secret: a computer without a reachable credential store can still use one (the
     // old secret, if any, stays until the store can be reached).
     if (!stored && m_pending.needsSecret()) {

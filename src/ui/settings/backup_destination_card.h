@@ -29,7 +29,8 @@ class BackupDestinationCard : public QWidget
     Q_OBJECT
 
 public:
-    BackupDestinationCard(host::DeviceStore& device, const host::CredentialVault& vault, QWidget* parent = nullptr);
+    BackupDestinationCard(host::DeviceStore& device, const host::CredentialVault& vault,
+                          QWidget* parent = nullptr);
     ~BackupDestinationCard() override;
 
     // The destination as the form has it now (the secret apart).

@@ -66,14 +66,17 @@ BackupSettingsPage::BackupSettingsPage(shell::AppContext& context, QWidget* pare
     setObjectName(QStringLiteral("backupSettings"));
     m_savePicker = [this](const QString& suggested) {
         return QFileDialog::getSaveFileName(this, QString(), QDir(m_downloads).filePath(suggested),
-                                            text("settings:backup.manual.filter") + QStringLiteral(" (*.json)"));
+                                            text("settings:backup.manual.filter") +
+                                                QStringLiteral(" (*.json)"));
     };
     m_openPicker = [this] {
         return QFileDialog::getOpenFileName(this, QString(), m_downloads,
-                                            text("settings:backup.manual.filter") + QStringLiteral(" (*.json)"));
+                                            text("settings:backup.manual.filter") +
+                                                QStringLiteral(" (*.json)"));
     };
     m_confirm = [this](const QString& message) {
-        return widgets::ConfirmDialog::ask(this, {text("settings:backup.restore.confirmTitle"), message,
+        return widgets::ConfirmDialog::ask(this, {text("settings:backup.restore.confirmTitle"),
+                                                  message,
                                                   text("settings:backup.restore.confirmCopy"),
                                                   text("settings:backup.restore.confirmButton"),
                                                   {},
@@ -83,7 +86,8 @@ BackupSettingsPage::BackupSettingsPage(shell::AppContext& context, QWidget* pare
         return TypedConfirmDialog::ask(this, title, message);
     };
 
-    auto* header = new widgets::PageHeader(text("settings:backup.title"), text("settings:backup.description"), this);
+    auto* header =
+        new widgets::PageHeader(text("settings:backup.title"), text("settings:backup.description"), this);
     m_backupNow = header->addButton(text("settings:backup.backupNow"));
     m_backupNow->setObjectName(QStringLiteral("backupNow"));
     m_save = header->addButton(text("settings:backup.saveChanges"), true);
@@ -136,7 +140,8 @@ BackupSettingsPage::BackupSettingsPage(shell::AppContext& context, QWidget* pare
     m_frequency = new QComboBox;
     m_frequency->setObjectName(QStringLiteral("backupFrequency"));
     for (const QString& frequency : core::safety::backupFrequencies())
-        m_frequency->addItem(core::i18n::text(QStringLiteral("settings:backup.automatic.") + frequency), frequency);
+        m_frequency->addItem(core::i18n::text(QStringLiteral("settings:backup.automatic.") + frequency),
+                             frequency);
     fields->addField(text("settings:backup.automatic.frequency"), m_frequency);
     m_time = new QTimeEdit;
     m_time->setObjectName(QStringLiteral("backupTime"));
@@ -146,7 +151,8 @@ BackupSettingsPage::BackupSettingsPage(shell::AppContext& context, QWidget* pare
     m_retention->setObjectName(QStringLiteral("backupRetention"));
     for (const int days : core::safety::retentionChoices()) {
         m_retention->addItem(days == 365 ? text("settings:backup.automatic.year")
-                                         : text("settings:backup.automatic.days", {{QStringLiteral("count"), QString::number(days)}}),
+                                         : text("settings:backup.automatic.days",
+                                                {{QStringLiteral("count"), QString::number(days)}}),
                              days);
     }
     fields->addField(text("settings:backup.automatic.retention"), m_retention);
@@ -185,7 +191,8 @@ BackupSettingsPage::BackupSettingsPage(shell::AppContext& context, QWidget* pare
     connect(m_restore, &QPushButton::clicked, this, &BackupSettingsPage::restoreFromFile);
 
     // Danger zone
-    auto* danger = new SettingsSection(text("settings:backup.danger.title"), text("settings:backup.danger.description"), m_body);
+    auto* danger = new SettingsSection(text("settings:backup.danger.title"),
+                                       text("settings:backup.danger.description"), m_body);
     danger->setProperty("danger", true);
     m_clearHistory = new QPushButton(text("settings:backup.danger.clearBackups"));
     m_clearHistory->setObjectName(QStringLiteral("clearBackups"));
@@ -205,8 +212,9 @@ BackupSettingsPage::BackupSettingsPage(shell::AppContext& context, QWidget* pare
         danger->addWidget(row);
     };
     action(m_clearHistory, {text("settings:backup.danger.clearBackupsText")});
-    action(m_deleteAll, {text("settings:backup.danger.deleteAllWarning"), text("settings:backup.danger.deleteAllText"),
-                         text("settings:backup.danger.deleteAllKept")});
+    action(m_deleteAll,
+           {text("settings:backup.danger.deleteAllWarning"), text("settings:backup.danger.deleteAllText"),
+            text("settings:backup.danger.deleteAllKept")});
     column->addWidget(danger);
     column->addStretch(1);
     connect(m_clearHistory, &QPushButton::clicked, this, &BackupSettingsPage::clearHistory);
@@ -218,7 +226,8 @@ BackupSettingsPage::BackupSettingsPage(shell::AppContext& context, QWidget* pare
     layout->addWidget(header);
     layout->addWidget(settingsScrollArea(m_body, this), 1);
 
-    connect(&m_work, &QFutureWatcher<core::safety::BackupOutcome>::finished, this, &BackupSettingsPage::onWorkDone);
+    connect(&m_work, &QFutureWatcher<core::safety::BackupOutcome>::finished, this,
+            &BackupSettingsPage::onWorkDone);
     // The history and status follow every committed write (an automatic backup, another screen).
     connect(&m_context.adapter, &core::data::Adapter::changed, this, [this] {
         if (m_refreshQueued)
@@ -245,7 +254,8 @@ QString BackupSettingsPage::userId() const
 
 void BackupSettingsPage::refresh()
 {
-    const core::Result<core::safety::BackupSettings> settings = core::safety::loadBackupSettings(m_context.adapter, userId());
+    const core::Result<core::safety::BackupSettings> settings =
+        core::safety::loadBackupSettings(m_context.adapter, userId());
     if (settings)
         m_settings = *settings;
     m_enable->setChecked(m_settings.autoBackupEnabled);
@@ -258,7 +268,8 @@ void BackupSettingsPage::refresh()
 
 void BackupSettingsPage::refreshStatus()
 {
-    const core::Result<core::safety::BackupSettings> settings = core::safety::loadBackupSettings(m_context.adapter, userId());
+    const core::Result<core::safety::BackupSettings> settings =
+        core::safety::loadBackupSettings(m_context.adapter, userId());
     const QString lastText = settings ? settings->lastBackup : QString();
     const QDateTime last = QDateTime::fromString(lastText, Qt::ISODateWithMs);
     const QDateTime now = core::Clock::nowUtc();
@@ -270,10 +281,11 @@ void BackupSettingsPage::refreshStatus()
         if (hours < 1)
             m_lastBackup->setText(text("settings:backup.status.lessThanHour"));
         else if (hours < 24)
-            m_lastBackup->setText(text("settings:backup.status.hoursAgo", {{QStringLiteral("count"), QString::number(hours)}}));
+            m_lastBackup->setText(
+                text("settings:backup.status.hoursAgo", {{QStringLiteral("count"), QString::number(hours)}}));
         else
-            m_lastBackup->setText(core::i18n::pluralText(QStringLiteral("settings:backup.status.daysAgo"),
-                                                                        double(hours / 24)));
+            m_lastBackup->setText(
+                core::i18n::pluralText(QStringLiteral("settings:backup.status.daysAgo"), double(hours / 24)));
         m_lastBackupTime->setText(shownTime(last));
     }
 
@@ -281,8 +293,8 @@ void BackupSettingsPage::refreshStatus()
     schedule.autoBackupEnabled = m_enable->isChecked();
     const core::safety::NextBackup next = core::safety::nextScheduledBackup(
         schedule, core::safety::loadBackupDestination(m_context.device).has_value(),
-        core::safety::lastAutomaticBackup(m_context.device), core::safety::lastAutomaticBackupFailure(m_context.device),
-        now);
+        core::safety::lastAutomaticBackup(m_context.device),
+        core::safety::lastAutomaticBackupFailure(m_context.device), now);
     switch (next.state) {
     case core::safety::NextBackup::State::Disabled:
         m_nextBackup->setText(text("settings:backup.status.disabled"));
@@ -315,11 +327,15 @@ void BackupSettingsPage::showHistory(const host::Rows& rows)
     for (const host::Row& row : rows) {
         const qint64 size = row.value(u"file_size").toLongLong();
         const bool ok = row.value(u"status").toString() == QLatin1String("success");
-        const QString when = shownTime(QDateTime::fromString(row.value(u"timestamp").toString(), Qt::ISODateWithMs));
-        const QString type = core::i18n::text(QStringLiteral("settings:backup.history.") + row.value(u"type").toString());
-        const QString sizeText = size == 0 ? text("settings:backup.history.none")
-                                           : text("settings:backup.history.size",
-                                                  {{QStringLiteral("size"), QLocale().toString(double(size) / 1048576.0, 'f', 1)}});
+        const QString when =
+            shownTime(QDateTime::fromString(row.value(u"timestamp").toString(), Qt::ISODateWithMs));
+        const QString type =
+            core::i18n::text(QStringLiteral("settings:backup.history.") + row.value(u"type").toString());
+        const QString sizeText =
+            size == 0
+                ? text("settings:backup.history.none")
+                : text("settings:backup.history.size",
+                       {{QStringLiteral("size"), QLocale().toString(double(size) / 1048576.0, 'f', 1)}});
         QString line = when + QStringLiteral("  ·  ") + type + QStringLiteral("  ·  ") +
                        row.value(u"destination").toString() + QStringLiteral("  ·  ") +
                        text(ok ? "settings:backup.history.success" : "settings:backup.history.failed") +
@@ -336,7 +352,8 @@ QStringList BackupSettingsPage::historyTexts() const
 {
     QStringList texts;
     for (int i = 0; i < m_history->count(); ++i) {
-        if (auto* label = qobject_cast<QLabel*>(m_history->itemAt(i)->widget()); label && label->property("historyRow").toBool())
+        if (auto* label = qobject_cast<QLabel*>(m_history->itemAt(i)->widget());
+            label && label->property("historyRow").toBool())
             texts << label->text();
     }
     return texts;
@@ -385,7 +402,8 @@ void BackupSettingsPage::restoreFromFile()
         return;
     const core::Result<core::safety::BackupSummary> summary = core::safety::readBackupSummary(path);
     if (!summary) {
-        m_context.toasts.showError(text("settings:backup.restore.invalid", {{QStringLiteral("message"), summary.error().message}}));
+        m_context.toasts.showError(
+            text("settings:backup.restore.invalid", {{QStringLiteral("message"), summary.error().message}}));
         return;
     }
     if (!m_confirm(text("settings:backup.restore.confirm")))
@@ -394,9 +412,11 @@ void BackupSettingsPage::restoreFromFile()
     const QString user = userId();
     const QString downloads = m_downloads;
     const core::safety::BackupSummary checked = *summary;
-    start([&adapter, user, path, checked, downloads] {
-        return core::safety::restoreWithSafetyCopy(adapter, path, checked, user, downloads);
-    }, true);
+    start(
+        [&adapter, user, path, checked, downloads] {
+            return core::safety::restoreWithSafetyCopy(adapter, path, checked, user, downloads);
+        },
+        true);
 }
 
 void BackupSettingsPage::start(std::function<core::safety::BackupOutcome()> job, bool restoring)
@@ -411,8 +431,9 @@ void BackupSettingsPage::onWorkDone()
     setBusy(false);
     const core::safety::BackupOutcome outcome = m_work.result();
     if (!outcome.ok) {
-        m_context.toasts.showError(outcome.message.isEmpty() && m_restoring ? text("settings:backup.restore.unexpected")
-                                                                            : outcome.message);
+        m_context.toasts.showError(outcome.message.isEmpty() && m_restoring
+                                       ? text("settings:backup.restore.unexpected")
+                                       : outcome.message);
         refreshStatus();
         return;
     }
@@ -437,9 +458,11 @@ void BackupSettingsPage::setBusy(bool busy)
 
 void BackupSettingsPage::clearHistory()
 {
-    if (!m_typedConfirm(text("settings:backup.danger.clearBackups"), text("settings:backup.danger.clearBackupsText")))
+    if (!m_typedConfirm(text("settings:backup.danger.clearBackups"),
+                        text("settings:backup.danger.clearBackupsText")))
         return;
-    if (const core::Status cleared = core::safety::clearBackupHistory(m_context.adapter, userId()); !cleared) {
+    if (const core::Status cleared = core::safety::clearBackupHistory(m_context.adapter, userId());
+        !cleared) {
         m_context.toasts.showError(cleared.message());
         return;
     }
@@ -456,7 +479,8 @@ void BackupSettingsPage::deleteAllData()
                             text("settings:backup.danger.deleteAllKept");
     if (!m_typedConfirm(text("settings:backup.danger.deleteAll"), message))
         return;
-    if (const core::Status deleted = core::safety::deleteAllBusinessData(m_context.adapter, userId()); !deleted) {
+    if (const core::Status deleted = core::safety::deleteAllBusinessData(m_context.adapter, userId());
+        !deleted) {
         m_context.toasts.showError(text("settings:backup.danger.failed"));
         return;
     }

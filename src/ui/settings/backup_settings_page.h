@@ -42,7 +42,10 @@ public:
 
     // Replace the file dialogs (each answers a path, or empty when cancelled) and the questions (true to
     // go on); tests use them.
-    void setSavePicker(std::function<QString(const QString& suggested)> picker) { m_savePicker = std::move(picker); }
+    void setSavePicker(std::function<QString(const QString& suggested)> picker)
+    {
+        m_savePicker = std::move(picker);
+    }
     void setOpenPicker(std::function<QString()> picker) { m_openPicker = std::move(picker); }
     void setConfirm(std::function<bool(const QString& message)> confirm) { m_confirm = std::move(confirm); }
     void setTypedConfirm(std::function<bool(const QString& title, const QString& message)> confirm)

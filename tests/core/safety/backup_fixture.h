@@ -21,7 +21,8 @@ public:
     static inline const QString kBranch = QStringLiteral("a1a1a1a1-0000-4000-8000-000000000001");
     static inline const QString kOtherBranch = QStringLiteral("b2b2b2b2-0000-4000-8000-000000000002");
 
-    explicit BackupFixture(std::optional<QDateTime> fixedClock = std::nullopt) : support::SchemaDatabase(fixedClock)
+    explicit BackupFixture(std::optional<QDateTime> fixedClock = std::nullopt)
+        : support::SchemaDatabase(fixedClock)
     {
         insert(QStringLiteral("branches"),
                {{"id", kBranch}, {"user_id", kBusiness}, {"name", "Harbour Road"}, {"code", "HR"}});
@@ -63,7 +64,8 @@ public:
                     else if (name == QLatin1String("user_id"))
                         row.insert(name, business);
                     else if (name == QLatin1String("branch_id"))
-                        row.insert(name, n == 0 ? QJsonValue() : QJsonValue(business == kBusiness ? kBranch : kOtherBranch));
+                        row.insert(name, n == 0 ? QJsonValue()
+                                                : QJsonValue(business == kBusiness ? kBranch : kOtherBranch));
                     else if ((n + c) % 7 == 0)
                         row.insert(name, QJsonValue()); // NULL
                     else if (column.type == core::data::ColumnType::Integer)
@@ -80,9 +82,9 @@ public:
 
     host::Rows rowsOf(const QString& table, const QString& business)
     {
-        return support::mustQuery(db(),
-                                  QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE user_id = ? ORDER BY id"),
-                                  {business});
+        return support::mustQuery(
+            db(), QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE user_id = ? ORDER BY id"),
+            {business});
     }
 
     // Every row of every backup table of the business, by table.
@@ -94,10 +96,7 @@ public:
         return all;
     }
 
-    int count(const QString& table, const QString& business)
-    {
-        return int(rowsOf(table, business).size());
-    }
+    int count(const QString& table, const QString& business) { return int(rowsOf(table, business).size()); }
 
     // A backup of the business, written to a file in the fixture's folder.
     QString backupTo(const QString& name, const QString& business = kBusiness)

@@ -51,8 +51,8 @@ public:
     QString start()
     {
         const QString nginx = QFile::exists(QStringLiteral("/usr/sbin/nginx"))
-                                   ? QStringLiteral("/usr/sbin/nginx")
-                                   : QStandardPaths::findExecutable(QStringLiteral("nginx"));
+                                  ? QStringLiteral("/usr/sbin/nginx")
+                                  : QStandardPaths::findExecutable(QStringLiteral("nginx"));
         if (nginx.isEmpty())
             return QStringLiteral("nginx is not installed (scripts/test.sh installs it)");
         const QString module = QStringLiteral("/usr/lib/nginx/modules/ngx_http_dav_ext_module.so");
@@ -140,8 +140,9 @@ public:
         QDir(m_dir.path()).mkpath(QStringLiteral("data"));
         m_port = freePort();
         m_process.setProcessChannelMode(QProcess::MergedChannels);
-        m_process.start(s3rver, {QStringLiteral("--address"), QStringLiteral("127.0.0.1"), QStringLiteral("--port"),
-                                 QString::number(m_port), QStringLiteral("--directory"), m_dir.filePath(QStringLiteral("data")),
+        m_process.start(s3rver, {QStringLiteral("--address"), QStringLiteral("127.0.0.1"),
+                                 QStringLiteral("--port"), QString::number(m_port),
+                                 QStringLiteral("--directory"), m_dir.filePath(QStringLiteral("data")),
                                  QStringLiteral("--configure-bucket"), kBucket, QStringLiteral("--silent")});
         if (!m_process.waitForStarted(5000))
             return m_process.errorString();

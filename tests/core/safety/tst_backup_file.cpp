@@ -25,7 +25,9 @@ QByteArray json(const QJsonObject& object)
 
 QJsonObject meta(const char* version = "2.0")
 {
-    return {{"version", version}, {"edition", "offline"}, {"timestamp", "2024-06-01T12:00:00.000Z"},
+    return {{"version", version},
+            {"edition", "offline"},
+            {"timestamp", "2024-06-01T12:00:00.000Z"},
             {"tables", QJsonArray{"items"}}};
 }
 
@@ -63,7 +65,8 @@ private Q_SLOTS:
         const QJsonObject fileMeta = file.value(s("_meta")).toObject();
         QCOMPARE(fileMeta.value(s("version")).toString(), s("2.0"));
         QCOMPARE(fileMeta.value(s("edition")).toString(), s("offline"));
-        QVERIFY(QDateTime::fromString(fileMeta.value(s("timestamp")).toString(), Qt::ISODateWithMs).isValid());
+        QVERIFY(
+            QDateTime::fromString(fileMeta.value(s("timestamp")).toString(), Qt::ISODateWithMs).isValid());
         QStringList tables;
         for (const QJsonValue& t : fileMeta.value(s("tables")).toArray())
             tables << t.toString();
@@ -94,7 +97,8 @@ private Q_SLOTS:
         // Changes after the backup: edits, deletions and new rows.
         support::mustQuery(m_f->db(), s("UPDATE customers SET name = 'Changed' WHERE user_id = ?"),
                            {BackupFixture::kBusiness});
-        support::mustQuery(m_f->db(), s("DELETE FROM sale_invoice_items WHERE user_id = ?"), {BackupFixture::kBusiness});
+        support::mustQuery(m_f->db(), s("DELETE FROM sale_invoice_items WHERE user_id = ?"),
+                           {BackupFixture::kBusiness});
         m_f->seedEverything(BackupFixture::kBusiness, s("later"), 1);
 
         const core::Result<QString> restored = restoreBackup(m_f->adapter(), path, BackupFixture::kBusiness);
@@ -112,7 +116,8 @@ private Q_SLOTS:
             const host::Rows& got = after.value(table);
             QCOMPARE(got.size(), want.size());
             for (qsizetype i = 0; i < want.size(); ++i)
-                QVERIFY2(got[i] == want[i], qPrintable(table + s(": ") + QJsonDocument(got[i].toJsonObject()).toJson()));
+                QVERIFY2(got[i] == want[i],
+                         qPrintable(table + s(": ") + QJsonDocument(got[i].toJsonObject()).toJson()));
         }
         QCOMPARE(m_f->snapshot(BackupFixture::kOther), others);
     }
@@ -142,10 +147,10 @@ private Q_SLOTS:
         QTest::newRow("no tables") << json({{"_meta", noTables}})
                                    << s("Invalid backup file: Missing or incomplete metadata");
         QJsonObject emptyVersion = meta("");
-        QTest::newRow("empty version") << json({{"_meta", emptyVersion}})
-                                       << s("Invalid backup file: Missing or incomplete metadata");
-        QTest::newRow("meta not object") << json({{"_meta", "2.0"}})
-                                         << s("Invalid backup file: Missing or incomplete metadata");
+        QTest::newRow("empty version")
+            << json({{"_meta", emptyVersion}}) << s("Invalid backup file: Missing or incomplete metadata");
+        QTest::newRow("meta not object")
+            << json({{"_meta", "2.0"}}) << s("Invalid backup file: Missing or incomplete metadata");
         QJsonObject online = meta();
         online.insert(s("edition"), s("online"));
         QTest::newRow("cloud edition")
@@ -158,7 +163,8 @@ private Q_SLOTS:
                                          << s("Invalid backup file: Table \"items\" data is not an array");
         QTest::newRow("unknown key not array") << json({{"_meta", meta()}, {"notes", 1}}) << QString();
         // Metadata is checked before the tables.
-        QTest::newRow("meta first") << json({{"customers", 1}}) << s("Invalid backup file: Missing or incomplete metadata");
+        QTest::newRow("meta first") << json({{"customers", 1}})
+                                    << s("Invalid backup file: Missing or incomplete metadata");
     }
     void validationReportsTheFirstFault()
     {
@@ -174,7 +180,8 @@ private Q_SLOTS:
             QVERIFY(!summary->ok());
             QVERIFY(summary->error().is(core::ErrorCode::Invalid));
             if (message.startsWith(QLatin1Char('*')))
-                QVERIFY2(summary->error().message.endsWith(message.mid(1)), qPrintable(summary->error().message));
+                QVERIFY2(summary->error().message.endsWith(message.mid(1)),
+                         qPrintable(summary->error().message));
             else
                 QCOMPARE(summary->error().message, message);
         }
@@ -188,8 +195,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message");
         QTest::newRow("truncated") << s("truncate") << s("*");
         QTest::newRow("garbage in the middle") << s("garbage") << s("*");
-        QTest::newRow("duplicate id late in the file") << s("duplicate") << s("UNIQUE constraint failed: trash.id");
-        QTest::newRow("row id taken by another business") << s("foreign") << s("UNIQUE constraint failed: trash.id");
+        QTest::newRow("duplicate id late in the file")
+            << s("duplicate") << s("UNIQUE constraint failed: trash.id");
+        QTest::newRow("row id taken by another business")
+            << s("foreign") << s("UNIQUE constraint failed: trash.id");
     }
     void damagedFileChangesNothing()
     {
@@ -237,7 +246,8 @@ private Q_SLOTS:
         QFETCH(QString, version);
         QFETCH(int, itemsAfter);
         m_f->insert(s("items"), {{"id", "i1"}, {"user_id", BackupFixture::kBusiness}, {"name", "Soap"}});
-        m_f->insert(s("item_batches"), {{"id", "b1"}, {"user_id", BackupFixture::kBusiness}, {"item_id", "i1"}});
+        m_f->insert(s("item_batches"),
+                    {{"id", "b1"}, {"user_id", BackupFixture::kBusiness}, {"item_id", "i1"}});
         const QJsonObject file{{"_meta", meta(version.toUtf8().constData())}, {"items", QJsonArray{}}};
         const core::Result<QString> restored =
             restoreBackup(m_f->adapter(), m_f->writeText(s("v1.json"), json(file)), BackupFixture::kBusiness);
@@ -257,7 +267,8 @@ private Q_SLOTS:
         const core::Result<QString> restored =
             restoreBackup(m_f->adapter(), m_f->writeText(s("p.json"), json(file)), BackupFixture::kBusiness);
         QVERIFY2(restored.ok(), qPrintable(restored.error().message));
-        for (const char* child : {"item_batches", "purchase_returns", "purchase_return_items", "purchase_invoices"})
+        for (const char* child :
+             {"item_batches", "purchase_returns", "purchase_return_items", "purchase_invoices"})
             QCOMPARE(m_f->count(s(child), BackupFixture::kBusiness), 0);
         QCOMPARE(onlyRow(s("items")).value(u"name").toString(), s("Tea"));
         // Tables not in the file are left alone, and so is every table of the other business.
@@ -272,16 +283,20 @@ private Q_SLOTS:
     {
         const QJsonObject file{
             {"_meta", meta()},
-            {"sale_invoices",
-             QJsonArray{QJsonObject{{"id", "s1"}, {"user_id", BackupFixture::kOther}, {"branch_id", BackupFixture::kOtherBranch}},
-                        QJsonObject{{"id", "s2"}, {"user_id", BackupFixture::kOther}, {"branch_id", BackupFixture::kBranch}},
-                        QJsonObject{{"id", "s3"}, {"branch_id", BackupFixture::kBusiness}}}},
-            {"purchase_invoices",
-             QJsonArray{QJsonObject{{"id", "p1"}, {"total", 12.5}},
-                        QJsonObject{{"id", "p2"}, {"stock_on_receipt", 1}}}},
-            {"customers",
-             QJsonArray{QJsonObject{{"id", "c1"}, {"name", "Ravi"}, {"unknown_column", "x"}, {"notes", QJsonObject{{"a", 1}}}},
-                        QJsonObject{{"only_unknown", 1}}, 7}},
+            {"sale_invoices", QJsonArray{QJsonObject{{"id", "s1"},
+                                                     {"user_id", BackupFixture::kOther},
+                                                     {"branch_id", BackupFixture::kOtherBranch}},
+                                         QJsonObject{{"id", "s2"},
+                                                     {"user_id", BackupFixture::kOther},
+                                                     {"branch_id", BackupFixture::kBranch}},
+                                         QJsonObject{{"id", "s3"}, {"branch_id", BackupFixture::kBusiness}}}},
+            {"purchase_invoices", QJsonArray{QJsonObject{{"id", "p1"}, {"total", 12.5}},
+                                             QJsonObject{{"id", "p2"}, {"stock_on_receipt", 1}}}},
+            {"customers", QJsonArray{QJsonObject{{"id", "c1"},
+                                                 {"name", "Ravi"},
+                                                 {"unknown_column", "x"},
+                                                 {"notes", QJsonObject{{"a", 1}}}},
+                                     QJsonObject{{"only_unknown", 1}}, 7}},
         };
         const core::Result<QString> restored =
             restoreBackup(m_f->adapter(), m_f->writeText(s("o.json"), json(file)), BackupFixture::kBusiness);
@@ -310,8 +325,10 @@ private Q_SLOTS:
         QCOMPARE(backupFileName(local), s("korvane-offline-backup-2024-01-31T09-05-07.json"));
         QCOMPARE(preRestoreFileName(local), s("pre-restore-korvane-backup-2024-01-31T09-05-07.json"));
         QCOMPARE(backupNameTime(backupFileName(local)), std::optional<QDateTime>(local));
-        for (const char* other : {"korvane-backup-2024-01-31T09-05-07.json", "pre-restore-korvane-backup-2024-01-31T09-05-07.json",
-                                  "korvane-offline-backup-2024-01-31T09-05-07.json.bak", "korvane-offline-backup-2024-1-31T09-05-07.json",
+        for (const char* other : {"korvane-backup-2024-01-31T09-05-07.json",
+                                  "pre-restore-korvane-backup-2024-01-31T09-05-07.json",
+                                  "korvane-offline-backup-2024-01-31T09-05-07.json.bak",
+                                  "korvane-offline-backup-2024-1-31T09-05-07.json",
                                   "korvane-offline-backup-2024-02-31T09-05-07.json", "notes.txt"})
             QVERIFY2(!backupNameTime(s(other)), other);
     }

@@ -39,22 +39,32 @@ private Q_SLOTS:
         QTest::addColumn<Moment>("failure");
         QTest::addColumn<QDateTime>("now");
         QTest::addColumn<bool>("runs");
-        QTest::newRow("never backed up") << s("daily") << s("02:00") << Moment() << Moment() << at(0, 2, 30) << true;
-        QTest::newRow("last in the future") << s("daily") << s("02:00") << Moment(at(1, 0)) << Moment() << at(0, 2, 30) << true;
-        QTest::newRow("yesterday 23:00, too soon") << s("daily") << s("02:00") << Moment(at(-1, 23)) << Moment()
-                                                  << at(0, 2, 30) << false;
-        QTest::newRow("two days ago") << s("daily") << s("02:00") << Moment(at(-2, 23)) << Moment() << at(0, 2, 30) << true;
-        QTest::newRow("before the slot today") << s("daily") << s("02:00") << Moment(at(-1, 2)) << Moment() << at(0, 1, 59)
-                                               << false;
-        QTest::newRow("after today's slot") << s("daily") << s("02:00") << Moment(at(-1, 2)) << Moment() << at(0, 2) << true;
-        QTest::newRow("already after the slot") << s("daily") << s("02:00") << Moment(at(0, 2, 5)) << Moment()
-                                                << at(0, 20) << false;
-        QTest::newRow("weekly, 6 days") << s("weekly") << s("02:00") << Moment(at(-6, 2)) << Moment() << at(0, 3) << false;
-        QTest::newRow("weekly, 6.5 days") << s("weekly") << s("02:00") << Moment(at(-7, 14)) << Moment() << at(0, 3) << true;
-        QTest::newRow("monthly, 29 days") << s("monthly") << s("02:00") << Moment(at(-29, 2)) << Moment() << at(0, 3) << false;
-        QTest::newRow("monthly, 30 days") << s("monthly") << s("02:00") << Moment(at(-30, 2)) << Moment() << at(0, 3) << true;
-        QTest::newRow("failed 5 hours ago") << s("daily") << s("02:00") << Moment() << Moment(at(0, 0)) << at(0, 5) << false;
-        QTest::newRow("failed 6 hours ago") << s("daily") << s("02:00") << Moment() << Moment(at(0, 0)) << at(0, 6) << true;
+        QTest::newRow("never backed up")
+            << s("daily") << s("02:00") << Moment() << Moment() << at(0, 2, 30) << true;
+        QTest::newRow("last in the future")
+            << s("daily") << s("02:00") << Moment(at(1, 0)) << Moment() << at(0, 2, 30) << true;
+        QTest::newRow("yesterday 23:00, too soon")
+            << s("daily") << s("02:00") << Moment(at(-1, 23)) << Moment() << at(0, 2, 30) << false;
+        QTest::newRow("two days ago")
+            << s("daily") << s("02:00") << Moment(at(-2, 23)) << Moment() << at(0, 2, 30) << true;
+        QTest::newRow("before the slot today")
+            << s("daily") << s("02:00") << Moment(at(-1, 2)) << Moment() << at(0, 1, 59) << false;
+        QTest::newRow("after today's slot")
+            << s("daily") << s("02:00") << Moment(at(-1, 2)) << Moment() << at(0, 2) << true;
+        QTest::newRow("already after the slot")
+            << s("daily") << s("02:00") << Moment(at(0, 2, 5)) << Moment() << at(0, 20) << false;
+        QTest::newRow("weekly, 6 days")
+            << s("weekly") << s("02:00") << Moment(at(-6, 2)) << Moment() << at(0, 3) << false;
+        QTest::newRow("weekly, 6.5 days")
+            << s("weekly") << s("02:00") << Moment(at(-7, 14)) << Moment() << at(0, 3) << true;
+        QTest::newRow("monthly, 29 days")
+            << s("monthly") << s("02:00") << Moment(at(-29, 2)) << Moment() << at(0, 3) << false;
+        QTest::newRow("monthly, 30 days")
+            << s("monthly") << s("02:00") << Moment(at(-30, 2)) << Moment() << at(0, 3) << true;
+        QTest::newRow("failed 5 hours ago")
+            << s("daily") << s("02:00") << Moment() << Moment(at(0, 0)) << at(0, 5) << false;
+        QTest::newRow("failed 6 hours ago")
+            << s("daily") << s("02:00") << Moment() << Moment(at(0, 0)) << at(0, 6) << true;
     }
     void due()
     {

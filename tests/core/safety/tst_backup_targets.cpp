@@ -27,7 +27,10 @@ QString s(const char* text)
 class FixedSecret : public BackupSecretStore
 {
 public:
-    explicit FixedSecret(std::optional<QString> secret) : BackupSecretStore(s_vault, s("unused")), m_secret(std::move(secret)) {}
+    explicit FixedSecret(std::optional<QString> secret)
+        : BackupSecretStore(s_vault, s("unused")), m_secret(std::move(secret))
+    {
+    }
     core::Result<std::optional<QString>> load() const override { return m_secret; }
 
 private:
@@ -131,7 +134,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("message");
-        QTest::newRow("webdav") << s("webdav") << s("Could not reach the destination: Upload failed: HTTP 401");
+        QTest::newRow("webdav") << s("webdav")
+                                << s("Could not reach the destination: Upload failed: HTTP 401");
         QTest::newRow("s3") << s("s3") << s("Could not reach the destination: Upload failed: HTTP 403");
     }
     void refusesWrongCredentials()
@@ -181,16 +185,19 @@ private Q_SLOTS:
         const QUrl url(s("https://examplebucket.s3.amazonaws.com/test.txt"));
         const QDateTime when(QDate(2013, 5, 24), QTime(0, 0), Qt::UTC);
         const QByteArray emptyHash = "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855";
-        const QByteArray authorization =
-            signS3Request("GET", url,
-                          {{"Host", hostHeader(url)}, {"Range", "bytes=0-9"}, {"x-amz-content-sha256", emptyHash},
-                           {"x-amz-date", amzDate(when)}},
-                          emptyHash, {s("AKIAIOSFODNN7EXAMPLE"), s("wJalrXUtnFEMI/K7MDENG/bPxRfiCYEXAMPLEKEY"), s("us-east-1")},
-                          when);
-        QCOMPARE(authorization,
-                 QByteArray("AWS4-HMAC-SHA256 Credential=AKIAIOSFODNN7EXAMPLE/20130524/us-east-1/s3/aws4_request, "
-                            "SignedHeaders=host;range;x-amz-content-sha256;x-amz-date, "
-                            "Signature=f0e8bdb87c964420e857bd35b5d6ed310bd44f0170aba48dd91039c6036bdb41"));
+        const QByteArray authorization = signS3Request(
+            "GET", url,
+            {{"Host", hostHeader(url)},
+             {"Range", "bytes=0-9"},
+             {"x-amz-content-sha256", emptyHash},
+             {"x-amz-date", amzDate(when)}},
+            emptyHash,
+            {s("AKIAIOSFODNN7EXAMPLE"), s("wJalrXUtnFEMI/K7MDENG/bPxRfiCYEXAMPLEKEY"), s("us-east-1")}, when);
+        QCOMPARE(
+            authorization,
+            QByteArray("AWS4-HMAC-SHA256 Credential=AKIAIOSFODNN7EXAMPLE/20130524/us-east-1/s3/aws4_request, "
+                       "SignedHeaders=host;range;x-amz-content-sha256;x-amz-date, "
+                       "Signature=f0e8bdb87c964420e857bd35b5d6ed310bd44f0170aba48dd91039c6036bdb41"));
     }
 
     void destinationsAreCheckedBeforeAnyRequest_data()
@@ -198,25 +205,31 @@ private Q_SLOTS:
         QTest::addColumn<QJsonObject>("destination");
         QTest::addColumn<QString>("secret");
         QTest::addColumn<QString>("message");
-        const QJsonObject dav{{"kind", "webdav"}, {"url", "https://dav.example.com/backups"}, {"username", "shop"}};
-        const QJsonObject s3{{"kind", "s3"}, {"endpoint", "https://s3.example.com"}, {"region", "auto"},
-                             {"bucket", "b"}, {"prefix", "korvane"}, {"accessKeyId", "AK"}};
+        const QJsonObject dav{
+            {"kind", "webdav"}, {"url", "https://dav.example.com/backups"}, {"username", "shop"}};
+        const QJsonObject s3{{"kind", "s3"},        {"endpoint", "https://s3.example.com"},
+                             {"region", "auto"},    {"bucket", "b"},
+                             {"prefix", "korvane"}, {"accessKeyId", "AK"}};
         auto with = [](QJsonObject o, const char* key, const QJsonValue& v) {
             o.insert(QLatin1String(key), v);
             return o;
         };
-        QTest::newRow("folder ok") << QJsonObject{{"kind", "folder"}, {"path", "/tmp"}} << QString() << QString();
+        QTest::newRow("folder ok") << QJsonObject{{"kind", "folder"}, {"path", "/tmp"}} << QString()
+                                   << QString();
         QTest::newRow("webdav ok") << dav << s("pw") << QString();
-        QTest::newRow("webdav http") << with(dav, "url", "http://dav.example.com") << s("pw")
-                                     << s("Enter the WebDAV address starting with https:// so your password is encrypted in transit.");
-        QTest::newRow("webdav credentials") << with(dav, "url", "https://shop:pw@dav.example.com/") << s("pw")
-                                            << s("Enter the username and password in their own fields, not in the address.");
+        QTest::newRow("webdav http")
+            << with(dav, "url", "http://dav.example.com") << s("pw")
+            << s("Enter the WebDAV address starting with https:// so your password is encrypted in transit.");
+        QTest::newRow("webdav credentials")
+            << with(dav, "url", "https://shop:pw@dav.example.com/") << s("pw")
+            << s("Enter the username and password in their own fields, not in the address.");
         QTest::newRow("webdav user") << with(dav, "username", "") << s("pw") << s("Enter the username.");
         QTest::newRow("webdav password") << dav << QString() << s("Enter the password.");
         QTest::newRow("s3 ok") << s3 << s("sk") << QString();
         QTest::newRow("s3 http") << with(s3, "endpoint", "http://s3.example.com") << s("sk")
                                  << s("Enter the endpoint starting with https://.");
-        QTest::newRow("s3 region") << with(s3, "region", " ") << s("sk") << s("Enter the region (use auto for Cloudflare R2).");
+        QTest::newRow("s3 region") << with(s3, "region", " ") << s("sk")
+                                   << s("Enter the region (use auto for Cloudflare R2).");
         QTest::newRow("s3 bucket") << with(s3, "bucket", "") << s("sk") << s("Enter the bucket name.");
         QTest::newRow("s3 dots") << with(s3, "prefix", "a/../b") << s("sk")
                                  << s("The folder prefix cannot contain . or .. segments.");
@@ -286,17 +299,22 @@ private Q_SLOTS:
         const FixedSecret rightSecret(secret);
 
         // No destination yet: nothing runs.
-        QVERIFY(!runAutomaticBackup(f.adapter(), f.device(), rightSecret, BackupFixture::kBusiness, start).ran);
+        QVERIFY(
+            !runAutomaticBackup(f.adapter(), f.device(), rightSecret, BackupFixture::kBusiness, start).ran);
         QVERIFY(saveBackupDestination(f.device(), d));
 
         if (d.needsSecret()) {
-            const BackupOutcome missing = runAutomaticBackup(f.adapter(), f.device(), noSecret, BackupFixture::kBusiness, start);
+            const BackupOutcome missing =
+                runAutomaticBackup(f.adapter(), f.device(), noSecret, BackupFixture::kBusiness, start);
             QVERIFY(missing.ran && !missing.ok);
-            QCOMPARE(missing.message, s("Automatic backup failed: The saved password for the backup destination is "
-                                        "missing. Enter it again on the Backup page."));
+            QCOMPARE(missing.message,
+                     s("Automatic backup failed: The saved password for the backup destination is "
+                       "missing. Enter it again on the Backup page."));
             QCOMPARE(lastAutomaticBackupFailure(f.device()), std::optional<QDateTime>(start));
             // Backing off for 6 hours.
-            QVERIFY(!runAutomaticBackup(f.adapter(), f.device(), rightSecret, BackupFixture::kBusiness, start.addSecs(5 * 3600)).ran);
+            QVERIFY(!runAutomaticBackup(f.adapter(), f.device(), rightSecret, BackupFixture::kBusiness,
+                                        start.addSecs(5 * 3600))
+                         .ran);
             clearAutomaticBackupFailure(f.device());
         }
 
@@ -307,7 +325,8 @@ private Q_SLOTS:
         QVERIFY2(written.ok(), qPrintable(written.error().message));
         QVERIFY(put(*t, older, "{}").ok());
 
-        const BackupOutcome done = runAutomaticBackup(f.adapter(), f.device(), rightSecret, BackupFixture::kBusiness, start);
+        const BackupOutcome done =
+            runAutomaticBackup(f.adapter(), f.device(), rightSecret, BackupFixture::kBusiness, start);
         QVERIFY2(done.ran && done.ok, qPrintable(done.message));
         QCOMPARE(lastAutomaticBackup(f.device()), std::optional<QDateTime>(start));
         QVERIFY(!lastAutomaticBackupFailure(f.device()));
@@ -322,7 +341,9 @@ private Q_SLOTS:
         QCOMPARE(newest.value(u"file_path").toString(), done.location);
 
         // Not due again an hour later.
-        QVERIFY(!runAutomaticBackup(f.adapter(), f.device(), rightSecret, BackupFixture::kBusiness, start.addSecs(3600)).ran);
+        QVERIFY(!runAutomaticBackup(f.adapter(), f.device(), rightSecret, BackupFixture::kBusiness,
+                                    start.addSecs(3600))
+                     .ran);
         QVERIFY(t->remove(backupFileName(start.toLocalTime())).ok());
     }
 };

@@ -82,8 +82,9 @@ private:
 
     void addCustomer(const QString& id)
     {
-        support::mustQuery(db(), s("INSERT INTO customers (id, user_id, name, type) VALUES (?, ?, 'Ravi', 'customer')"),
-                           {id, owner()});
+        support::mustQuery(
+            db(), s("INSERT INTO customers (id, user_id, name, type) VALUES (?, ?, 'Ravi', 'customer')"),
+            {id, owner()});
     }
 
     static void shoot(QWidget* widget, const QString& name)
@@ -155,7 +156,9 @@ private Q_SLOTS:
         });
         page->backupNowButton()->click();
         QTRY_VERIFY_WITH_TIMEOUT(toasted(s("Backup saved")), 20000);
-        QCOMPARE(suggested, s("korvane-offline-backup-") + core::Clock::nowUtc().toLocalTime().toString(s("yyyy-MM-dd'T'HH-mm-ss")) + s(".json"));
+        QCOMPARE(suggested, s("korvane-offline-backup-") +
+                                core::Clock::nowUtc().toLocalTime().toString(s("yyyy-MM-dd'T'HH-mm-ss")) +
+                                s(".json"));
         QVERIFY(QFile::exists(file));
         QTRY_COMPARE(page->historyTexts().size(), 1);
         QVERIFY(page->historyTexts().first().contains(s("Success")));
@@ -177,7 +180,8 @@ private Q_SLOTS:
         const host::Rows customers = support::mustQuery(db(), s("SELECT id FROM customers"));
         QCOMPARE(customers.size(), 1);
         QCOMPARE(customers.first().value(u"id").toString(), s("c-before"));
-        const QStringList copies = QDir(m_fixture->file(s("Downloads"))).entryList({s("pre-restore-korvane-backup-*.json")});
+        const QStringList copies =
+            QDir(m_fixture->file(s("Downloads"))).entryList({s("pre-restore-korvane-backup-*.json")});
         QCOMPARE(copies.size(), 1);
         QFile copy(QDir(m_fixture->file(s("Downloads"))).filePath(copies.first()));
         QVERIFY(copy.open(QIODevice::ReadOnly));
@@ -220,7 +224,8 @@ private Q_SLOTS:
         card->field(s("username"))->setText(s("shop"));
         card->field(s("password"))->setText(s("secret"));
         QVERIFY(!card->testAndSave());
-        QCOMPARE(card->errorLabel()->text(), s("Enter the username and password in their own fields, not in the address."));
+        QCOMPARE(card->errorLabel()->text(),
+                 s("Enter the username and password in their own fields, not in the address."));
         QVERIFY(card->kindBox()->model()->index(3, 0).flags() == Qt::NoItemFlags ||
                 !(card->kindBox()->model()->index(3, 0).flags() & Qt::ItemIsEnabled));
         QCOMPARE(card->kindBox()->itemText(3), s("Google Drive (coming soon)"));
@@ -231,8 +236,9 @@ private Q_SLOTS:
         card->saveButton()->click();
         QTRY_COMPARE_WITH_TIMEOUT(saved.size(), 1, 20000);
         QTRY_VERIFY(toasted(s("Backup destination saved")));
-        QCOMPARE(m_fixture->device().value(s("korvane-backup-destination")).toObject().value(s("path")).toString(),
-                 m_fixture->file(s("auto")));
+        QCOMPARE(
+            m_fixture->device().value(s("korvane-backup-destination")).toObject().value(s("path")).toString(),
+            m_fixture->file(s("auto")));
         // The test file is gone again.
         QCOMPARE(QDir(m_fixture->file(s("auto"))).entryList(QDir::Files), QStringList());
         QCOMPARE(page->nextBackupLabel()->text(), s("Due now"));
@@ -295,13 +301,19 @@ private Q_SLOTS:
         QVERIFY(scroll);
         QApplication::processEvents();
         QVERIFY2(scroll->widget()->width() <= scroll->viewport()->width(),
-                 qPrintable(QStringLiteral("%1 > %2").arg(scroll->widget()->minimumSizeHint().width()).arg(scroll->viewport()->width())));
+                 qPrintable(QStringLiteral("%1 > %2")
+                                .arg(scroll->widget()->minimumSizeHint().width())
+                                .arg(scroll->viewport()->width())));
         // Every button of the screen fits its text.
         for (QPushButton* button : page->findChildren<QPushButton*>()) {
             if (button->isVisibleTo(page))
-                QVERIFY2(button->width() >= button->fontMetrics().horizontalAdvance(button->text()), qPrintable(button->text()));
+                QVERIFY2(button->width() >= button->fontMetrics().horizontalAdvance(button->text()),
+                         qPrintable(button->text()));
         }
-        shoot(m_root.get(), QStringLiteral("backup-%1x%2-%3").arg(size.width()).arg(size.height()).arg(dark ? s("dark") : s("light")));
+        shoot(m_root.get(), QStringLiteral("backup-%1x%2-%3")
+                                .arg(size.width())
+                                .arg(size.height())
+                                .arg(dark ? s("dark") : s("light")));
         ui::shell::applyTheme(*qApp);
     }
 };
