@@ -15,7 +15,27 @@ KORVANE_PACKAGES=(
     # Run-time Qt plugins the application loads: SVG pictures and icons (the icon set, drop-down
     # arrows) and the window platforms (X11 comes with libqt6gui6, the others here).
     libqt6svg6 qt6-qpa-plugins
+    # Backups: the file format, request signing, the credential vault, and the local servers the
+    # destination and vault tests start (WebDAV in nginx, GNOME Keyring in a private D-Bus session).
+    rapidjson-dev libssl-dev qtkeychain-qt6-dev
+    nginx libnginx-mod-http-dav-ext gnome-keyring dbus dbus-x11
 )
+
+# The S3 look-alike the destination tests start, installed into the build tree (never globally).
+KORVANE_S3RVER_VERSION=3.7.1
+
+# korvane_install_s3rver <build folder>: node and npm from Debian when missing, then s3rver.
+korvane_install_s3rver() {
+    local folder="$1/s3rver"
+    if [ -x "$folder/node_modules/.bin/s3rver" ]; then
+        return 0
+    fi
+    if ! command -v npm >/dev/null 2>&1; then
+        korvane_install_packages nodejs npm
+    fi
+    mkdir -p "$folder"
+    npm install --prefix "$folder" --no-audit --no-fund --loglevel=error "s3rver@$KORVANE_S3RVER_VERSION"
+}
 
 korvane_as_root() {
     if [ "$(id -u)" -eq 0 ]; then

@@ -8,6 +8,7 @@ korvane_install_packages "${KORVANE_PACKAGES[@]}"
 BUILD="$KORVANE_ROOT/build/test"
 korvane_configure "$BUILD" Debug -DKORVANE_SANITIZE=ON -DKORVANE_BUILD_TESTS=ON -DKORVANE_BUILD_BENCH=OFF
 cmake --build "$BUILD"
+korvane_install_s3rver "$BUILD"
 
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"

@@ -1,3 +1,4 @@
+#include "command_line.h"
 #include "core/i18n/catalog.h"
 #include "host/app_identity.h"
 #include "host/data_dir.h"
@@ -11,6 +12,7 @@
 #include "ui/widgets/wheel_guard.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QMessageBox>
 #include <cstdio>
 #include <cstring>
@@ -45,6 +47,16 @@ int main(int argc, char** argv)
     if (wantsVersion(argc, argv)) {
         std::printf("%s\n", qPrintable(host::identity::versionLine()));
         return 0;
+    }
+    // backup, restore and verify run without a window (and without a display).
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    if (app::command_line::isCommand(arguments)) {
+        QCoreApplication::setApplicationName(host::identity::executableName());
+        QCoreApplication::setApplicationVersion(host::identity::version());
+        QCoreApplication application(argc, argv);
+        return app::command_line::run(arguments);
     }
     if (!hasDisplay()) {
         std::fprintf(stderr, "%s\n",

@@ -1,8 +1,11 @@
 #include "main_window.h"
 
 #include "core/i18n/catalog.h"
+#include "core/identity/organisation_context.h"
+#include "core/safety/auto_backup.h"
 #include "host/app_identity.h"
 #include "ui/shell/app_root.h"
+#include "ui/shell/toast_overlay.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -113,6 +116,22 @@ void MainWindow::buildInterface(const QString& startPath)
     connect(root, &ui::shell::AppRoot::reloadRequested, this, &MainWindow::reload, Qt::QueuedConnection);
     setCentralWidget(root); // deletes the previous interface
     m_root = root;
+    connect(root, &ui::shell::AppRoot::databaseReady, root, [this, root] { startAutomaticBackups(root); });
+}
+
+void MainWindow::startAutomaticBackups(ui::shell::AppRoot* root)
+{
+    // Lives as long as this interface; a Reload builds a new one.
+    auto* backups = new core::safety::AutoBackup(*root->adapter(), m_device, root);
+    core::identity::OrganisationContext* organisation = root->organisation();
+    auto follow = [backups, organisation] { backups->setUser(organisation->organisationId()); };
+    connect(organisation, &core::identity::OrganisationContext::memberChanged, backups, follow);
+    connect(backups, &core::safety::AutoBackup::finished, root,
+            [root](const core::safety::BackupOutcome& outcome) {
+                if (!outcome.ok)
+                    root->toasts()->showError(outcome.message);
+            });
+    follow();
 }
 
 void MainWindow::reload()

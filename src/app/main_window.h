@@ -69,6 +69,7 @@ private:
     void buildMenu();
     // `startPath` empty: the start page.
     void buildInterface(const QString& startPath);
+    void startAutomaticBackups(ui::shell::AppRoot* root);
     void rememberNormalPlacement();
     void scheduleStateSave();
 

@@ -93,6 +93,18 @@ SingleInstance::Outcome SingleInstance::claim()
     return Outcome::Primary;
 }
 
+bool SingleInstance::holdQuietly()
+{
+    QDir().mkpath(m_folder);
+    m_lock = std::make_unique<QLockFile>(QDir(m_folder).filePath(QStringLiteral("korvane-offline.lock")));
+    m_lock->setStaleLockTime(0);
+    if (!m_lock->tryLock(0)) {
+        m_lock.reset();
+        return false;
+    }
+    return true;
+}
+
 bool SingleInstance::notifyRunningCopy()
 {
     QLocalSocket socket;

@@ -36,6 +36,10 @@ public:
     // Why the last claim failed, in words for the person (names the folder and the system's reason).
     const QString& failureReason() const { return m_failure; }
 
+    // Takes the lock without listening and without disturbing a running copy: for command-line runs that
+    // must not work on the database while the application has it open. False when another copy holds it.
+    bool holdQuietly();
+
     bool isPrimary() const { return m_primary; }
 
     // The local socket name derived from the data folder.

@@ -11,6 +11,7 @@
 #include "ui/money/bank_accounts_page.h"
 #include "ui/money/cash_in_hand_page.h"
 #include "ui/sales/customers_page.h"
+#include "ui/settings/backup_settings_page.h"
 #include "ui/settings/business_type_page.h"
 #include "ui/settings/company_settings_page.h"
 #include "ui/settings/settings_home_page.h"
@@ -63,6 +64,8 @@ void registerScreens(Router& router, AppContext& context)
                           [app](const Location&) -> QWidget* { return new settings::BusinessTypePage(*app); });
     router.registerScreen(QStringLiteral("/settings/tax"),
                           [app](const Location&) -> QWidget* { return new settings::TaxSettingsPage(*app); });
+    router.registerScreen(QStringLiteral("/settings/backup"),
+                          [app](const Location&) -> QWidget* { return new settings::BackupSettingsPage(*app); });
     router.registerScreen(QStringLiteral("/settings/team"),
                           [app](const Location&) -> QWidget* { return new settings::TeamSettingsPage(*app); });
 

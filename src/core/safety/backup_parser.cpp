@@ -1,0 +1,343 @@
+#include "backup_parser.h"
+
+#include "backup_tables.h"
+#include "core/data/schema.h"
+#include "core/i18n/catalog.h"
+
+#include <QFile>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <rapidjson/error/en.h>
+#include <rapidjson/filereadstream.h>
+#include <rapidjson/memorystream.h>
+#include <rapidjson/reader.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
+namespace core::safety {
+
+namespace {
+
+Error invalid(const char* key, const i18n::Values& values = {})
+{
+    return Error::invalid(i18n::text(QLatin1String(key), values));
+}
+
+QString editionName(const QString& edition)
+{
+    return i18n::text(QStringLiteral("settings:backup.editions.") + edition);
+}
+
+// The SAX handler behind both reading passes. It follows the nesting depth: 1 is the file's top-level
+// object, 2 the inside of `_meta` or of a table's array, 3 the inside of a row.
+class Handler
+{
+public:
+    explicit Handler(const BackupRowSink* sink) : m_sink(sink) {}
+
+    // What the first pass saw.
+    bool topIsObject = false;
+    bool metaIsObject = false;
+    bool hasVersion = false;
+    bool hasTables = false;
+    BackupSummary summary;
+    QString notArrayTable; // the first backup table found not to be an array
+    std::optional<Error> sinkError;
+
+    bool Null() { return scalar(QJsonValue(QJsonValue::Null), false); }
+    bool Bool(bool b) { return scalar(QJsonValue(b), b); }
+    bool Int(int i) { return scalar(QJsonValue(i), i != 0); }
+    bool Uint(unsigned u) { return scalar(QJsonValue(double(u)), u != 0); }
+    bool Int64(int64_t i) { return scalar(QJsonValue(double(i)), i != 0); }
+    bool Uint64(uint64_t u) { return scalar(QJsonValue(double(u)), u != 0); }
+    bool Double(double d) { return scalar(QJsonValue(d), d != 0); }
+    bool RawNumber(const char*, rapidjson::SizeType, bool) { return false; }
+    bool String(const char* text, rapidjson::SizeType length, bool)
+    {
+        if (m_capture)
+            return m_capture->String(text, length) && afterCaptured();
+        return scalar(QJsonValue(QString::fromUtf8(text, length)), length > 0);
+    }
+    bool Key(const char* text, rapidjson::SizeType length, bool)
+    {
+        if (m_capture)
+            return m_capture->Key(text, length);
+        const QString key = QString::fromUtf8(text, length);
+        if (m_depth == 1)
+            m_topKey = key;
+        else if (m_depth == 2 && m_inMeta)
+            m_metaKey = key;
+        else if (m_depth == 3 && m_inRow)
+            m_column = m_table ? columnIndex(key) : -1;
+        return true;
+    }
+    bool StartObject() { return startContainer(true); }
+    bool StartArray() { return startContainer(false); }
+    bool EndObject(rapidjson::SizeType) { return endContainer(true); }
+    bool EndArray(rapidjson::SizeType) { return endContainer(false); }
+
+private:
+    int columnIndex(const QString& key) const
+    {
+        const auto& columns = m_table->columns;
+        for (size_t i = 0; i < columns.size(); ++i) {
+            if (columns[i].name == key)
+                return int(i);
+        }
+        return -1;
+    }
+
+    // A value (scalar, or the start of a container) arrives at the current depth.
+    bool arrive(bool isObject, bool isArray, bool truthy)
+    {
+        if (m_depth == 0) {
+            topIsObject = isObject;
+            return true;
+        }
+        if (m_depth == 1 && topIsObject) {
+            if (m_topKey == QLatin1String("_meta")) {
+                metaIsObject = isObject;
+                m_inMeta = isObject;
+                if (isObject)
+                    hasVersion = hasTables = false;
+                return true;
+            }
+            if (const data::TableDefinition* table = backupTable(m_topKey)) {
+                if (!isArray) {
+                    if (notArrayTable.isEmpty())
+                        notArrayTable = m_topKey;
+                    return true;
+                }
+                m_table = table;
+                m_tableName = m_topKey;
+                summary.rowCounts[m_tableName] = 0;
+                if (m_sink && m_sink->tableStarted)
+                    return keep(m_sink->tableStarted(m_tableName));
+            }
+            return true;
+        }
+        if (m_depth == 2 && m_inMeta) {
+            if (m_metaKey == QLatin1String("version"))
+                hasVersion = truthy || isObject || isArray;
+            else if (m_metaKey == QLatin1String("tables"))
+                hasTables = truthy || isObject || isArray;
+            return true;
+        }
+        if (m_depth == 2 && m_table) {
+            ++summary.rowCounts[m_tableName];
+            if (isObject && m_sink) {
+                m_inRow = true;
+                m_column = -1;
+                m_row.values.assign(m_table->columns.size(), QJsonValue(QJsonValue::Undefined));
+                m_row.hasAnyColumn = false;
+            }
+            return true;
+        }
+        return true;
+    }
+
+    bool scalar(const QJsonValue& value, bool truthy)
+    {
+        if (m_capture)
+            return captureScalar(value) && afterCaptured();
+        if (!arrive(false, false, truthy))
+            return false;
+        if (m_depth == 2 && m_inMeta && value.isString()) {
+            if (m_metaKey == QLatin1String("version"))
+                summary.version = value.toString();
+            else if (m_metaKey == QLatin1String("edition"))
+                summary.edition = value.toString();
+            else if (m_metaKey == QLatin1String("timestamp"))
+                summary.timestamp = value.toString();
+        } else if (m_depth == 2 && m_inMeta && value.isDouble() && m_metaKey == QLatin1String("version")) {
+            summary.version = QString::number(value.toDouble());
+        } else if (m_depth == 3 && m_inRow && m_column >= 0) {
+            m_row.values[size_t(m_column)] = value;
+            m_row.hasAnyColumn = true;
+        }
+        return true;
+    }
+
+    bool captureScalar(const QJsonValue& value)
+    {
+        switch (value.type()) {
+        case QJsonValue::Null:
+            return m_capture->Null();
+        case QJsonValue::Bool:
+            return m_capture->Bool(value.toBool());
+        case QJsonValue::Double:
+            return m_capture->Double(value.toDouble());
+        default:
+            return true;
+        }
+    }
+
+    // After a scalar inside a captured value: nothing to do until its container closes.
+    bool afterCaptured() { return true; }
+
+    bool startContainer(bool isObject)
+    {
+        if (m_capture) {
+            ++m_depth;
+            return isObject ? m_capture->StartObject() : m_capture->StartArray();
+        }
+        if (!arrive(isObject, !isObject, true))
+            return false;
+        if (m_depth == 3 && m_inRow && m_column >= 0) {
+            // A structured value of a known column: kept as its JSON text.
+            m_captureBuffer.Clear();
+            m_capture = std::make_unique<rapidjson::Writer<rapidjson::StringBuffer>>(m_captureBuffer);
+            m_captureDepth = m_depth;
+            ++m_depth;
+            return isObject ? m_capture->StartObject() : m_capture->StartArray();
+        }
+        ++m_depth;
+        return true;
+    }
+
+    bool endContainer(bool isObject)
+    {
+        --m_depth;
+        if (m_capture) {
+            const bool ok = isObject ? m_capture->EndObject() : m_capture->EndArray();
+            if (m_depth == m_captureDepth) {
+                m_row.values[size_t(m_column)] = QJsonValue(
+                    QString::fromUtf8(m_captureBuffer.GetString(), int(m_captureBuffer.GetSize())));
+                m_row.hasAnyColumn = true;
+                m_capture.reset();
+            }
+            return ok;
+        }
+        if (m_depth == 2 && m_inRow) {
+            m_inRow = false;
+            if (m_sink && m_sink->row)
+                return keep(m_sink->row(m_tableName, m_row));
+        } else if (m_depth == 1) {
+            m_inMeta = false;
+            m_table = nullptr;
+        }
+        return true;
+    }
+
+    bool keep(const Status& status)
+    {
+        if (status)
+            return true;
+        sinkError = status.error();
+        return false;
+    }
+
+    const BackupRowSink* m_sink;
+    int m_depth = 0;
+    QString m_topKey;
+    QString m_metaKey;
+    bool m_inMeta = false;
+    const data::TableDefinition* m_table = nullptr;
+    QString m_tableName;
+    bool m_inRow = false;
+    int m_column = -1;
+    BackupRow m_row;
+    rapidjson::StringBuffer m_captureBuffer;
+    std::unique_ptr<rapidjson::Writer<rapidjson::StringBuffer>> m_capture;
+    int m_captureDepth = 0;
+};
+
+constexpr unsigned kParseFlags = rapidjson::kParseFullPrecisionFlag;
+
+Error parseError(const rapidjson::ParseResult& result)
+{
+    const char* reason = rapidjson::GetParseError_En(result.Code());
+    if (!reason || !*reason)
+        return invalid("settings:backup.errors.invalidJson");
+    return Error::invalid(i18n::text(QStringLiteral("settings:backup.errors.jsonError"),
+                                     {{QStringLiteral("reason"), QString::fromUtf8(reason)},
+                                      {QStringLiteral("offset"), QString::number(result.Offset())}}));
+}
+
+template <typename Stream> Status parse(Stream& stream, Handler& handler)
+{
+    rapidjson::Reader reader;
+    const rapidjson::ParseResult result = reader.Parse<kParseFlags>(stream, handler);
+    if (handler.sinkError)
+        return *handler.sinkError;
+    if (result.IsError())
+        return parseError(result);
+    return {};
+}
+
+Result<BackupSummary> summarise(const Status& parsed, const Handler& handler)
+{
+    if (!parsed)
+        return parsed.error();
+    if (!handler.topIsObject)
+        return invalid("settings:backup.errors.notBackup");
+    if (!handler.metaIsObject || !handler.hasVersion || !handler.hasTables)
+        return invalid("settings:backup.errors.missingMeta");
+    const QString& made = handler.summary.edition;
+    if ((made == QLatin1String("online") || made == QLatin1String("offline")) && made != backupEdition()) {
+        return invalid("settings:backup.errors.wrongEdition",
+                       {{QStringLiteral("made"), editionName(made)},
+                        {QStringLiteral("current"), editionName(backupEdition())}});
+    }
+    if (!handler.notArrayTable.isEmpty())
+        return invalid("settings:backup.errors.notArray", {{QStringLiteral("table"), handler.notArrayTable}});
+    return handler.summary;
+}
+
+// A file opened for the C library's reader.
+struct CFile
+{
+    std::FILE* handle = nullptr;
+    ~CFile()
+    {
+        if (handle)
+            std::fclose(handle);
+    }
+};
+
+Error unreadable(const QString& path)
+{
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    return Error{i18n::text(QStringLiteral("settings:backup.errors.fileUnreadable"),
+                            {{QStringLiteral("reason"), file.errorString()}})};
+}
+
+template <typename Body> Status withFile(const QString& path, Body body)
+{
+    CFile file;
+    file.handle = std::fopen(QFile::encodeName(path).constData(), "rb");
+    if (!file.handle)
+        return unreadable(path);
+    std::vector<char> buffer(1 << 16);
+    rapidjson::FileReadStream stream(file.handle, buffer.data(), buffer.size());
+    return body(stream);
+}
+
+} // namespace
+
+Result<BackupSummary> readBackupSummary(const QString& path)
+{
+    Handler handler(nullptr);
+    const Status parsed =
+        withFile(path, [&](rapidjson::FileReadStream& stream) { return parse(stream, handler); });
+    if (!parsed && !parsed.error().is(ErrorCode::Invalid))
+        return parsed.error();
+    return summarise(parsed, handler);
+}
+
+Result<BackupSummary> readBackupSummaryFromText(const QByteArray& text)
+{
+    Handler handler(nullptr);
+    rapidjson::MemoryStream stream(text.constData(), size_t(text.size()));
+    return summarise(parse(stream, handler), handler);
+}
+
+Status parseBackupRows(const QString& path, const BackupRowSink& sink)
+{
+    Handler handler(&sink);
+    return withFile(path, [&](rapidjson::FileReadStream& stream) { return parse(stream, handler); });
+}
+
+} // namespace core::safety

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "core/result.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QJsonValue>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <vector>
+
+namespace core::safety {
+
+// What a backup file holds, as far as restoring needs to know before touching any data.
+struct BackupSummary
+{
+    QString version;                  // `_meta.version` as text ("1.0", "2.0", ...)
+    QString edition;                  // `_meta.edition` when it is text; empty otherwise
+    QString timestamp;                // `_meta.timestamp` when it is text
+    QHash<QString, qint64> rowCounts; // every backup table present in the file, with its element count
+
+    bool hasTable(const QString& table) const { return rowCounts.contains(table); }
+};
+
+// One row of a backup table: for each column of the table's schema (in schema order), the value the file
+// gives it, or an undefined value when the row has no such key. Keys the schema does not know are
+// dropped. Nested arrays and objects arrive as their compact JSON text.
+struct BackupRow
+{
+    std::vector<QJsonValue> values;
+    bool hasAnyColumn = false;
+};
+
+// Receives the rows of a parse. `tableStarted` is called at the start of each backup table's array (a
+// table may come more than once in a hand-made file; the last one counts); returning an Error from any
+// of them stops the parse with that error.
+struct BackupRowSink
+{
+    std::function<Status(const QString& table)> tableStarted;
+    std::function<Status(const QString& table, const BackupRow& row)> row;
+};
+
+// Reads and validates a backup file without keeping more than one row in memory. Checks, in this order,
+// the first failure winning: the text is JSON (else the parser's message and where it stopped, or
+// "Invalid JSON"); it is an object; `_meta` has a `version` and `tables`; an `edition` of "online" or
+// "offline" is this build's; every backup table present is an array. Errors carry ErrorCode::Invalid.
+Result<BackupSummary> readBackupSummary(const QString& path);
+Result<BackupSummary> readBackupSummaryFromText(const QByteArray& text);
+
+// Parses the file again, handing every row of every backup table to `sink`. Fails with the parser's
+// message when the file is not JSON (it changed since it was read), or with the sink's error.
+Status parseBackupRows(const QString& path, const BackupRowSink& sink);
+
+} // namespace core::safety

@@ -1,0 +1,207 @@
+#include "backup_restore.h"
+
+#include "backup_tables.h"
+#include "core/data/adapter.h"
+#include "core/data/schema.h"
+#include "core/i18n/catalog.h"
+
+#include <QJsonArray>
+#include <QSet>
+#include <algorithm>
+
+namespace core::safety {
+
+namespace {
+
+constexpr qsizetype kMaxRowsPerInsert = 100;
+constexpr qsizetype kMaxValuesPerInsert = 30000; // below SQLite's limit of bound values
+constexpr qint64 kProgressEvery = 10000;
+
+bool keptByRestore(const QString& table)
+{
+    return table == QLatin1String("backup_settings") || table == QLatin1String("backup_history");
+}
+
+QString quoted(const QString& name)
+{
+    return QLatin1Char('"') + name + QLatin1Char('"');
+}
+
+// Gathers rows that share a table and a set of columns into multi-row INSERT statements.
+class Inserter
+{
+public:
+    Inserter(data::Executor& tx, QString userId, QSet<QString> branches)
+        : m_tx(tx), m_userId(std::move(userId)), m_branches(std::move(branches))
+    {
+    }
+
+    Status add(const QString& table, const BackupRow& row)
+    {
+        if (!row.hasAnyColumn)
+            return {};
+        const data::TableDefinition* definition = backupTable(table);
+        std::vector<bool> used(definition->columns.size());
+        for (size_t i = 0; i < used.size(); ++i) {
+            const QString& column = definition->columns[i].name;
+            used[i] =
+                !row.values[i].isUndefined() || column == QLatin1String("user_id") ||
+                (column == QLatin1String("stock_on_receipt") && table == QLatin1String("purchase_invoices"));
+        }
+        if (table != m_table || used != m_used) {
+            if (Status flushed = flush(); !flushed)
+                return flushed;
+            m_table = table;
+            m_definition = definition;
+            m_used = used;
+            m_columnCount = std::count(used.begin(), used.end(), true);
+        }
+        for (size_t i = 0; i < used.size(); ++i) {
+            if (!used[i])
+                continue;
+            const QString& column = definition->columns[i].name;
+            const QJsonValue& value = row.values[i];
+            if (column == QLatin1String("user_id"))
+                m_values.append(m_userId);
+            else if (column == QLatin1String("branch_id"))
+                m_values.append(value.isString() && m_branches.contains(value.toString()) ? value
+                                                                                          : QJsonValue());
+            else if (column == QLatin1String("stock_on_receipt") && value.isUndefined())
+                m_values.append(0);
+            else
+                m_values.append(value);
+        }
+        ++m_rows;
+        if (m_rows >= kMaxRowsPerInsert || (m_rows + 1) * m_columnCount > kMaxValuesPerInsert)
+            return flush();
+        return {};
+    }
+
+    Status flush()
+    {
+        if (m_rows == 0)
+            return {};
+        QString sql = QStringLiteral("INSERT INTO ") + quoted(m_table) + QStringLiteral(" (");
+        bool first = true;
+        for (size_t i = 0; i < m_used.size(); ++i) {
+            if (!m_used[i])
+                continue;
+            if (!first)
+                sql += QLatin1Char(',');
+            sql += quoted(m_definition->columns[i].name);
+            first = false;
+        }
+        sql += QStringLiteral(") VALUES ");
+        QString tuple = QStringLiteral("(");
+        for (qsizetype c = 0; c < m_columnCount; ++c)
+            tuple += c == 0 ? QStringLiteral("?") : QStringLiteral(",?");
+        tuple += QLatin1Char(')');
+        for (qsizetype r = 0; r < m_rows; ++r) {
+            if (r > 0)
+                sql += QLatin1Char(',');
+            sql += tuple;
+        }
+        const Result<data::Rows> inserted = m_tx.execute(sql, m_values);
+        m_values = QJsonArray();
+        m_rows = 0;
+        if (!inserted)
+            return inserted.error();
+        return {};
+    }
+
+private:
+    data::Executor& m_tx;
+    QString m_userId;
+    QSet<QString> m_branches;
+    QString m_table;
+    const data::TableDefinition* m_definition = nullptr;
+    std::vector<bool> m_used;
+    qsizetype m_columnCount = 0;
+    qsizetype m_rows = 0;
+    QJsonArray m_values;
+};
+
+Status clearTable(data::Executor& tx, const QString& table, const QString& userId)
+{
+    const Result<data::Rows> cleared = tx.execute(
+        QStringLiteral("DELETE FROM ") + quoted(table) + QStringLiteral(" WHERE user_id = ?"), {userId});
+    if (!cleared)
+        return cleared.error();
+    return {};
+}
+
+} // namespace
+
+Result<QString> restoreBackup(data::Adapter& adapter, const QString& path, const QString& userId,
+                              const RestoreProgress& progress)
+{
+    const Result<BackupSummary> summary = readBackupSummary(path);
+    if (!summary)
+        return summary.error();
+    return restoreBackup(adapter, path, *summary, userId, progress);
+}
+
+Result<QString> restoreBackup(data::Adapter& adapter, const QString& path, const BackupSummary& summary,
+                              const QString& userId, const RestoreProgress& progress)
+{
+    const bool versionOne = summary.version == QLatin1String("1.0");
+    // Which tables take the file's rows: present, not kept by a restore, and not an empty 1.0 array.
+    QSet<QString> replaced;
+    QStringList emptied;
+    for (const QString& table : backupTableNames()) {
+        if (keptByRestore(table))
+            continue;
+        if (summary.hasTable(table)) {
+            if (!(versionOne && summary.rowCounts.value(table) == 0))
+                replaced.insert(table);
+        } else if (const QString parent = backupParentTable(table);
+                   !parent.isEmpty() && summary.hasTable(parent)) {
+            emptied << table;
+        }
+    }
+
+    const Status restored = adapter.write([&](data::Executor& tx) -> Status {
+        const Result<data::Rows> branchRows =
+            tx.getAll(QStringLiteral("SELECT id FROM branches WHERE user_id = ?"), {userId});
+        if (!branchRows)
+            return branchRows.error();
+        QSet<QString> branches;
+        for (const data::Row& row : *branchRows)
+            branches.insert(row.value(u"id").toString());
+
+        for (const QString& table : std::as_const(emptied)) {
+            if (Status cleared = clearTable(tx, table, userId); !cleared)
+                return cleared;
+        }
+
+        Inserter inserter(tx, userId, branches);
+        qint64 rows = 0;
+        BackupRowSink sink;
+        sink.tableStarted = [&](const QString& table) -> Status {
+            if (!replaced.contains(table))
+                return {};
+            if (Status flushed = inserter.flush(); !flushed)
+                return flushed;
+            rows = 0;
+            if (progress)
+                progress(table, 0);
+            // A table given twice: the last one counts, as in any JSON reader.
+            return clearTable(tx, table, userId);
+        };
+        sink.row = [&](const QString& table, const BackupRow& row) -> Status {
+            if (!replaced.contains(table))
+                return {};
+            if (progress && ++rows % kProgressEvery == 0)
+                progress(table, rows);
+            return inserter.add(table, row);
+        };
+        if (Status parsed = parseBackupRows(path, sink); !parsed)
+            return parsed;
+        return inserter.flush();
+    });
+    if (!restored)
+        return restored.error();
+    return i18n::text(QStringLiteral("settings:backup.restore.completed"));
+}
+
+} // namespace core::safety

@@ -1,0 +1,76 @@
+#include "backup_target.h"
+
+#include "backup_destination.h"
+#include "backup_names.h"
+#include "core/i18n/catalog.h"
+#include "folder_backup_target.h"
+#include "s3_backup_target.h"
+#include "webdav_backup_target.h"
+
+#include <QBuffer>
+#include <algorithm>
+
+namespace core::safety {
+
+std::unique_ptr<BackupTarget> makeBackupTarget(const BackupDestination& destination, const QString& secret)
+{
+    switch (destination.kind) {
+    case BackupDestination::Kind::Folder:
+        return std::make_unique<FolderBackupTarget>(destination.path);
+    case BackupDestination::Kind::WebDav:
+        return std::make_unique<WebDavBackupTarget>(destination.url, destination.username, secret);
+    case BackupDestination::Kind::S3:
+        return std::make_unique<S3BackupTarget>(destination, secret);
+    }
+    return nullptr;
+}
+
+Status testBackupTarget(BackupTarget& target)
+{
+    const QString name = QStringLiteral("korvane-connection-test.txt");
+    auto unreachable = [](const Error& error) {
+        return Error{i18n::text(QStringLiteral("settings:backup.destination.unreachable"),
+                                {{QStringLiteral("message"), error.message}})};
+    };
+    QByteArray ok("ok");
+    QBuffer content(&ok);
+    content.open(QIODevice::ReadOnly);
+    if (const Result<QString> written = target.write(name, content); !written)
+        return unreachable(written.error());
+    if (const Result<QStringList> listed = target.list(); !listed)
+        return unreachable(listed.error());
+    if (const Status removed = target.remove(name); !removed)
+        return unreachable(removed.error());
+    return {};
+}
+
+QStringList pruneBackups(BackupTarget& target, int retentionDays, const QDateTime& now)
+{
+    const Result<QStringList> listed = target.list();
+    if (!listed)
+        return {};
+    QList<QPair<QDateTime, QString>> backups;
+    for (const QString& name : *listed) {
+        if (const std::optional<QDateTime> time = backupNameTime(name))
+            backups.append({*time, name});
+    }
+    std::sort(backups.begin(), backups.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    const QDateTime cutoff = now.addMSecs(-qint64(retentionDays) * 24 * 3600 * 1000);
+    QStringList removed;
+    for (qsizetype i = 1; i < backups.size(); ++i) {
+        if (backups[i].first < cutoff && target.remove(backups[i].second))
+            removed << backups[i].second;
+    }
+    return removed;
+}
+
+Error httpFailure(const char* action, int status)
+{
+    return Error{i18n::text(
+        QStringLiteral("settings:backup.destination.httpFailed"),
+        {{QStringLiteral("action"),
+          i18n::text(QStringLiteral("settings:backup.destination.actions.") + QLatin1String(action))},
+         {QStringLiteral("status"), QString::number(status)}})};
+}
+
+} // namespace core::safety
