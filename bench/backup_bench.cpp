@@ -178,6 +178,7 @@ void setRate(benchmark::State& state, qint64 bytes)
 
 void BM_RawCopyFloor(benchmark::State& state)
 {
+    big(); // the million lines are written before the clock starts
     qint64 bytes = 0;
     for (auto _ : state)
         bytes = rawCopy(big().path(), big().file("raw.json"));
@@ -236,10 +237,12 @@ void BM_BackupPeakMemory(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_RawCopyFloor)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
-BENCHMARK(BM_Backup)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
-BENCHMARK(BM_Restore)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
-BENCHMARK(BM_BackupPeakMemory)->Arg(kLines)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+// Rates are per CPU second of the thread doing the work: on a shared machine the wall clock mostly measures
+// the other processes. Each run prints both times.
+BENCHMARK(BM_RawCopyFloor)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Backup)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Restore)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_BackupPeakMemory)->Arg(kLines)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv)
 {

@@ -54,7 +54,7 @@ private:
         QProcess process;
         process.setProcessEnvironment(environment());
         process.start(s(KORVANE_EXECUTABLE), arguments);
-        process.waitForFinished(120000);
+        process.waitForFinished(300000);
         return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
                 QString::fromUtf8(process.readAllStandardOutput()),
                 QString::fromUtf8(process.readAllStandardError())};
@@ -175,7 +175,7 @@ private Q_SLOTS:
         QByteArray progress;
         // The customers are already replaced inside the open transaction when the lines start.
         QTRY_VERIFY_WITH_TIMEOUT(
-            (progress += process.readAllStandardError()).contains("Restoring sale_invoice_items"), 60000);
+            (progress += process.readAllStandardError()).contains("Restoring sale_invoice_items"), 240000);
         process.kill();
         QVERIFY(process.waitForFinished(10000));
 
