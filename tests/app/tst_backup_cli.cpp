@@ -143,7 +143,7 @@ private Q_SLOTS:
     void refusesWhileTheApplicationHoldsTheDatabase()
     {
         host::SingleInstance running(data());
-        QVERIFY(running.claim());
+        QCOMPARE(running.claim(), host::SingleInstance::Outcome::Primary);
         for (const QStringList& arguments :
              {QStringList{s("backup")}, QStringList{s("restore"), s("x.json")}}) {
             const Run r = run(arguments);

@@ -143,8 +143,11 @@ Status refuseIf(const RefusalCheck& check)
 {
     if (!check)
         return check.error();
-    if (*check)
-        return Error{(*check)->message};
+    if (*check) {
+        const DeletionRefusal& refusal = **check;
+        return Error::refused(refusal.message, refusal.openKind ? trashKind(*refusal.openKind).key : QString(),
+                              refusal.openId);
+    }
     return {};
 }
 

@@ -1,5 +1,8 @@
 #include "item_stock_hook.h"
 
+#include "core/clock.h"
+#include "core/inventory/stock_formula.h"
+
 #include <QMutex>
 #include <QSet>
 
@@ -13,9 +16,13 @@ QMutex& hookMutex()
     return mutex;
 }
 
+// The stock formula of the inventory, unless replaced.
 ItemStockRecompute& installed()
 {
-    static ItemStockRecompute recompute;
+    static ItemStockRecompute recompute = [](data::Executor& db, const QString& organisationId,
+                                             const QStringList& itemIds) {
+        return inventory::recomputeItemStock(db, organisationId, itemIds, Clock::timestamp());
+    };
     return recompute;
 }
 

@@ -18,9 +18,9 @@ namespace core::sales {
 using ItemStockRecompute =
     std::function<Status(data::Executor& db, const QString& organisationId, const QStringList& itemIds)>;
 
-// The recompute that deleting a party with its documents calls once the documents are gone. Until
-// inventory installs its recomputeItemStock here (at start-up), recomputeStockAfterPartyDeletion does
-// nothing: there is then no stored stock to correct.
+// The recompute that deleting a party with its documents calls once the documents are gone: the
+// inventory's recomputeItemStock unless replaced (tests replace it to watch the call, or with an empty
+// function to recompute nothing).
 void setItemStockRecompute(ItemStockRecompute recompute);
 
 // Calls the installed recompute for `itemIds` (distinct, non-empty); success when none is installed or the

@@ -121,7 +121,6 @@ void AppRoot::onDatabasePrepared(const core::Result<core::data::UpgradeReport>& 
     m_maintenance = new core::data::MaintenanceTimer(this);
     core::safety::registerTrashReaper(*m_maintenance, *m_adapter);
     m_maintenance->start();
-    Q_EMIT databaseReady();
 
     m_auth = std::make_unique<core::identity::AuthStore>(*m_adapter, m_device);
     m_auth->initialize();
@@ -149,6 +148,9 @@ void AppRoot::onDatabasePrepared(const core::Result<core::data::UpgradeReport>& 
         m_branchesRefreshPending = true;
         QMetaObject::invokeMethod(this, &AppRoot::refreshBranches, Qt::QueuedConnection);
     });
+
+    // Listeners get the adapter and the organisation context together, both ready.
+    Q_EMIT databaseReady();
 
     // A failed account check leaves the person signed out; the sign-in page shows its message.
     m_router.navigate(m_auth->state().error ? QStringLiteral("/login") : m_startPath);

@@ -74,6 +74,7 @@ public:
     void navigate(const QString& path) { m_router.navigate(path); }
 
 Q_SIGNALS:
+    // The database is ready and the session objects (authentication, organisation context) exist.
     void databaseReady();
     void startupFailed(const QString& message);
     void navigated(const QString& path);

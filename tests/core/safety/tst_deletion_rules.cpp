@@ -224,6 +224,11 @@ private Q_SLOTS:
                                        ? trashKind(*refusal.openKind).key + QLatin1Char(':') + refusal.openId
                                        : QString();
             QCOMPARE(opened, open);
+            // The error says it is a refusal, and names the record to open, by its code and fields.
+            QCOMPARE(status.code(), QString::fromLatin1(core::ErrorCode::Refused));
+            QCOMPARE(status.error().recordKind + (status.error().recordKind.isEmpty() ? QString() : QStringLiteral(":")) +
+                         status.error().recordId,
+                     open);
         }
     }
 
