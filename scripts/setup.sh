@@ -65,8 +65,9 @@ korvane_install_packages() {
     korvane_as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-# The compiler cache: paths relative to the checkout, so a clone elsewhere reuses what was built here;
-# objects built with the shared precompiled headers are cacheable.
+# The compiler cache: objects built with the shared precompiled headers are cacheable, and paths are
+# kept relative to the checkout. (A checkout in another folder still misses: the precompiled header
+# itself records where it was built.)
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$KORVANE_ROOT}"
 export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-true}"
 export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}"
