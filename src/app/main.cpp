@@ -40,6 +40,32 @@ bool hasDisplay()
 #endif
 }
 
+// The sentence shown when the data folder cannot be used, from the catalog.
+QString dataFolderMessage(const host::SingleInstance& instance)
+{
+    using Failure = host::SingleInstance::Failure;
+    const char* key = "layout:startup.dataFolder.noFolder";
+    switch (instance.failure()) {
+    case Failure::CannotCreate:
+        key = "layout:startup.dataFolder.cannotCreate";
+        break;
+    case Failure::CannotLock:
+        key = "layout:startup.dataFolder.cannotLock";
+        break;
+    case Failure::NotAnswering:
+        key = "layout:startup.dataFolder.notAnswering";
+        break;
+    case Failure::None:
+    case Failure::NoFolder:
+        break;
+    }
+    const QString reason = instance.systemReason().isEmpty()
+                               ? core::i18n::text(QStringLiteral("layout:startup.dataFolder.noReason"))
+                               : instance.systemReason();
+    return core::i18n::text(QLatin1String(key),
+                            {{QStringLiteral("folder"), instance.failureFolder()}, {QStringLiteral("reason"), reason}});
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -78,8 +104,7 @@ int main(int argc, char** argv)
     case host::SingleInstance::Outcome::AlreadyRunning:
         return 0; // the running copy has been asked to show itself
     case host::SingleInstance::Outcome::Failed: {
-        const QString message =
-            core::i18n::text(QStringLiteral("layout:startup.dataFolderFailed"), {{QStringLiteral("reason"), instance.failureReason()}});
+        const QString message = dataFolderMessage(instance);
         std::fprintf(stderr, "%s\n", qPrintable(message));
         QMessageBox::critical(nullptr, host::identity::productName(), message);
         return 1;

@@ -41,12 +41,15 @@ SingleInstance::Outcome SingleInstance::claim()
 {
     const QString folder = QDir::toNativeSeparators(m_folder);
     if (m_folder.isEmpty()) {
+        m_failureKind = Failure::NoFolder;
         m_failure = QStringLiteral("The data folder could not be determined.");
         return Outcome::Failed;
     }
     std::error_code error;
     std::filesystem::create_directories(std::filesystem::path(QFile::encodeName(m_folder).toStdString()), error);
     if (error || !QFileInfo(m_folder).isDir()) {
+        m_failureKind = Failure::CannotCreate;
+        m_systemReason = error ? QString::fromLocal8Bit(error.message().c_str()) : QString();
         m_failure = QStringLiteral("The data folder %1 could not be created: %2")
                         .arg(folder, error ? QString::fromLocal8Bit(error.message().c_str())
                                            : QStringLiteral("a file of that name is in the way"));
@@ -66,6 +69,8 @@ SingleInstance::Outcome SingleInstance::claim()
             const QString reason = written ? QStringLiteral("the lock file cannot be written") : probe.errorString();
             if (written)
                 probe.remove();
+            m_failureKind = Failure::CannotLock;
+            m_systemReason = written ? QString() : probe.errorString();
             m_failure = QStringLiteral("The data folder %1 cannot be used: %2").arg(folder, reason);
             qCWarning(lcInstance) << m_failure;
             return Outcome::Failed;
@@ -76,6 +81,7 @@ SingleInstance::Outcome SingleInstance::claim()
                 return Outcome::AlreadyRunning;
             QThread::msleep(200);
         }
+        m_failureKind = Failure::NotAnswering;
         m_failure = QStringLiteral("Another Korvane Offline is using the data folder %1 but does not answer. "
                                    "Close it (or end its process) and start again.")
                         .arg(folder);
@@ -103,6 +109,11 @@ bool SingleInstance::holdQuietly()
         return false;
     }
     return true;
+}
+
+QString SingleInstance::failureFolder() const
+{
+    return QDir::toNativeSeparators(m_folder);
 }
 
 bool SingleInstance::notifyRunningCopy()

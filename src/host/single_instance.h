@@ -33,7 +33,14 @@ public:
     // written are failures, with the operating system's reason.
     Outcome claim();
 
-    // Why the last claim failed, in words for the person (names the folder and the system's reason).
+    // What kind of failure the last claim met, for the text shown to the person.
+    enum class Failure { None, NoFolder, CannotCreate, CannotLock, NotAnswering };
+    Failure failure() const { return m_failureKind; }
+    // The folder in its native form, and the operating system's own reason (empty when it gave none).
+    QString failureFolder() const;
+    const QString& systemReason() const { return m_systemReason; }
+
+    // Why the last claim failed, in English for the log (names the folder and the system's reason).
     const QString& failureReason() const { return m_failure; }
 
     // Takes the lock without listening and without disturbing a running copy: for command-line runs that
@@ -59,6 +66,8 @@ private:
     QLocalServer* m_server = nullptr;
     bool m_primary = false;
     QString m_failure;
+    Failure m_failureKind = Failure::None;
+    QString m_systemReason;
 };
 
 } // namespace host

@@ -70,6 +70,7 @@ private Q_SLOTS:
         QCOMPARE(later.claim(), Outcome::Failed);
         QVERIFY2(later.failureReason().contains(QStringLiteral("does not answer")), qPrintable(later.failureReason()));
         QVERIFY(!later.isPrimary());
+        QCOMPARE(later.failure(), host::SingleInstance::Failure::NotAnswering);
     }
 
     // A data folder that cannot be made names the folder and the system's reason.
@@ -82,6 +83,8 @@ private Q_SLOTS:
         const QString wanted = folder.file(QStringLiteral("blocker/data"));
         host::SingleInstance copy(wanted);
         QCOMPARE(copy.claim(), Outcome::Failed);
+        QCOMPARE(copy.failure(), host::SingleInstance::Failure::CannotCreate);
+        QCOMPARE(copy.systemReason(), QStringLiteral("Not a directory"));
         QVERIFY2(copy.failureReason().contains(QDir::toNativeSeparators(wanted)), qPrintable(copy.failureReason()));
         QVERIFY2(copy.failureReason().contains(QStringLiteral("Not a directory")), qPrintable(copy.failureReason()));
     }

@@ -5,6 +5,7 @@
 #include "core/data/history_text.h"
 #include "core/data/record_history.h"
 #include "core/i18n/catalog.h"
+#include "ledger_rows.h"
 #include "money.h"
 
 #include <QJsonObject>
@@ -14,21 +15,7 @@ namespace core::money {
 
 namespace {
 
-constexpr qsizetype kGroupSize = 500;
 const QString kAccountKind = QStringLiteral("bank_account");
-
-QJsonValue textOrNull(const QString& text)
-{
-    return text.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(text);
-}
-
-QString placeholders(qsizetype count)
-{
-    QString marks;
-    for (qsizetype i = 0; i < count; ++i)
-        marks += i == 0 ? QStringLiteral("?") : QStringLiteral(",?");
-    return marks;
-}
 
 Result<int> removeGroup(data::Executor& db, const QString& organisationId, const QStringList& ids)
 {
@@ -170,27 +157,15 @@ Result<int> removeBankTransactions(data::Executor& db, const QString& organisati
 {
     const QString name =
         column == BankColumn::Id ? QStringLiteral("id") : QStringLiteral("related_invoice_id");
-    const auto rows = db.getAll(QStringLiteral("SELECT id FROM bank_transactions WHERE user_id = ? AND ") +
-                                    name + QStringLiteral(" = ?"),
-                                {organisationId, value});
-    if (!rows)
-        return rows.error();
-    QStringList ids;
-    for (const host::Row& row : *rows)
-        ids << row.value(u"id").toString();
-    return removeBankRows(db, organisationId, ids);
+    const Result<QStringList> ids = ledgerRowIds(db, QStringLiteral("bank_transactions"), organisationId, name, value);
+    if (!ids)
+        return ids.error();
+    return removeBankRows(db, organisationId, *ids);
 }
 
 Result<int> removeBankRows(data::Executor& db, const QString& organisationId, const QStringList& ids)
 {
-    int removed = 0;
-    for (qsizetype from = 0; from < ids.size(); from += kGroupSize) {
-        const Result<int> group = removeGroup(db, organisationId, ids.mid(from, kGroupSize));
-        if (!group)
-            return group.error();
-        removed += *group;
-    }
-    return removed;
+    return removeInGroups(ids, [&](const QStringList& group) { return removeGroup(db, organisationId, group); });
 }
 
 } // namespace core::money

@@ -5,6 +5,7 @@
 #include "core/data/history_text.h"
 #include "core/data/record_history.h"
 #include "core/i18n/catalog.h"
+#include "ledger_rows.h"
 #include "money.h"
 
 #include <QJsonObject>
@@ -14,25 +15,9 @@ namespace core::money {
 
 namespace {
 
-constexpr qsizetype kGroupSize = 500;
-
 QString newId()
 {
     return QUuid::createUuid().toString(QUuid::WithoutBraces);
-}
-
-QJsonValue textOrNull(const QString& text)
-{
-    return text.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(text);
-}
-
-QString placeholders(qsizetype count)
-{
-    QString marks;
-    marks.reserve(count * 2);
-    for (qsizetype i = 0; i < count; ++i)
-        marks += i == 0 ? QStringLiteral("?") : QStringLiteral(",?");
-    return marks;
 }
 
 void appendAll(QJsonArray& params, const QStringList& values)
@@ -190,27 +175,15 @@ Result<int> removeCashTransactions(data::Executor& db, const QString& organisati
 {
     const QString name =
         column == CashColumn::Id ? QStringLiteral("id") : QStringLiteral("related_invoice_id");
-    const auto rows = db.getAll(QStringLiteral("SELECT id FROM cash_transactions WHERE user_id = ? AND ") +
-                                    name + QStringLiteral(" = ?"),
-                                {organisationId, value});
-    if (!rows)
-        return rows.error();
-    QStringList ids;
-    for (const host::Row& row : *rows)
-        ids << row.value(u"id").toString();
-    return removeCashRows(db, organisationId, ids);
+    const Result<QStringList> ids = ledgerRowIds(db, QStringLiteral("cash_transactions"), organisationId, name, value);
+    if (!ids)
+        return ids.error();
+    return removeCashRows(db, organisationId, *ids);
 }
 
 Result<int> removeCashRows(data::Executor& db, const QString& organisationId, const QStringList& ids)
 {
-    int removed = 0;
-    for (qsizetype from = 0; from < ids.size(); from += kGroupSize) {
-        const Result<int> group = removeGroup(db, organisationId, ids.mid(from, kGroupSize));
-        if (!group)
-            return group.error();
-        removed += *group;
-    }
-    return removed;
+    return removeInGroups(ids, [&](const QStringList& group) { return removeGroup(db, organisationId, group); });
 }
 
 } // namespace core::money
