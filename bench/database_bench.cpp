@@ -313,7 +313,7 @@ void BM_Job_Service(benchmark::State& state)
             const double stock = (*row)->at(0).toDouble();
             for (int k = 0; k < kJobLines; ++k) {
                 QJsonArray params = lineParams()[next % lineParams().size()];
-                params[0] = params[0].toString() + QString::number(++next);
+                params[0] = QString(params[0].toString() + QString::number(++next));
                 if (!tx.execute(insert, params))
                     return core::Error{QStringLiteral("insert failed")};
             }
@@ -369,7 +369,7 @@ ReadLatency measureReadLatency()
             const QString insert = QString::fromLatin1(kInsert);
             for (std::size_t n = 0; !stop; ++n) {
                 QJsonArray params = lineParams()[n % lineParams().size()];
-                params[0] = QStringLiteral("long-") + QString::number(n);
+                params[0] = QString(QStringLiteral("long-") + QString::number(n));
                 tx.execute(insert, params);
             }
             return core::Status();
