@@ -7,19 +7,20 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QHash>
 #include <QJsonDocument>
 #include <QLoggingCategory>
+#include <QRegularExpression>
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
 #include <cstring>
 #include <map>
+#include <mutex>
+#include <optional>
+#include <sqlite3.h>
 #include <string>
 #include <variant>
-#include <mutex>
-#include <sqlite3.h>
 
 Q_LOGGING_CATEGORY(lcDatabase, "korvane.host.database")
 
@@ -78,6 +79,12 @@ int bindValue(sqlite3_stmt* statement, int index, const QJsonValue& value)
     return sqlite3_bind_null(statement, index);
 }
 
+const QVariant& nullValue()
+{
+    static const QVariant null = QVariant::fromValue(nullptr);
+    return null;
+}
+
 // The last text read from each column of one result, so that a value repeated down a column (the
 // business id, a unit, a status) is decoded once and shared.
 class TextReuse
@@ -93,7 +100,7 @@ public:
             return last.value;
         if (!isValidUtf8(bytes, std::size_t(size))) {
             last.valid = false;
-            return QVariant::fromValue(nullptr);
+            return nullValue();
         }
         last.bytes.assign(reinterpret_cast<const char*>(bytes), std::size_t(size));
         last.value = QVariant(QString::fromUtf8(reinterpret_cast<const char*>(bytes), size));
@@ -118,13 +125,13 @@ QVariant columnValue(sqlite3_stmt* statement, int column, TextReuse& reuse)
         return QVariant(qlonglong(sqlite3_column_int64(statement, column)));
     case SQLITE_FLOAT: {
         const double number = sqlite3_column_double(statement, column);
-        return std::isfinite(number) ? QVariant(number) : QVariant::fromValue(nullptr);
+        return std::isfinite(number) ? QVariant(number) : nullValue();
     }
     case SQLITE_TEXT: {
         const auto* bytes = sqlite3_column_text(statement, column);
         const int size = sqlite3_column_bytes(statement, column);
         if (!bytes)
-            return QVariant::fromValue(nullptr);
+            return nullValue();
         return reuse.text(column, bytes, size);
     }
     case SQLITE_BLOB: {
@@ -132,7 +139,7 @@ QVariant columnValue(sqlite3_stmt* statement, int column, TextReuse& reuse)
         return QVariant(QByteArray(bytes, sqlite3_column_bytes(statement, column)));
     }
     default:
-        return QVariant::fromValue(nullptr);
+        return nullValue();
     }
 }
 
@@ -196,8 +203,9 @@ HeldTurn* heldTurn(const FifoLock* turn)
 bool needsWriter(const QString& sql)
 {
     static const QRegularExpression pattern(
-        QStringLiteral("^\\s*(BEGIN|COMMIT|END|ROLLBACK|SAVEPOINT|RELEASE|PRAGMA|VACUUM|ATTACH|DETACH|ANALYZE|"
-                       "REINDEX)\\b"),
+        QStringLiteral(
+            "^\\s*(BEGIN|COMMIT|END|ROLLBACK|SAVEPOINT|RELEASE|PRAGMA|VACUUM|ATTACH|DETACH|ANALYZE|"
+            "REINDEX)\\b"),
         QRegularExpression::CaseInsensitiveOption);
     return pattern.match(sql).hasMatch();
 }
@@ -248,6 +256,11 @@ QString Database::Private::openConnection(Connection& connection, bool readOnly)
         rc = sqlite3_exec(handle, "PRAGMA journal_mode=WAL; PRAGMA foreign_keys=ON; PRAGMA synchronous=FULL;",
                           nullptr, nullptr, nullptr);
     }
+    // Sorts, groupings and materialised subqueries stay in memory instead of temporary files, and each
+    // connection keeps a page cache large enough for a report over the whole business.
+    if (rc == SQLITE_OK)
+        rc = sqlite3_exec(handle, "PRAGMA temp_store=MEMORY; PRAGMA cache_size=-16384;", nullptr, nullptr,
+                          nullptr);
     if (rc != SQLITE_OK) {
         const QString message = handle ? engineError(handle) : QString::fromUtf8(sqlite3_errstr(rc));
         sqlite3_close_v2(handle);
@@ -338,6 +351,7 @@ QString Database::Private::run(Connection& connection, sqlite3_stmt* statement, 
     // again by that step and may answer other columns than before.
     int columns = 0;
     std::shared_ptr<RowShape> shape;
+    std::optional<RowCollector> collector;
     std::vector<int> slotOf; // result column -> position in the row
     TextReuse reuse;
     for (;;) {
@@ -361,11 +375,11 @@ QString Database::Private::run(Connection& connection, sqlite3_stmt* statement, 
                 }
             }
             reuse.resize(columns);
+            collector.emplace(shape);
         }
-        QList<QVariant> values(shape->names.size());
+        QVariant* values = collector->addRow(outcome.rows);
         for (int c = 0; c < columns; ++c)
             values[slotOf[std::size_t(c)]] = columnValue(statement, c, reuse);
-        outcome.rows.append(Row(shape, std::move(values)));
     }
 }
 
@@ -402,7 +416,8 @@ CachedStatement* Database::Private::prepareCached(Connection& connection, const 
     return &*it;
 }
 
-QueryOutcome Database::Private::runCached(Connection& connection, const QString& sql, const QJsonArray& params)
+QueryOutcome Database::Private::runCached(Connection& connection, const QString& sql,
+                                          const QJsonArray& params)
 {
     QString error;
     CachedStatement* cached = prepareCached(connection, sql, &error);
@@ -434,7 +449,8 @@ QueryOutcome Database::Private::runText(Connection& connection, const QString& s
         tail = next;
         if (!statement)
             continue; // white space, a comment or an empty statement
-        const QString error = run(connection, statement, planParameters(statement), params, anonymousUsed, outcome);
+        const QString error =
+            run(connection, statement, planParameters(statement), params, anonymousUsed, outcome);
         sqlite3_finalize(statement);
         if (!error.isNull())
             return QueryOutcome::failure(error);
@@ -450,12 +466,14 @@ QueryOutcome Database::Private::runOnWriter(const QString& sql, const QJsonArray
     // of its changes or none. What ran before a failure still stays, as without the wrapper. A text that
     // manages transactions itself is run as it stands.
     static const QRegularExpression transactionWords(
-        QStringLiteral("\\b(BEGIN|COMMIT|END|ROLLBACK|SAVEPOINT|RELEASE)\\b"), QRegularExpression::CaseInsensitiveOption);
+        QStringLiteral("\\b(BEGIN|COMMIT|END|ROLLBACK|SAVEPOINT|RELEASE)\\b"),
+        QRegularExpression::CaseInsensitiveOption);
     if (!sqlite3_get_autocommit(writer.db) || transactionWords.match(sql).hasMatch())
         return runText(writer, sql, params);
     sqlite3_exec(writer.db, "SAVEPOINT korvane_text", nullptr, nullptr, nullptr);
     QueryOutcome outcome = runText(writer, sql, params);
-    if (sqlite3_exec(writer.db, "RELEASE korvane_text", nullptr, nullptr, nullptr) != SQLITE_OK && outcome.ok())
+    if (sqlite3_exec(writer.db, "RELEASE korvane_text", nullptr, nullptr, nullptr) != SQLITE_OK &&
+        outcome.ok())
         outcome = QueryOutcome::failure(engineError(writer.db));
     return outcome;
 }

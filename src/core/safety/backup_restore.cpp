@@ -16,6 +16,9 @@ namespace {
 constexpr qsizetype kMaxRowsPerInsert = 100;
 constexpr qsizetype kMaxValuesPerInsert = 30000; // below SQLite's limit of bound values
 constexpr qint64 kProgressEvery = 10000;
+constexpr qint64 kBulkRows = 20000;
+constexpr int kRestoreCacheKiB = 256 * 1024;
+constexpr int kDefaultCacheKiB = 16384; // the connection's own setting
 
 bool keptByRestore(const QString& table)
 {
@@ -121,10 +124,66 @@ private:
     QJsonArray m_values;
 };
 
+// Sets the writer's page cache for the lifetime of this object, then puts the default back.
+class CacheSize
+{
+public:
+    CacheSize(data::Executor& tx, int kib) : m_tx(tx)
+    {
+        (void)m_tx.execute(QStringLiteral("PRAGMA cache_size = %1").arg(-kib), {});
+    }
+    ~CacheSize() { (void)m_tx.execute(QStringLiteral("PRAGMA cache_size = %1").arg(-kDefaultCacheKiB), {}); }
+    CacheSize(const CacheSize&) = delete;
+    CacheSize& operator=(const CacheSize&) = delete;
+
+private:
+    data::Executor& m_tx;
+};
+
+// Drops the secondary indexes of the given tables and returns the statements that create them again,
+// as the database itself keeps them. Runs inside the caller's write job.
+Result<QStringList> dropSecondaryIndexes(data::Executor& tx, const QStringList& tables)
+{
+    if (tables.isEmpty())
+        return QStringList();
+    QStringList marks;
+    QJsonArray params;
+    for (const QString& table : tables) {
+        marks << QStringLiteral("?");
+        params.append(table);
+    }
+    const Result<data::Rows> indexes = tx.getAll(
+        QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL "
+                       "AND tbl_name IN (%1) ORDER BY name")
+            .arg(marks.join(QLatin1Char(','))),
+        params);
+    if (!indexes)
+        return indexes.error();
+    QStringList creates;
+    for (const data::Row& index : *indexes) {
+        const Result<data::Rows> dropped =
+            tx.execute(QStringLiteral("DROP INDEX ") + quoted(index.value(u"name").toString()), {});
+        if (!dropped)
+            return dropped.error();
+        creates << index.value(u"sql").toString();
+    }
+    return creates;
+}
+
 Status clearTable(data::Executor& tx, const QString& table, const QString& userId)
 {
-    const Result<data::Rows> cleared = tx.execute(
-        QStringLiteral("DELETE FROM ") + quoted(table) + QStringLiteral(" WHERE user_id = ?"), {userId});
+    // When every row is the business's own, the table is emptied whole, which SQLite does without
+    // visiting each row; otherwise only the business's rows go.
+    const Result<data::Rows> others = tx.getAll(QStringLiteral("SELECT 1 FROM ") + quoted(table) +
+                                                    QStringLiteral(" WHERE user_id IS NOT ? LIMIT 1"),
+                                                {userId});
+    if (!others)
+        return others.error();
+    const Result<data::Rows> cleared = others->isEmpty()
+                                           ? tx.execute(QStringLiteral("DELETE FROM ") + quoted(table), {})
+                                           : tx.execute(QStringLiteral("DELETE FROM ") + quoted(table) +
+                                                            QStringLiteral(" WHERE user_id = ?"),
+                                                        {userId});
     if (!cleared)
         return cleared.error();
     return {};
@@ -161,6 +220,9 @@ Result<QString> restoreBackup(data::Adapter& adapter, const QString& path, const
     }
 
     const Status restored = adapter.write([&](data::Executor& tx) -> Status {
+        // The whole file goes in as one transaction: a page cache large enough for its indexes keeps the
+        // inserts from re-reading spilled pages; it is given back when the job ends.
+        const CacheSize cache(tx, kRestoreCacheKiB);
         const Result<data::Rows> branchRows =
             tx.getAll(QStringLiteral("SELECT id FROM branches WHERE user_id = ?"), {userId});
         if (!branchRows)
@@ -168,6 +230,17 @@ Result<QString> restoreBackup(data::Adapter& adapter, const QString& path, const
         QSet<QString> branches;
         for (const data::Row& row : *branchRows)
             branches.insert(row.value(u"id").toString());
+
+        // Tables that take many rows lose their secondary indexes while they fill and get them back,
+        // built in one sorted pass, before the job commits (still all or nothing).
+        QStringList bulky;
+        for (const QString& table : std::as_const(replaced)) {
+            if (summary.rowCounts.value(table) >= kBulkRows)
+                bulky << table;
+        }
+        Result<QStringList> rebuild = dropSecondaryIndexes(tx, bulky);
+        if (!rebuild)
+            return rebuild.error();
 
         for (const QString& table : std::as_const(emptied)) {
             if (Status cleared = clearTable(tx, table, userId); !cleared)
@@ -197,7 +270,13 @@ Result<QString> restoreBackup(data::Adapter& adapter, const QString& path, const
         };
         if (Status parsed = parseBackupRows(path, sink); !parsed)
             return parsed;
-        return inserter.flush();
+        if (Status flushed = inserter.flush(); !flushed)
+            return flushed;
+        for (const QString& create : std::as_const(*rebuild)) {
+            if (const Result<data::Rows> created = tx.execute(create, {}); !created)
+                return created.error();
+        }
+        return {};
     });
     if (!restored)
         return restored.error();

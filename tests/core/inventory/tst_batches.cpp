@@ -78,6 +78,7 @@ class TstBatches : public QObject
 private Q_SLOTS:
     void sameLotIsOneBatch();
     void batchStockRowsAndUnitCost();
+    void businessReadMatchesItemRead();
     void firstExpiryOrder();
     void shelfLifeMinimum_data();
     void shelfLifeMinimum();
@@ -146,6 +147,85 @@ void TstBatches::batchStockRowsAndUnitCost()
     QCOMPARE(rows.at(1).unitCost, 2.0);
     QCOMPARE(totalOnHand(rows), f.cachedStock(item));
     QCOMPARE(f.invariantBreach(), QString());
+}
+
+// The whole-business read puts its rows together outside SQL; it must give exactly what the per-item
+// read gives, in the same order, and leave out services and the other business.
+void TstBatches::businessReadMatchesItemRead()
+{
+    InventoryFixture f;
+    const QString zinc = f.product(QStringLiteral("Zinc"), 3, {{QStringLiteral("purchasePrice"), 1.5}});
+    const QString aspirin = f.product(QStringLiteral("Aspirin"), 0, {{QStringLiteral("mrp"), 12}});
+    const QString twin = f.product(QStringLiteral("Aspirin"), 2); // same name: ordered by id
+    const QString service =
+        f.product(QStringLiteral("Delivery"), 0, {{QStringLiteral("type"), QStringLiteral("service")}});
+    const QString theirs = f.product(QStringLiteral("Aardvark"), 7, {}, InventoryFixture::kOther);
+
+    const QString z1 = batchOf(f, zinc, QStringLiteral("Z1"), QStringLiteral("2027-03-31"), 20);
+    const QString z2 = batchOf(f, zinc, QStringLiteral("Z2"), QStringLiteral("2027-01-31"));
+    const QString a1 = batchOf(f, aspirin, QStringLiteral("A1"), QStringLiteral("2028-01-31"));
+    batchOf(f, theirs, QStringLiteral("T1"), QStringLiteral("2027-01-31"), std::nullopt,
+            InventoryFixture::kOther);
+    // Equal creation times sort by batch id.
+    f.query(QStringLiteral("UPDATE item_batches SET created_at = '2026-05-01' WHERE id IN (?, ?)"), {z1, z2});
+
+    receive(f, zinc, z1, 10, 4);
+    receive(f, zinc, z2, 5, 2);
+    f.purchaseLine(zinc, 2, QStringLiteral("received"), z1); // price 0 lowers the unit cost
+    f.saleLine(zinc, 4, QStringLiteral("paid"), z1);
+    f.saleLine(zinc, 1, QStringLiteral("paid"), a1);      // another item's batch: No batch
+    f.saleLine(zinc, 9, QStringLiteral("cancelled"), z2); // does not count
+    f.creditLine(aspirin, 2, QStringLiteral("return"), a1);
+    f.returnLine(aspirin, 1, a1);
+    f.saleLine(twin, 1, QStringLiteral("unpaid"));
+    f.saleLine(theirs, 3, QStringLiteral("paid"), {}, InventoryFixture::kOther);
+    QVERIFY(f.recompute({zinc, aspirin, twin}).ok());
+    QVERIFY(f.recompute({theirs}, InventoryFixture::kOther).ok());
+
+    const QList<BatchStockRow> whole = *loadBusinessBatchStock(f.adapter(), InventoryFixture::kBusiness);
+    const QList<BatchStockRow> perItem =
+        *loadBatchStock(f.adapter(), InventoryFixture::kBusiness, {zinc, twin, aspirin, service, theirs});
+    QCOMPARE(whole.size(), perItem.size());
+    for (qsizetype i = 0; i < whole.size(); ++i) {
+        const BatchStockRow& a = whole.at(i);
+        const BatchStockRow& b = perItem.at(i);
+        const QString at = QStringLiteral("row %1").arg(i);
+        QVERIFY2(a.itemId == b.itemId && a.batchId == b.batchId, qPrintable(at));
+        QVERIFY2(a.itemName == b.itemName && a.unit == b.unit && a.trackingMode == b.trackingMode,
+                 qPrintable(at));
+        QVERIFY2(a.batchNumber == b.batchNumber && a.expiryDate == b.expiryDate &&
+                     a.manufactureDate == b.manufactureDate && a.createdAt == b.createdAt && a.mrp == b.mrp,
+                 qPrintable(at));
+        QVERIFY2(qFuzzyCompare(1 + a.onHand, 1 + b.onHand) && qFuzzyCompare(1 + a.unitCost, 1 + b.unitCost),
+                 qPrintable(at));
+    }
+
+    // Aspirin (two items, by id), then Zinc; batches before No batch; no service, nothing of the other shop.
+    QStringList order;
+    for (const BatchStockRow& r : whole)
+        order << (r.itemName + QLatin1Char('/') + (r.isNoBatch() ? QStringLiteral("-") : r.batchNumber));
+    const QString firstAspirin = qMin(aspirin, twin);
+    QStringList expected = firstAspirin == aspirin
+                               ? QStringList{QStringLiteral("Aspirin/A1"), QStringLiteral("Aspirin/-"),
+                                             QStringLiteral("Aspirin/-")}
+                               : QStringList{QStringLiteral("Aspirin/-"), QStringLiteral("Aspirin/A1"),
+                                             QStringLiteral("Aspirin/-")};
+    const QString firstZinc = qMin(z1, z2) == z1 ? QStringLiteral("Zinc/Z1") : QStringLiteral("Zinc/Z2");
+    const QString secondZinc =
+        firstZinc == QLatin1String("Zinc/Z1") ? QStringLiteral("Zinc/Z2") : QStringLiteral("Zinc/Z1");
+    expected << firstZinc << secondZinc << QStringLiteral("Zinc/-");
+    QCOMPARE(order, expected);
+
+    QCOMPARE(onHand(f, zinc, z1), 8.0);        // 10 + 2 - 4
+    QCOMPARE(onHand(f, zinc, z2), 5.0);        // the cancelled sale does not count
+    QCOMPARE(onHand(f, zinc, QString()), 2.0); // 3 opening - 1 sold on another item's batch
+    QCOMPARE(onHand(f, aspirin, a1), 1.0);     // 2 returned by the customer - 1 back to the supplier
+    for (const BatchStockRow& r : whole) {
+        if (r.batchId == z1)
+            QCOMPARE(r.unitCost, 3.3333); // 40 over 12 units
+    }
+    QCOMPARE(f.invariantBreach(), QString());
+    QCOMPARE(f.invariantBreach(InventoryFixture::kOther), QString());
 }
 
 void TstBatches::firstExpiryOrder()
