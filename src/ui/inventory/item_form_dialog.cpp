@@ -364,7 +364,7 @@ QWidget* ItemFormDialog::stockTab()
     addRow(form, StockTab, QStringLiteral("openingStock"), {}, invText("form.openingStock"), new QLineEdit(page));
     addRow(form, StockTab, QStringLiteral("lowStockAlert"), {}, invText("form.lowStockAlert"), new QLineEdit(page));
     if (m_existing) {
-        form->setRowVisible(m_fields.value(QStringLiteral("openingStock")), false);
+        form->setRowVisible(m_fields.value(QStringLiteral("openingStock"))->parentWidget(), false);
         auto* current = new QLabel(core::inventory::quantityText(m_existing->value(u"stock_quantity").toDouble()) +
                                        QLatin1Char(' ') + m_existing->value(u"unit").toString(),
                                    page);
@@ -514,9 +514,8 @@ void ItemFormDialog::updateVisibility()
         if (it.key() == QLatin1String("trackingMode"))
             visible = m_profile.batchesOn() && product;
         QWidget* input = m_fields.value(it.key());
-        if (it.key() == QLatin1String("packSize") || it.key() == QLatin1String("barcode") ||
-            it.key() == QLatin1String("categoryId"))
-            input = input->parentWidget();
+        if (it.key() == QLatin1String("packSize") || it.key() == QLatin1String("barcode"))
+            input = input->parentWidget(); // the row holds the line with the field, not the field
         it.value()->setRowVisible(input->parentWidget(), visible);
     }
     bool medicine = false;

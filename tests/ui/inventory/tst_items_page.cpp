@@ -292,18 +292,29 @@ private Q_SLOTS:
             QStringList shown;
             for (int i = 0; i < card->table()->rowCount(); ++i)
                 shown << card->table()->item(i, 0)->text();
+            std::sort(shown.begin(), shown.end());
             return shown;
         };
         QTRY_COMPARE(labels(), (QStringList{s("A1"), s("No batch")}));
         QCOMPARE(card->totalLabel()->text(), s("Total: 5"));
-        QVERIFY(card->actionsOf(0).contains(s("moveBatch")));
-        QVERIFY(card->actionsOf(0).contains(s("adjustBatch")));
-        QVERIFY(card->actionsOf(0).contains(s("returnBatch")));
-        QVERIFY(!card->actionsOf(1).contains(s("assignBatch"))); // No batch holds nothing
+        auto rowOf = [&](const QString& label) {
+            for (int i = 0; i < card->table()->rowCount(); ++i) {
+                if (card->table()->item(i, 0)->text() == label)
+                    return i;
+            }
+            return -1;
+        };
+        const QStringList a1 = card->actionsOf(rowOf(s("A1")));
+        QVERIFY(a1.contains(s("moveBatch")));
+        QVERIFY(a1.contains(s("adjustBatch")));
+        QVERIFY(a1.contains(s("returnBatch")));
+        QVERIFY(!a1.contains(s("writeOffBatch"))); // not expired
+        QVERIFY(!card->actionsOf(rowOf(s("No batch"))).contains(s("assignBatch"))); // No batch holds nothing
         QVERIFY(card->noticeLabel()->isHidden());
         card->showEmptyBox()->setChecked(true);
         QCOMPARE(labels(), (QStringList{s("A1"), s("B2"), s("No batch")}));
-        QVERIFY(!card->actionsOf(1).contains(s("deleteBatch"))); // B2 has movements
+        QVERIFY(!card->actionsOf(rowOf(s("B2"))).contains(s("deleteBatch"))); // B2 has movements
+        QVERIFY(card->actionsOf(rowOf(s("B2"))).contains(s("editBatch")));
         m_app->shoot(s("items-batches"));
 
         // Tracking off while A1 still holds stock: the notice, and Return only.
@@ -312,7 +323,8 @@ private Q_SLOTS:
         QVERIFY(card->isVisibleTo(page));
         QVERIFY(!card->showEmptyBox()->isVisibleTo(page));
         QCOMPARE(labels(), (QStringList{s("A1"), s("No batch")}));
-        QCOMPARE(card->actionsOf(0), QStringList{s("returnBatch")});
+        QCOMPARE(card->actionsOf(rowOf(s("A1"))), QStringList{s("returnBatch")});
+        QVERIFY(card->actionsOf(rowOf(s("No batch"))).isEmpty());
         // The detail's Adjust Stock now opens the dialog (no batch tracking) rather than the notice.
         QCOMPARE(stock(item), 5.0);
     }
