@@ -22,6 +22,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -73,6 +74,7 @@ BatchesCard::BatchesCard(shell::AppContext& context, QWidget* parent) : QFrame(p
     m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     m_table->horizontalHeader()->setStretchLastSection(true);
     m_table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_table->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_table->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
     m_total = new QLabel(this);
     m_total->setObjectName(QStringLiteral("batchTotal"));
@@ -243,9 +245,20 @@ void BatchesCard::showRows()
         m_table->setCellWidget(i, Actions, actions);
     }
     m_table->resizeRowsToContents();
+    // Cell widgets do not size their column: make room for the widest row of buttons.
+    int actionsWidth = 0;
+    for (int i = 0; i < m_table->rowCount(); ++i) {
+        if (QWidget* cell = m_table->cellWidget(i, Actions))
+            actionsWidth = qMax(actionsWidth, cell->sizeHint().width());
+    }
+    m_table->horizontalHeader()->setStretchLastSection(false);
+    m_table->horizontalHeader()->setSectionResizeMode(Actions, QHeaderView::Fixed);
+    m_table->setColumnWidth(Actions, qMax(actionsWidth, 80));
+    m_table->horizontalHeader()->setSectionResizeMode(BatchColumn, QHeaderView::Stretch);
     m_total->setText(invText("batches.total") + QStringLiteral(": ") +
                      core::inventory::quantityText(core::inventory::totalOnHand(m_rows)));
-    int height = m_table->horizontalHeader()->height() + 4;
+    int height = m_table->horizontalHeader()->height() + 4 +
+                 (m_table->horizontalScrollBar()->isVisible() ? m_table->horizontalScrollBar()->height() : 0);
     for (int i = 0; i < m_table->rowCount(); ++i)
         height += m_table->rowHeight(i);
     m_table->setFixedHeight(height);

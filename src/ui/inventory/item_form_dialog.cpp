@@ -235,6 +235,7 @@ QWidget* ItemFormDialog::basicTab()
     auto* page = new QWidget(this);
     auto* form = new QFormLayout(page);
     form->setFieldGrowthPolicy(QFormLayout::ExpandingFieldsGrow);
+    form->setLabelAlignment(Qt::AlignLeft | Qt::AlignTop);
     auto* name = new QLineEdit(page);
     name->setMaxLength(100);
     addRow(form, BasicTab, QStringLiteral("name"), {}, invText("form.name") + QStringLiteral(" *"), name);
@@ -282,7 +283,7 @@ QWidget* ItemFormDialog::basicTab()
     packUnit->setMaxLength(20);
     auto* packSize = new QLineEdit(pack);
     packSize->setObjectName(QStringLiteral("packSizeField"));
-    auto* unitEcho = new QLabel(pack);
+    auto* unitEcho = new QLabel(m_unit->currentText(), pack);
     connect(m_unit, &QComboBox::currentTextChanged, unitEcho, &QLabel::setText);
     packLayout->addWidget(new QLabel(invText("form.packOne"), pack));
     packLayout->addWidget(packUnit, 1);

@@ -118,7 +118,7 @@ ItemsPage::ItemsPage(shell::AppContext& context, const shell::Location& location
     m_list->setObjectName(QStringLiteral("itemList"));
     m_list->setKeyField(QStringLiteral("id"));
     settings::BusinessProfileProvider* provider = m_context.profile;
-    widgets::ListColumn name = widgets::ListColumn::text(invText("page.columns.name"), QStringLiteral("name"), 260);
+    widgets::ListColumn name = widgets::ListColumn::text(invText("page.columns.name"), QStringLiteral("name"));
     name.format = [provider](const host::Row& row) -> QString {
         QString value = row.value(u"name").toString();
         if (provider) {
@@ -129,18 +129,19 @@ ItemsPage::ItemsPage(shell::AppContext& context, const shell::Location& location
         }
         return value;
     };
-    widgets::ListColumn sku = widgets::ListColumn::text(QStringLiteral("SKU"), QStringLiteral("sku"), 120);
+    widgets::ListColumn sku = widgets::ListColumn::text(invText("detail.sku"), QStringLiteral("sku"), 100);
     sku.format = [](const host::Row& row) -> QString {
         const QString value = row.value(u"sku").toString();
         return value.isEmpty() ? QString() : invText("page.sku", {{QStringLiteral("sku"), value}});
     };
     widgets::ListColumn category =
-        widgets::ListColumn::text(invText("page.columns.category"), QStringLiteral("category_id"), 140);
+        widgets::ListColumn::text(invText("page.columns.category"), QStringLiteral("category_id"), 110);
     category.format = [this](const host::Row& row) -> QString {
         const int index = m_category->findData(row.value(u"category_id").toString());
         return index > 0 ? m_category->itemText(index) : QString();
     };
-    widgets::ListColumn status = widgets::ListColumn::text(invText("page.columns.status"), QStringLiteral("type"));
+    widgets::ListColumn status =
+        widgets::ListColumn::text(invText("page.columns.status"), QStringLiteral("type"), 130);
     status.format = [provider](const host::Row& row) -> QString {
         QStringList badges;
         const auto state = core::inventory::stockStatus(row.value(u"type").toString(),
@@ -157,9 +158,9 @@ ItemsPage::ItemsPage(shell::AppContext& context, const shell::Location& location
         return badges.join(QStringLiteral(" \u00b7 "));
     };
     widgets::ListColumn price =
-        widgets::ListColumn::amount(invText("page.columns.price"), QStringLiteral("sale_price"), settings, 120);
+        widgets::ListColumn::amount(invText("page.columns.price"), QStringLiteral("sale_price"), settings, 90);
     widgets::ListColumn stock = widgets::ListColumn::text(invText("page.columns.stock"),
-                                                          QStringLiteral("stock_quantity"), 110);
+                                                          QStringLiteral("stock_quantity"), 80);
     stock.alignment = Qt::AlignRight | Qt::AlignVCenter;
     stock.format = [](const host::Row& row) -> QString {
         if (!isProduct(row))
@@ -176,7 +177,7 @@ ItemsPage::ItemsPage(shell::AppContext& context, const shell::Location& location
     m_list->setEmptyWidget(m_empty);
 
     m_detail = new ItemDetail(m_context, this);
-    m_detail->setMinimumWidth(360);
+    m_detail->setMinimumWidth(420);
     connect(m_list, &widgets::ListView::currentRowChanged, this, [this] {
         const QString id = m_list->currentRecord().value(u"id").toString();
         if (!id.isEmpty())
@@ -191,13 +192,13 @@ ItemsPage::ItemsPage(shell::AppContext& context, const shell::Location& location
     listLayout->addWidget(m_count);
     listLayout->addWidget(m_error);
     listLayout->addWidget(m_list, 1);
-    auto* split = new QSplitter(Qt::Horizontal, this);
+    auto* split = m_split = new QSplitter(Qt::Horizontal, this);
     split->setObjectName(QStringLiteral("itemsSplit"));
     split->setChildrenCollapsible(false);
     split->addWidget(listColumn);
     split->addWidget(m_detail);
-    split->setStretchFactor(0, 3);
-    split->setStretchFactor(1, 2);
+    split->setStretchFactor(0, 1);
+    split->setStretchFactor(1, 1);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 20, 24, 20);
@@ -283,6 +284,17 @@ void ItemsPage::applyFilter()
     m_empty->setText(narrowed ? invText("page.notFoundText") : invText("page.noItemsText"));
     m_empty->setAction(!narrowed && m_add->isVisibleTo(this) ? invText("page.addItem") : QString());
     updateCount();
+}
+
+void ItemsPage::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    // Side by side where there is room; on a small window the detail goes under the list.
+    const Qt::Orientation wanted = width() >= 1000 ? Qt::Horizontal : Qt::Vertical;
+    if (m_split->orientation() != wanted) {
+        m_split->setOrientation(wanted);
+        m_detail->setMinimumWidth(wanted == Qt::Horizontal ? 420 : 0);
+    }
 }
 
 void ItemsPage::updateCount()

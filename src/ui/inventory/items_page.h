@@ -7,6 +7,7 @@
 class QComboBox;
 class QLabel;
 class QPushButton;
+class QSplitter;
 
 namespace ui::shell {
 struct AppContext;
@@ -58,6 +59,9 @@ public:
     // Shows the item with this id in the detail and selects its row when it is listed.
     void showItem(const QString& itemId);
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void applyFilter();
     void updateCount();
@@ -75,6 +79,7 @@ private:
     widgets::ListView* m_list = nullptr;
     widgets::EmptyState* m_empty = nullptr;
     ItemDetail* m_detail = nullptr;
+    QSplitter* m_split = nullptr;
     AttentionCard* m_attention = nullptr;
     QPushButton* m_add = nullptr;
     shell::LiveQuery* m_countQuery = nullptr;

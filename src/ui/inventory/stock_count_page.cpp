@@ -89,35 +89,45 @@ StockCountPage::StockCountPage(shell::AppContext& context, QWidget* parent) : QW
     // A batch found on the shelf.
     m_found = new QFrame(this);
     m_found->setObjectName(QStringLiteral("card"));
-    auto* foundTitle = new QLabel(invText("count.addFound"), m_found);
-    foundTitle->setObjectName(QStringLiteral("subsectionTitle"));
-    m_foundItem = new QComboBox(m_found);
+    // Folded until asked for, so the count table keeps the room.
+    auto* foundToggle = new QPushButton(invText("count.addFound"), m_found);
+    foundToggle->setObjectName(QStringLiteral("foundToggle"));
+    foundToggle->setCheckable(true);
+    foundToggle->setFlat(true);
+    auto* foundBody = new QWidget(m_found);
+    foundBody->setObjectName(QStringLiteral("foundBody"));
+    foundBody->hide();
+    connect(foundToggle, &QPushButton::toggled, foundBody, &QWidget::setVisible);
+    m_foundItem = new QComboBox(foundBody);
     m_foundItem->setObjectName(QStringLiteral("foundItem"));
     m_foundFields = new BatchFields(m_context.profile ? m_context.profile->profile()
                                                       : core::settings::EffectiveProfile(),
-                                    m_found);
-    m_foundQuantity = new QLineEdit(m_found);
+                                    foundBody);
+    m_foundQuantity = new QLineEdit(foundBody);
     m_foundQuantity->setObjectName(QStringLiteral("foundQuantity"));
-    m_foundError = new QLabel(m_found);
+    m_foundError = new QLabel(foundBody);
     m_foundError->setObjectName(QStringLiteral("fieldError"));
     m_foundError->hide();
-    auto* addFound = new QPushButton(invText("count.addBatch"), m_found);
+    auto* addFound = new QPushButton(invText("count.addBatch"), foundBody);
     addFound->setObjectName(QStringLiteral("addFoundBatch"));
     connect(addFound, &QPushButton::clicked, this, &StockCountPage::addFoundBatch);
     auto* foundForm = new QHBoxLayout;
     auto* itemColumn = new QVBoxLayout;
-    itemColumn->addWidget(new QLabel(invText("count.foundItem"), m_found));
+    itemColumn->addWidget(new QLabel(invText("count.foundItem"), foundBody));
     itemColumn->addWidget(m_foundItem);
-    itemColumn->addWidget(new QLabel(invText("count.quantity"), m_found));
+    itemColumn->addWidget(new QLabel(invText("count.quantity"), foundBody));
     itemColumn->addWidget(m_foundQuantity);
     itemColumn->addStretch(1);
     foundForm->addLayout(itemColumn, 1);
     foundForm->addWidget(m_foundFields, 1);
+    auto* bodyLayout = new QVBoxLayout(foundBody);
+    bodyLayout->setContentsMargins(0, 0, 0, 0);
+    bodyLayout->addLayout(foundForm);
+    bodyLayout->addWidget(m_foundError);
+    bodyLayout->addWidget(addFound, 0, Qt::AlignRight);
     auto* foundLayout = new QVBoxLayout(m_found);
-    foundLayout->addWidget(foundTitle);
-    foundLayout->addLayout(foundForm);
-    foundLayout->addWidget(m_foundError);
-    foundLayout->addWidget(addFound, 0, Qt::AlignRight);
+    foundLayout->addWidget(foundToggle, 0, Qt::AlignLeft);
+    foundLayout->addWidget(foundBody);
 
     m_table = new QTableWidget(this);
     m_table->setObjectName(QStringLiteral("countTable"));
