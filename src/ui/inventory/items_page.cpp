@@ -96,6 +96,13 @@ ItemsPage::ItemsPage(shell::AppContext& context, const shell::Location& location
     m_missing->setChecked(location.search.contains(QStringLiteral("missing")));
     m_missing->hide();
     connect(m_search, &widgets::SearchBox::searchChanged, this, &ItemsPage::applyFilter);
+    // A barcode scanner types the code and presses Enter: open the item it names.
+    connect(m_search, &QLineEdit::returnPressed, this, [this] {
+        const core::Result<std::optional<host::Row>> found = core::inventory::findItemByCode(
+            m_context.adapter, m_context.organisation.organisationId(), m_search->query());
+        if (found && *found)
+            showItem((**found).value(u"id").toString());
+    });
     connect(m_type, &QComboBox::currentIndexChanged, this, &ItemsPage::applyFilter);
     connect(m_category, &QComboBox::currentIndexChanged, this, &ItemsPage::applyFilter);
     connect(m_stock, &QComboBox::currentIndexChanged, this, &ItemsPage::applyFilter);

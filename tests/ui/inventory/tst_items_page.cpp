@@ -13,6 +13,8 @@
 #include "ui/inventory/items_page.h"
 #include "ui/inventory/stock_adjustment_dialog.h"
 #include "ui/inventory/stock_count_page.h"
+#include "ui/inventory/stock_ledger_dialog.h"
+#include "ui/widgets/search_box.h"
 #include "ui/settings/business_profile_provider.h"
 #include "ui/shell/app_context.h"
 #include "ui/shell/enter_key_filter.h"
@@ -367,6 +369,49 @@ private Q_SLOTS:
         QCOMPARE(stock(plain), 2.0);
         QCOMPARE(stock(same), 7.0);
         QCOMPARE(page->correctionsLabel()->text(), s("0 corrections"));
+    }
+
+    // A service has no Stock tab; saving it unchanged writes no history row and still says it was updated.
+    void unchangedServiceEdit()
+    {
+        const QString service = product(s("Delivery"), {{s("type"), s("service")}, {s("salePrice"), 50}});
+        ItemsPage* page = openItems(s("/items?id=") + service);
+        QTRY_VERIFY(page->detail()->record().size() > 0);
+        bool stockTabHidden = false;
+        SignedInRoot::whenDialog<ItemFormDialog>([&](ItemFormDialog* form) {
+            stockTabHidden = !form->tabs()->isTabVisible(ItemFormDialog::StockTab);
+            form->submit();
+        });
+        page->openForm(true);
+        QVERIFY(stockTabHidden);
+        QVERIFY(m_app->toasted(s("Item updated successfully")));
+        const auto rows = adapter().get(s("SELECT count(*) AS n FROM item_history WHERE item_id = ?"), {service});
+        QCOMPARE((*rows)->value(u"n").toInt(), 1);
+    }
+
+    // A scanner types the code into the search and presses Enter: the item opens; the ledger lists its
+    // movements with the running balance.
+    void scannedCodeOpensTheItemAndItsLedger()
+    {
+        product(s("Other"));
+        const QString item = product(s("Tea 250g"), {{s("barcode"), s("8901234567890")}, {s("openingStock"), 4}});
+        QVERIFY(core::inventory::adjustStock(adapter(), inventory(), item, 3));
+        ItemsPage* page = openItems();
+        QTest::keyClicks(page->searchBox(), s("8901234567890"));
+        QTest::keyClick(page->searchBox(), Qt::Key_Return);
+        QTRY_COMPARE(page->detail()->itemId(), item);
+        QTRY_VERIFY(page->detail()->record().size() > 0);
+
+        QStringList balances;
+        using ui::inventory::StockLedgerDialog;
+        SignedInRoot::whenDialog<StockLedgerDialog>([&](StockLedgerDialog* dialog) {
+            for (int i = 0; i < dialog->table()->rowCount(); ++i)
+                balances << dialog->table()->item(i, StockLedgerDialog::Balance)->text();
+            SignedInRoot::shootWidget(dialog, s("stock-ledger"));
+            dialog->accept();
+        });
+        page->detail()->openLedger();
+        QCOMPARE(balances, (QStringList{s("7"), s("4")}));
     }
 
     void barcodeFromAPicture_data()
