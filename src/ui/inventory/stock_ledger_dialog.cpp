@@ -9,6 +9,7 @@
 #include "inventory_text.h"
 #include "ui/shell/app_context.h"
 
+#include <QColor>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -108,7 +109,14 @@ StockLedgerDialog::StockLedgerDialog(shell::AppContext& context, const QString& 
             set(Quantity, core::inventory::signedQuantityText(entry.quantity), Qt::AlignRight);
             set(Price, entry.price ? core::i18n::formatCurrency(*entry.price, settings) : QString(), Qt::AlignRight);
             QTableWidgetItem* status = set(Status, entry.status);
-            status->setData(Qt::UserRole, statusTone(entry.status));
+            const QString tone = statusTone(entry.status);
+            status->setData(Qt::UserRole, tone);
+            if (tone == QLatin1String("positive"))
+                status->setForeground(QColor(0x16, 0xa3, 0x4a));
+            else if (tone == QLatin1String("primary"))
+                status->setForeground(QColor(0x25, 0x63, 0xeb));
+            else if (tone == QLatin1String("negative"))
+                status->setForeground(QColor(0xdc, 0x26, 0x26));
             set(Balance, entry.balance ? core::inventory::quantityText(*entry.balance) : QStringLiteral("-"),
                 Qt::AlignRight);
             set(Batch, entry.batchLabel);
