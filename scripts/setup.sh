@@ -18,6 +18,8 @@ KORVANE_PACKAGES=(
     # Backups: the file format, request signing, the credential vault, and the local servers the
     # destination and vault tests start (WebDAV in nginx, GNOME Keyring in a private D-Bus session).
     rapidjson-dev libssl-dev qtkeychain-qt6-dev
+    # Items: the camera barcode scan (camera through QtMultimedia, decoding by zxing-cpp).
+    qt6-multimedia-dev libzxing-dev
     nginx libnginx-mod-http-dav-ext gnome-keyring dbus dbus-x11
 )
 

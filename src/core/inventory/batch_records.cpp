@@ -269,4 +269,27 @@ Result<host::Rows> batchesWithNumber(data::Adapter& adapter, const QString& busi
         {businessId, itemId, batchNumber});
 }
 
+Result<QStringList> batchesWithMovements(data::Adapter& adapter, const QString& businessId,
+                                         const QString& itemId)
+{
+    QString sql;
+    QJsonArray params;
+    for (const char* table : {"sale_invoice_items", "purchase_invoice_items", "credit_note_items",
+                              "purchase_return_items", "item_history"}) {
+        if (!sql.isEmpty())
+            sql += QStringLiteral(" UNION ");
+        sql += QStringLiteral("SELECT batch_id FROM %1 WHERE user_id = ? AND item_id = ? AND batch_id IS NOT NULL")
+                   .arg(QLatin1String(table));
+        params.append(businessId);
+        params.append(itemId);
+    }
+    Result<data::Rows> rows = adapter.getAll(sql, params);
+    if (!rows)
+        return rows.error();
+    QStringList ids;
+    for (const data::Row& row : *rows)
+        ids << row.value(u"batch_id").toString();
+    return ids;
+}
+
 } // namespace core::inventory

@@ -8,6 +8,7 @@
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace core::data {
@@ -85,5 +86,10 @@ Result<std::optional<double>> latestMrp(data::Adapter& adapter, const QString& b
 // (columns of item_batches).
 Result<host::Rows> batchesWithNumber(data::Adapter& adapter, const QString& businessId, const QString& itemId,
                                      const QString& batchNumber);
+
+// The ids of the item's batches that a sale, purchase, credit note or purchase return line or an
+// item_history row names (those cannot be deleted).
+Result<QStringList> batchesWithMovements(data::Adapter& adapter, const QString& businessId,
+                                         const QString& itemId);
 
 } // namespace core::inventory

@@ -32,6 +32,8 @@ data::SqlCondition filterCondition(const QString& businessId, const ItemFilter& 
         add({QStringLiteral("(i.type = 'product' AND i.stock_quantity <= i.low_stock_alert)"), {}});
     if (filter.outOfStock)
         add({QStringLiteral("(i.type = 'product' AND i.stock_quantity <= 0)"), {}});
+    if (filter.inStock)
+        add({QStringLiteral("(i.type = 'product' AND i.stock_quantity > 0)"), {}});
     const QString term = filter.search.trimmed();
     if (!term.isEmpty()) {
         const QString wrapped = QLatin1Char('%') + term + QLatin1Char('%');
@@ -71,6 +73,13 @@ QString escapeLike(const QString& text)
         out.append(c);
     }
     return out;
+}
+
+data::SqlQuery itemDetailQuery(const QString& businessId, const QString& itemId)
+{
+    return {QStringLiteral("SELECT i.*, c.name AS category_name FROM items i LEFT JOIN categories c "
+                           "ON c.id = i.category_id AND c.user_id = i.user_id WHERE i.user_id = ? AND i.id = ?"),
+            {businessId, itemId}};
 }
 
 data::SqlQuery itemListQuery(const QString& businessId, const ItemFilter& filter, int limit, int offset)
@@ -173,6 +182,21 @@ Result<QStringList> genericNameSuggestions(data::Adapter& adapter, const QString
     for (const host::Row& row : *rows)
         names << row.value(u"generic_name").toString();
     return names;
+}
+
+Result<bool> skuInUse(data::Adapter& adapter, const QString& businessId, const QString& sku,
+                      const QString& exceptId)
+{
+    const QString code = sku.trimmed();
+    if (code.isEmpty())
+        return false;
+    Result<std::optional<data::Row>> row = adapter.get(
+        QStringLiteral("SELECT 1 AS found FROM items WHERE user_id = ? AND id <> ? AND sku IS NOT NULL "
+                       "AND lower(trim(sku)) = lower(?) LIMIT 1"),
+        {businessId, exceptId, code});
+    if (!row)
+        return row.error();
+    return row->has_value();
 }
 
 } // namespace core::inventory

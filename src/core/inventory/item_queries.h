@@ -28,6 +28,7 @@ struct ItemFilter
     std::optional<bool> isActive; // nothing: any
     bool lowStock = false;        // products with stock at or below their alert
     bool outOfStock = false;      // products with stock at or below 0
+    bool inStock = false;         // products with stock above 0
     QString search; // name or SKU contains the text (LIKE, not escaped: % and _ act as wildcards)
     bool searchGenericName = false;      // also the generic name contains the text literally (escaped)
     QList<settings::OwnField> ownSearch; // own fields whose values are searched too
@@ -45,6 +46,10 @@ data::SqlQuery itemListQuery(const QString& businessId, const ItemFilter& filter
 data::SqlQuery itemPageAfterQuery(const QString& businessId, const ItemFilter& filter,
                                   const QString& afterName, const QString& afterId, int limit);
 
+// One item of the business with its category's name (column category_name); no row when it is gone or
+// another business's.
+data::SqlQuery itemDetailQuery(const QString& businessId, const QString& itemId);
+
 // The number of matching items (column "count").
 data::SqlQuery itemCountQuery(const QString& businessId, const ItemFilter& filter);
 
@@ -61,6 +66,11 @@ Result<host::Rows> itemsByIds(data::Adapter& adapter, const QString& businessId,
 // the exact text itself left out; nothing for an empty text.
 Result<QStringList> genericNameSuggestions(data::Adapter& adapter, const QString& businessId,
                                            const QString& prefix);
+
+// Whether another item of the business (any but `exceptId`) has this SKU, compared trimmed and ignoring
+// case; false for an empty SKU.
+Result<bool> skuInUse(data::Adapter& adapter, const QString& businessId, const QString& sku,
+                      const QString& exceptId);
 
 // A LIKE pattern: the text with \, % and _ escaped by a backslash (for ESCAPE '\').
 QString escapeLike(const QString& text);

@@ -8,6 +8,8 @@
 #include "toast_overlay.h"
 #include "ui/auth/setup_page.h"
 #include "ui/auth/sign_in_page.h"
+#include "ui/inventory/items_page.h"
+#include "ui/inventory/stock_count_page.h"
 #include "ui/money/bank_accounts_page.h"
 #include "ui/money/cash_in_hand_page.h"
 #include "ui/sales/customers_page.h"
@@ -77,6 +79,13 @@ void registerScreens(Router& router, AppContext& context)
                           [app](const Location&) -> QWidget* { return new money::CashInHandPage(*app); });
     router.registerScreen(QStringLiteral("/cash-bank/accounts"),
                           [app](const Location&) -> QWidget* { return new money::BankAccountsPage(*app); });
+
+    // Items, stock and the stock count.
+    router.registerScreen(QStringLiteral("/items"), [app](const Location& location) -> QWidget* {
+        return new inventory::ItemsPage(*app, location);
+    });
+    router.registerScreen(QStringLiteral("/inventory/count"),
+                          [app](const Location&) -> QWidget* { return new inventory::StockCountPage(*app); });
 }
 
 } // namespace ui::shell
