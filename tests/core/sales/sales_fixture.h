@@ -108,7 +108,8 @@ public:
         core::money::AccountInput input;
         input.name = name;
         input.bankName = QStringLiteral("Test Bank");
-        input.accountNumber = QStringLiteral("12345678");
+        input.accountNumber =
+            type == QLatin1String("credit") ? QStringLiteral("4111111111111111") : QStringLiteral("12345678");
         input.accountType = type;
         input.openingBalance = opening;
         const core::Result<QString> id = core::money::createAccount(
