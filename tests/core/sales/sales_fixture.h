@@ -30,6 +30,7 @@ public:
 
     core::data::Adapter& adapter() { return m_db.adapter(); }
     host::Database& db() { return m_db.db(); }
+    QString folder() const { return m_db.path(); }
 
     static core::sales::SaleContext context(const QString& business = kBusiness)
     {
