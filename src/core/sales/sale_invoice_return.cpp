@@ -97,6 +97,18 @@ Status returnInvoice(data::Adapter& adapter, const SaleContext& context, const Q
 {
     if (options.reason.trimmed().isEmpty())
         return Error::invalid(i18n::text(QStringLiteral("sales:invoices.errors.returnReason")));
+    // A second return would refund again: a returned or cancelled invoice is final.
+    const auto stored =
+        adapter.get(QStringLiteral("SELECT status FROM sale_invoices WHERE id = ? AND user_id = ?"),
+                    {id, context.organisationId()});
+    if (!stored)
+        return stored.error();
+    if (!*stored)
+        return Error::notFound(i18n::text(QStringLiteral("sales:invoices.errors.notFound")));
+    const QString status = (*stored)->value(u"status").toString();
+    if (status == QLatin1String("returned") || status == QLatin1String("cancelled"))
+        return Error::refused(
+            i18n::text(QStringLiteral("sales:invoices.errors.final"), {{QStringLiteral("status"), status}}));
     if (const Status returned =
             updateInvoiceStatus(adapter, context, id, QStringLiteral("returned"), options.reason);
         !returned)

@@ -99,23 +99,33 @@ QJsonValue billDiscountPercent(const SaleInvoiceInput& invoice)
                                                  : QJsonValue(QJsonValue::Null);
 }
 
-// The party's name, or NotFound for a party that is not the business's; empty for a walk-in sale.
-Result<QString> partyName(data::Executor& db, const QString& organisationId, const QString& customerId)
+// The party of a sale: its name and whether it has a credit limit; NotFound for a party that is not the
+// business's; nothing for a walk-in sale.
+struct Party
+{
+    QString name;
+    bool limited = false;
+};
+
+Result<Party> findParty(data::Executor& db, const QString& organisationId, const QString& customerId)
 {
     if (customerId.isEmpty())
-        return QString();
-    const auto party = db.get(QStringLiteral("SELECT name FROM customers WHERE id = ? AND user_id = ?"),
-                              {customerId, organisationId});
+        return Party{};
+    const auto party =
+        db.get(QStringLiteral("SELECT name, credit_limit FROM customers WHERE id = ? AND user_id = ?"),
+               {customerId, organisationId});
     if (!party)
         return party.error();
     if (!*party)
         return Error::notFound(i18n::text(QStringLiteral("customers:errors.notFound")));
-    return text(**party, u"name");
+    return Party{text(**party, u"name"), (*party)->value(u"credit_limit").toDouble() > 0};
 }
 
-Status checkCredit(data::Executor& db, const SaleContext& context, const CreditCheck& check)
+// A party without a limit can never breach it: the balance formula is only read for a limited party.
+Status checkCredit(data::Executor& db, const SaleContext& context, const Party& party,
+                   const CreditCheck& check)
 {
-    if (context.creditOverride)
+    if (context.creditOverride || !party.limited)
         return {};
     const Result<std::optional<CreditBreach>> breach = checkCreditLimit(db, context.organisationId(), check);
     if (!breach)
@@ -239,10 +249,12 @@ Result<QString> createInvoice(data::Adapter& adapter, const SaleContext& context
     const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
 
     const Status written = adapter.write([&](data::Executor& tx) -> Status {
-        const Result<QString> customerName = partyName(tx, organisationId, invoice.customerId);
-        if (!customerName)
-            return customerName.error();
-        if (const Status credit = checkCredit(tx, context, {invoice.customerId, total, initialAmount});
+        const Result<Party> party = findParty(tx, organisationId, invoice.customerId);
+        if (!party)
+            return party.error();
+        const QString* customerName = &party->name;
+        if (const Status credit =
+                checkCredit(tx, context, *party, {invoice.customerId, total, initialAmount});
             !credit)
             return credit;
         const Result<SaleStockPlan> plan =
@@ -347,11 +359,13 @@ Status updateInvoice(data::Adapter& adapter, const SaleContext& context, const Q
                       {id, organisationId});
         if (!oldLines)
             return oldLines.error();
-        const Result<QString> customerName = partyName(tx, organisationId, invoice.customerId);
-        if (!customerName)
-            return customerName.error();
+        const Result<Party> party = findParty(tx, organisationId, invoice.customerId);
+        if (!party)
+            return party.error();
+        const QString* customerName = &party->name;
         const double paid = old.value(u"amount_paid").toDouble();
-        if (const Status credit = checkCredit(tx, context, {invoice.customerId, total, 0, id}); !credit)
+        if (const Status credit = checkCredit(tx, context, *party, {invoice.customerId, total, 0, id});
+            !credit)
             return credit;
 
         const QString oldStatus = text(old, u"status");

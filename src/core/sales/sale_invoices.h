@@ -58,7 +58,8 @@ struct ReturnOptions
     bool refund = false; // record a cash payment out of the amount paid, numbered REF-<ms>
 };
 
-// returnInvoice: three writes in this order, each its own job: the status change to `returned` with the
+// returnInvoice: refused for an invoice already returned or cancelled (a second refund would pay twice);
+// else three writes in this order, each its own job: the status change to `returned` with the
 // reason; the refund (when asked and something was paid): a payment out to the party of the amount paid,
 // mode cash, dated today, note "Refund for <number>", posted to cash; and the write-off adjustments when
 // stock is not to come back. A later failure leaves the earlier writes and is returned.

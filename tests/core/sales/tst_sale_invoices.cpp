@@ -406,6 +406,11 @@ private Q_SLOTS:
         QTEST(f->stock(m_soap), "stock");
         QTEST(f->balance(m_party), "balance");
         QTEST(f->cashBalance(), "cash");
+        // Returning again would refund again: refused.
+        QCOMPARE(returnInvoice(f->adapter(), SalesFixture::context(), id,
+                               {QStringLiteral("Again"), restock, refund})
+                     .code(),
+                 QStringLiteral("refused"));
         QCOMPARE(f->count(QStringLiteral(
                      "SELECT COUNT(*) FROM payment_outs WHERE payment_number LIKE 'REF-%' AND notes = "
                      "'Refund for INV-0001'")),
