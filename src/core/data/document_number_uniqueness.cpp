@@ -53,8 +53,9 @@ Result<bool> isDocumentNumberTaken(Executor& db, DocumentKind kind, const QStrin
         qCWarning(lcUniqueness) << "no document carries numbers of" << documentKindKey(kind);
         return Error{i18n::text(QStringLiteral("layout:errors.unexpected"))};
     }
-    // Table and column names come from the list above, never from the caller.
-    const QString sql = QStringLiteral("SELECT 1 FROM %1 WHERE user_id = ? AND LOWER(%2) = LOWER(?) LIMIT 1")
+    // Table and column names come from the list above, never from the caller. Selecting id (not in the
+    // (user_id, number) index) lets the planner take the LOWER(number) index where one exists.
+    const QString sql = QStringLiteral("SELECT id FROM %1 WHERE user_id = ? AND LOWER(%2) = LOWER(?) LIMIT 1")
                             .arg(QLatin1String(where.table), QLatin1String(where.column));
     Result<std::optional<Row>> found = db.get(sql, {ownerId, number});
     if (!found)

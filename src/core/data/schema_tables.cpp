@@ -168,6 +168,8 @@ std::vector<TableDefinition> buildSchema()
              {QStringLiteral("by_customer"), {QStringLiteral("user_id"), QStringLiteral("customer_id")}},
              {QStringLiteral("by_date"), {QStringLiteral("user_id"), QStringLiteral("date")}},
              {QStringLiteral("by_number"), {QStringLiteral("user_id"), QStringLiteral("invoice_number")}},
+             // Numbers are unique ignoring case: the check looks them up by LOWER().
+             {QStringLiteral("by_number_nocase"), {QStringLiteral("user_id"), QStringLiteral("LOWER(invoice_number)")}},
          }},
         {QStringLiteral("sale_invoice_items"),
          {
@@ -219,6 +221,8 @@ std::vector<TableDefinition> buildSchema()
          {
              {QStringLiteral("by_user"), {QStringLiteral("user_id")}},
              {QStringLiteral("by_invoice"), {QStringLiteral("invoice_id")}},
+             {QStringLiteral("by_customer"), {QStringLiteral("user_id"), QStringLiteral("customer_id")}},
+             {QStringLiteral("by_receipt_nocase"), {QStringLiteral("user_id"), QStringLiteral("LOWER(receipt_number)")}},
          }},
         {QStringLiteral("estimates"),
          {
@@ -568,7 +572,10 @@ std::vector<TableDefinition> buildSchema()
              {QStringLiteral("created_at"), T::Text},
              {QStringLiteral("updated_at"), T::Text},
          },
-         {}},
+         {
+             // The ledger appends after the newest row of a scope.
+             {QStringLiteral("by_created"), {QStringLiteral("user_id"), QStringLiteral("created_at")}},
+         }},
         {QStringLiteral("cheques"),
          {
              {QStringLiteral("id"), T::Text},

@@ -135,7 +135,13 @@ private Q_SLOTS:
                 QStringList names;
                 for (const auto& row : columns)
                     names.append(row.at(0).toString());
-                QCOMPARE(names, index.columns);
+                // An expression column (LOWER(number)) has no column name.
+                QStringList expected = index.columns;
+                for (QString& column : expected) {
+                    if (column.contains(QLatin1Char('(')))
+                        column.clear();
+                }
+                QCOMPARE(names, expected);
                 ++count;
             }
         }

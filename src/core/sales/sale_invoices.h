@@ -1,0 +1,77 @@
+#pragma once
+
+#include "core/result.h"
+#include "sale_context.h"
+#include "sale_invoice_input.h"
+
+#include <QString>
+#include <optional>
+
+namespace core::data {
+class Adapter;
+}
+
+namespace core::sales {
+
+// The operations on sale invoices. Each is one write job scoped to the context's business: an invoice,
+// party or item of another business is not found, never read or changed. Amounts come from
+// computeDocumentTotals; refusals carry ready, translated messages and leave nothing written.
+
+// createInvoice: refuses an empty number, date or line list, a line without a quantity above 0, a party of
+// another business (NotFound), a credit-limit breach without creditOverride, the stock check's refusals
+// (planSaleStock) and a number the business already uses, ignoring case. Then inserts the header (status
+// paid / partial from the initial payment, else the status given; due date defaulting to the date; the
+// active branch) and the lines split over batches, takes the stock out, adds the total to the party
+// balance and writes the `created` history row. An initial payment (status not unpaid, amount above 0; the
+// total for "paid") gets the next payment_in number, a payment in, the `payment_recorded` history row, the
+// party balance move, and its cash or bank posting or a pending received cheque ("Unknown Bank" when no
+// bank is named; a cheque number another cheque carries is refused). Answers the new id.
+Result<QString> createInvoice(data::Adapter& adapter, const SaleContext& context,
+                              const SaleInvoiceInput& invoice);
+
+// updateInvoice: the stored invoice ("Invoice not found") gets the new header and lines. Stock of the old
+// lines is given back before the new lines are checked and split (the old lines count as held for their
+// batches); the status follows the amount paid against the new total (cancelled and returned stay, and a
+// returned invoice's amount due stays 0); the unpaid amount moves between party balances; an `updated`
+// history row lists the changes. Stock of every item touched and the balances of both parties are then
+// recomputed from their formulas. The number and the initial payment of `invoice` are not used.
+Status updateInvoice(data::Adapter& adapter, const SaleContext& context, const QString& id,
+                     const SaleInvoiceInput& invoice);
+
+// updateInvoiceDetails: sets invoice_name (empty as NULL) and/or the date, with an `updated` history row
+// naming what changed.
+Status updateInvoiceDetails(data::Adapter& adapter, const SaleContext& context, const QString& id,
+                            const std::optional<QString>& invoiceName, const std::optional<QString>& date);
+
+// updateInvoiceStatus: sets the status (one of unpaid, partial, paid, overdue, cancelled, returned; a
+// cancelled or returned invoice is final and refuses any other status), for `returned` also amount due 0,
+// recomputes the stock of its items and its party's balance, and writes the `status_changed` row with the
+// stored status as the old one and the reason when given.
+Status updateInvoiceStatus(data::Adapter& adapter, const SaleContext& context, const QString& id,
+                           const QString& status, const QString& reason = {});
+
+// The return of an invoice.
+struct ReturnOptions
+{
+    QString reason;      // required
+    bool restock = true; // false: each line with an item is written off again (return_write_off)
+    bool refund = false; // record a cash payment out of the amount paid, numbered REF-<ms>
+};
+
+// returnInvoice: refused for an invoice already returned or cancelled (a second refund would pay twice);
+// else three writes in this order, each its own job: the status change to `returned` with the
+// reason; the refund (when asked and something was paid): a payment out to the party of the amount paid,
+// mode cash, dated today, note "Refund for <number>", posted to cash; and the write-off adjustments when
+// stock is not to come back. A later failure leaves the earlier writes and is returned.
+Status returnInvoice(data::Adapter& adapter, const SaleContext& context, const QString& id,
+                     const ReturnOptions& options);
+
+// deleteInvoice: refused when a credit note is against the invoice (naming it) or a cheque payment of it
+// has cleared; else moves it to the trash (kind sale_invoice, with lines, payments, their ledger rows and
+// pending cheques), sets converted estimates back to accepted, removes each payment in (removePaymentIn),
+// deletes the invoice's remaining cash and bank rows, its lines and header, and recomputes the stock of its
+// items and its party's balance. `forGood` as in deleteWithTrash.
+Status deleteInvoice(data::Adapter& adapter, const SaleContext& context, const QString& id,
+                     bool forGood = false);
+
+} // namespace core::sales

@@ -1,0 +1,380 @@
+#include "core/inventory/item_operations.h"
+#include "core/money/cash_book.h"
+#include "core/money/cheques.h"
+#include "core/money/money.h"
+#include "core/sales/payments_in.h"
+#include "sales_fixture.h"
+
+#include <QDir>
+#include <QRandomGenerator>
+#include <functional>
+
+using core::Result;
+using core::Status;
+using namespace core::sales;
+
+namespace {
+
+// The state a run of random operations works on: the fixture, the ids it made, and the random source.
+struct World
+{
+    SalesFixture f;
+    QRandomGenerator random;
+    QStringList parties;
+    QStringList plainItems;   // no batch tracking
+    QStringList trackedItems; // batches
+    QString service;
+    QStringList accounts;
+    QStringList branches{QString(), QStringLiteral("b7a1c2d3-0000-4000-8000-00000000b001")};
+    int receipts = 0;
+    int invoices = 0;
+    int cheques = 0;
+
+    explicit World(quint32 seed) : random(seed) {}
+
+    int pick(int n) { return n <= 0 ? 0 : int(random.bounded(n)); }
+    bool chance(int percent) { return pick(100) < percent; }
+    template <typename T> const T& any(const QList<T>& list) { return list.at(pick(int(list.size()))); }
+    double money(int maxCents) { return double(1 + pick(maxCents)) / 100.0; }
+
+    SaleContext context()
+    {
+        SaleContext context = SalesFixture::context();
+        context.activeBranch = any(branches);
+        context.creditOverride = chance(50);
+        return context;
+    }
+
+    // A row of the business picked at random by an SQL text over one table, or empty.
+    QString anyId(const QString& sql)
+    {
+        const host::Rows rows = support::mustQuery(f.db(), sql, {SalesFixture::kBusiness});
+        return rows.isEmpty() ? QString() : rows.at(pick(int(rows.size()))).value(u"id").toString();
+    }
+
+    SaleLineInput line()
+    {
+        const int kind = pick(10);
+        const QString item = kind < 5 ? any(plainItems) : kind < 9 ? any(trackedItems) : service;
+        SaleLineInput l =
+            SalesFixture::line(item, double(1 + pick(12)) / (chance(20) ? 4.0 : 1.0), money(5000),
+                               chance(30) ? pick(25) : 0, chance(50) ? any(QList<double>{5, 12, 18}) : 0);
+        if (chance(10)) {
+            l.itemId.clear();
+            l.itemName = QStringLiteral("Free text line");
+        }
+        return l;
+    }
+
+    SaleInvoiceInput invoiceInput()
+    {
+        QList<SaleLineInput> lines;
+        for (int i = 0, n = 1 + pick(4); i < n; ++i)
+            lines << line();
+        SaleInvoiceInput input = f.invoice(chance(5) ? QString() : any(parties), lines);
+        input.invoiceNumber = QStringLiteral("B-%1").arg(++invoices);
+        if (chance(3) && invoices > 1)
+            input.invoiceNumber = QStringLiteral("b-%1").arg(invoices - 1); // a number in use
+        if (chance(20))
+            input.discount = core::documents::DocumentDiscount::ofPercent(pick(30));
+        else if (chance(15))
+            input.discount = core::documents::DocumentDiscount::ofAmount(money(chance(10) ? 1000000 : 2000));
+        return input;
+    }
+
+    InitialPayment initialPayment()
+    {
+        static const QStringList statuses{QStringLiteral("unpaid"), QStringLiteral("partial"),
+                                          QStringLiteral("paid")};
+        InitialPayment p;
+        p.status = any(statuses);
+        p.amount = chance(20) ? 0 : money(20000);
+        p.mode = paymentMode();
+        p.bankAccountId = any(accounts);
+        p.chequeNumber = QStringLiteral("Q%1").arg(++cheques);
+        p.chequeDate = QStringLiteral("2026-09-10");
+        return p;
+    }
+
+    QString paymentMode()
+    {
+        static const QStringList modes{
+            QStringLiteral("cash"), QStringLiteral("cash"), QStringLiteral("bank"), QStringLiteral("cheque"),
+            QStringLiteral("card"), QStringLiteral("ach"),  QStringLiteral("other")};
+        return any(modes);
+    }
+
+    PaymentInInput paymentInput(const QString& invoice, const QString& party, double due)
+    {
+        PaymentInInput p;
+        p.receiptNumber = QStringLiteral("R-%1").arg(++receipts);
+        p.customerId = party;
+        p.date = SalesFixture::kToday;
+        p.amount = chance(10) || due <= 0
+                       ? money(20000)
+                       : std::max(0.01, core::money::roundMoney(due * (1 + pick(100)) / 100.0));
+        p.mode = paymentMode();
+        p.invoiceId = invoice;
+        p.bankAccountId = p.mode == QLatin1String("bank") ? any(accounts) : QString();
+        if (p.mode == QLatin1String("cheque"))
+            p.chequeNumber = QStringLiteral("Q%1").arg(++cheques);
+        return p;
+    }
+};
+
+using Operation = std::function<QString(World&, Status&)>;
+
+struct WeightedOperation
+{
+    const char* name;
+    int weight;
+    Operation run;
+};
+
+// The operations a run draws from, by weight. Purchases, returns and expenses add theirs here.
+QList<WeightedOperation> operations()
+{
+    return {
+        {"sale", 30,
+         [](World& w, Status& status) {
+             SaleInvoiceInput input = w.invoiceInput();
+             input.payment = w.initialPayment();
+             const Result<QString> id = createInvoice(w.f.adapter(), w.context(), input);
+             status = id ? Status() : Status(id.error());
+             return QStringLiteral("sale %1 of %2 lines, %3 %4")
+                 .arg(input.invoiceNumber)
+                 .arg(input.lines.size())
+                 .arg(input.payment.status, input.payment.mode);
+         }},
+        {"payment", 18,
+         [](World& w, Status& status) {
+             const QString invoice =
+                 w.chance(85) ? w.anyId(QStringLiteral(
+                                    "SELECT id FROM sale_invoices WHERE user_id = ? AND amount_due > 0 "
+                                    "AND customer_id IS NOT NULL"))
+                              : QString();
+             QString party = w.any(w.parties);
+             double due = 0;
+             if (!invoice.isEmpty()) {
+                 const host::Row row = w.f.row(QStringLiteral("sale_invoices"), invoice);
+                 party = row.value(u"customer_id").toString();
+                 due = row.value(u"amount_due").toDouble();
+             }
+             const PaymentInInput input = w.paymentInput(invoice, party, due);
+             const Result<QString> id = createPayment(w.f.adapter(), w.context(), input);
+             status = id ? Status() : Status(id.error());
+             return QStringLiteral("payment %1 of %2 by %3")
+                 .arg(input.receiptNumber)
+                 .arg(input.amount)
+                 .arg(input.mode);
+         }},
+        {"edit invoice", 8,
+         [](World& w, Status& status) {
+             const QString id = w.anyId(QStringLiteral("SELECT id FROM sale_invoices WHERE user_id = ?"));
+             if (id.isEmpty())
+                 return QStringLiteral("edit: nothing to edit");
+             SaleInvoiceInput input = w.invoiceInput();
+             if (w.chance(50))
+                 input.customerId =
+                     w.f.row(QStringLiteral("sale_invoices"), id).value(u"customer_id").toString();
+             status = updateInvoice(w.f.adapter(), w.context(), id, input);
+             return QStringLiteral("edit invoice %1 to %2 lines").arg(id).arg(input.lines.size());
+         }},
+        {"edit payment", 5,
+         [](World& w, Status& status) {
+             const QString id = w.anyId(QStringLiteral("SELECT id FROM payment_ins WHERE user_id = ?"));
+             if (id.isEmpty())
+                 return QStringLiteral("edit payment: none");
+             const host::Row row = w.f.row(QStringLiteral("payment_ins"), id);
+             const QString invoice = row.value(u"invoice_id").toString();
+             double room = row.value(u"amount").toDouble();
+             if (!invoice.isEmpty())
+                 room += w.f.row(QStringLiteral("sale_invoices"), invoice).value(u"amount_due").toDouble();
+             PaymentInInput input = w.paymentInput(invoice, row.value(u"customer_id").toString(), room);
+             input.receiptNumber = row.value(u"receipt_number").toString();
+             status = updatePayment(w.f.adapter(), w.context(), id, input);
+             return QStringLiteral("edit payment %1 to %2 by %3").arg(id).arg(input.amount).arg(input.mode);
+         }},
+        {"delete payment", 4,
+         [](World& w, Status& status) {
+             const QString id = w.anyId(QStringLiteral("SELECT id FROM payment_ins WHERE user_id = ?"));
+             status = deletePayment(w.f.adapter(), w.context(), id);
+             return QStringLiteral("delete payment %1").arg(id);
+         }},
+        {"cancel", 3,
+         [](World& w, Status& status) {
+             const QString id = w.anyId(QStringLiteral("SELECT id FROM sale_invoices WHERE user_id = ?"));
+             status = updateInvoiceStatus(w.f.adapter(), w.context(), id, QStringLiteral("cancelled"),
+                                          QStringLiteral("x"));
+             return QStringLiteral("cancel %1").arg(id);
+         }},
+        {"return", 3,
+         [](World& w, Status& status) {
+             const QString id = w.anyId(QStringLiteral("SELECT id FROM sale_invoices WHERE user_id = ?"));
+             const ReturnOptions options{QStringLiteral("Damaged"), w.chance(70), w.chance(50)};
+             status = returnInvoice(w.f.adapter(), w.context(), id, options);
+             return QStringLiteral("return %1 (restock %2, refund %3)")
+                 .arg(id)
+                 .arg(options.restock)
+                 .arg(options.refund);
+         }},
+        {"delete invoice", 4,
+         [](World& w, Status& status) {
+             const QString id = w.anyId(QStringLiteral("SELECT id FROM sale_invoices WHERE user_id = ?"));
+             status = deleteInvoice(w.f.adapter(), w.context(), id);
+             return QStringLiteral("delete invoice %1").arg(id);
+         }},
+        {"cheque", 10,
+         [](World& w, Status& status) {
+             const QString id = w.anyId(QStringLiteral("SELECT id FROM cheques WHERE user_id = ?"));
+             static const QStringList statuses{QStringLiteral("cleared"), QStringLiteral("cleared"),
+                                               QStringLiteral("pending"), QStringLiteral("bounced"),
+                                               QStringLiteral("cancelled")};
+             const QString to = w.any(statuses);
+             const Result<bool> changed = core::money::changeChequeStatus(
+                 w.f.adapter(), w.context().ledger(), id, to, w.chance(90) ? w.any(w.accounts) : QString());
+             status = changed ? Status() : Status(changed.error());
+             return QStringLiteral("cheque %1 to %2").arg(id, to);
+         }},
+        {"details", 2,
+         [](World& w, Status& status) {
+             const QString id = w.anyId(QStringLiteral("SELECT id FROM sale_invoices WHERE user_id = ?"));
+             status =
+                 updateInvoiceDetails(w.f.adapter(), w.context(), id, QStringLiteral("Label"), std::nullopt);
+             return QStringLiteral("details of %1").arg(id);
+         }},
+        {"restock", 8,
+         [](World& w, Status& status) {
+             if (w.chance(50)) {
+                 const QString item = w.any(w.plainItems);
+                 const Result<double> done =
+                     core::inventory::adjustStock(w.f.adapter(), SalesFixture::inventory(), item,
+                                                  double(5 + w.pick(30)), QStringLiteral("restock"));
+                 status = done ? Status() : Status(done.error());
+                 return QStringLiteral("restock %1").arg(item);
+             }
+             const QString item = w.any(w.trackedItems);
+             const QString expiry =
+                 w.chance(10) ? QStringLiteral("2026-08-01")
+                              : QStringLiteral("2027-%1-28").arg(1 + w.pick(12), 2, 10, QLatin1Char('0'));
+             w.f.addBatch(item, QStringLiteral("L%1").arg(w.pick(1000)), expiry, double(5 + w.pick(30)));
+             return QStringLiteral("new batch of %1 expiring %2").arg(item, expiry);
+         }},
+        {"cash out", 3,
+         [](World& w, Status& status) {
+             core::money::CashEntry entry;
+             entry.date = SalesFixture::kToday;
+             entry.type = core::money::CashType::Out;
+             entry.amount = w.money(5000);
+             entry.description = QStringLiteral("Tea for the shop");
+             const Result<QString> id =
+                 core::money::createCashTransaction(w.f.adapter(), w.context().ledger(), entry);
+             status = id ? Status() : Status(id.error());
+             return QStringLiteral("cash out %1").arg(entry.amount);
+         }},
+    };
+}
+
+} // namespace
+
+// The books test: thousands of random sales, payments, edits, cancels, returns, deletes and cheque moves
+// from one seed; after every operation every cache equals its formula. The seed comes from
+// KORVANE_BOOKS_SEED (else it is random) and is printed on failure; KORVANE_BOOKS_OPERATIONS sets how many
+// operations run; KORVANE_KEEP_TEST_DB names a folder that receives the final database.
+class TestBooks : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void randomOperationsKeepTheBooks()
+    {
+        bool given = false;
+        quint32 seed = qEnvironmentVariable("KORVANE_BOOKS_SEED").toUInt(&given);
+        if (!given)
+            seed = QRandomGenerator::global()->generate();
+        const int count = qEnvironmentVariableIsSet("KORVANE_BOOKS_OPERATIONS")
+                              ? qEnvironmentVariableIntValue("KORVANE_BOOKS_OPERATIONS")
+                              : 2000;
+        World w(seed);
+        for (int i = 0; i < 6; ++i)
+            w.parties << w.f.party(QStringLiteral("Party %1").arg(i), i * 10.0, SalesFixture::kBusiness,
+                                   i == 5 ? std::optional<double>(500) : std::nullopt);
+        for (int i = 0; i < 4; ++i)
+            w.plainItems << w.f.product(QStringLiteral("Plain %1").arg(i), 40);
+        for (int i = 0; i < 3; ++i) {
+            const QString item = w.f.trackedProduct(QStringLiteral("Tracked %1").arg(i));
+            w.f.addBatch(item, QStringLiteral("A%1").arg(i), QStringLiteral("2027-03-31"), 20, 30.0);
+            w.f.addBatch(item, QStringLiteral("B%1").arg(i), QStringLiteral("2026-12-31"), 10);
+            w.trackedItems << item;
+        }
+        w.service =
+            w.f.product(QStringLiteral("Delivery"), 0, {{QStringLiteral("type"), QStringLiteral("service")}});
+        w.accounts << w.f.account(QStringLiteral("Current"), 1000)
+                   << w.f.account(QStringLiteral("Savings"), 0);
+        // The second business sells too, on the same items' names; nothing it does may touch the first.
+        const QString otherItem = w.f.product(QStringLiteral("Plain 0"), 1000, {}, SalesFixture::kOther);
+        const QString otherParty = w.f.party(QStringLiteral("Party 0"), 0, SalesFixture::kOther);
+
+        const QList<WeightedOperation> table = operations();
+        int totalWeight = 0;
+        for (const WeightedOperation& op : table)
+            totalWeight += op.weight;
+        QStringList trail;
+        QHash<QString, int> done;
+        QHash<QString, int> refused;
+        for (int i = 0; i < count; ++i) {
+            int roll = w.pick(totalWeight);
+            const WeightedOperation* chosen = &table.first();
+            for (const WeightedOperation& op : table) {
+                if (roll < op.weight) {
+                    chosen = &op;
+                    break;
+                }
+                roll -= op.weight;
+            }
+            Status status;
+            QString what = chosen->run(w, status);
+            if (!status.ok())
+                what += QStringLiteral(" -> refused [%1] %2").arg(status.code(), status.message());
+            (status.ok() ? done : refused)[QLatin1String(chosen->name)]++;
+            trail << QStringLiteral("#%1 %2").arg(i).arg(what);
+            if (trail.size() > 12)
+                trail.removeFirst();
+            const QString context =
+                QStringLiteral("seed %1, operation %2\n").arg(seed).arg(i) + trail.join(QLatin1Char('\n'));
+            QVERIFY2(status.ok() || status.code() != QLatin1String("failed"), qPrintable(context));
+            if (i % 50 == 0) {
+                const Result<QString> sale =
+                    createInvoice(w.f.adapter(), SalesFixture::context(SalesFixture::kOther), [&] {
+                        SaleInvoiceInput input =
+                            w.f.invoice(otherParty, {SalesFixture::line(otherItem, 1, 10)});
+                        input.invoiceNumber = QStringLiteral("O-%1").arg(i);
+                        return input;
+                    }());
+                QVERIFY2(sale.ok(), qPrintable(context));
+            }
+            const QStringList problems = w.f.books();
+            QVERIFY2(problems.isEmpty(),
+                     qPrintable(context + QStringLiteral("\n") + problems.join(QLatin1Char('\n'))));
+        }
+        qInfo().noquote() << "seed" << seed << "done" << done << "refused" << refused;
+        // The run must have reached the interesting paths, not only refusals.
+        for (const char* name : {"sale", "payment", "edit invoice", "edit payment", "delete payment",
+                                 "cancel", "return", "delete invoice", "cheque"}) {
+            if (count >= 1000)
+                QVERIFY2(done.value(QLatin1String(name)) > 0, name);
+        }
+
+        const QString keep = qEnvironmentVariable("KORVANE_KEEP_TEST_DB");
+        if (!keep.isEmpty()) {
+            QVERIFY(QDir().mkpath(keep));
+            const QString target = QDir(keep).filePath(QStringLiteral("books-%1.db").arg(seed));
+            QFile::remove(target);
+            support::mustQuery(w.f.db(), QStringLiteral("VACUUM INTO ?"), {target});
+            qInfo().noquote() << "database kept at" << target;
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestBooks)
+#include "tst_books.moc"
