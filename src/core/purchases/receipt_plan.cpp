@@ -134,7 +134,8 @@ bool ResolvedBatch::sameAs(const QJsonObject& line) const
         return value.isDouble() ? QString::number(value.toDouble(), 'f', 2) : QString();
     };
     return batchId.toString() == line.value(QLatin1String("batch_id")).toString() &&
-           batchNumber.toString() == line.value(QLatin1String("batch_number")).toString() &&
+           batchNumber.toString().trimmed().compare(
+               line.value(QLatin1String("batch_number")).toString().trimmed(), Qt::CaseInsensitive) == 0 &&
            mrpText(mrp) == mrpText(line.value(QLatin1String("mrp")));
 }
 
@@ -182,6 +183,14 @@ bool partChangesPrice(const QJsonObject& line, const ReceiptPart& part)
     return std::abs(partPrice(line, part) - line.value(QLatin1String("unit_price")).toDouble()) > 0.00005 ||
            std::abs(partDiscount(line, part) - line.value(QLatin1String("discount_percent")).toDouble()) >
                0.00005;
+}
+
+std::optional<double> partCostPerUnit(double quantity, double price, double discountPercent, double bonus)
+{
+    if (!(quantity > 0) || !(price > 0))
+        return std::nullopt;
+    const double cost = quantity * price * (1 - discountPercent / 100) / (quantity + std::max(0.0, bonus));
+    return inventory::roundTo(cost, 4);
 }
 
 } // namespace core::purchases

@@ -65,4 +65,8 @@ bool partChangesPrice(const QJsonObject& line, const ReceiptPart& part);
 double partPrice(const QJsonObject& line, const ReceiptPart& part);
 double partDiscount(const QJsonObject& line, const ReceiptPart& part);
 
+// The cost of one unit of a part, bonus goods included: quantity x price x (1 - discount / 100) / (quantity +
+// bonus), rounded to 4 decimals; nothing unless quantity and price are above 0.
+std::optional<double> partCostPerUnit(double quantity, double price, double discountPercent, double bonus);
+
 } // namespace core::purchases
