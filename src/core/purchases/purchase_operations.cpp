@@ -525,6 +525,16 @@ Status deleteInvoice(data::Adapter& adapter, const PurchaseContext& context, con
             return Error::refused(
                 purchaseText("payment.chequeCleared",
                              {{QStringLiteral("number"), (*cleared)->value(u"cheque_number").toString()}}));
+        // Payments made before the supplier was changed on the purchase name the earlier supplier.
+        QStringList parties{purchase.value(u"customer_id").toString()};
+        const auto payers = db.getAll(
+            QStringLiteral(
+                "SELECT DISTINCT customer_id FROM payment_outs WHERE invoice_id = ? AND user_id = ?"),
+            {id, business});
+        if (!payers)
+            return payers.error();
+        for (const host::Row& row : *payers)
+            parties << row.value(u"customer_id").toString();
         const auto trashed = safety::moveToTrash(db, safety::TrashKind::PurchaseInvoice, id,
                                                  safety::TrashContext{context.author, forGood});
         if (!trashed)
@@ -553,8 +563,7 @@ Status deleteInvoice(data::Adapter& adapter, const PurchaseContext& context, con
                 return removed.error();
         }
         const QString now = Clock::timestamp();
-        step =
-            recomputeDocumentEffects(db, business, items, {purchase.value(u"customer_id").toString()}, now);
+        step = recomputeDocumentEffects(db, business, items, parties, now);
         if (!step)
             return step;
         return writePurchaseHistory(db, context, id, QStringLiteral("deleted"),

@@ -286,7 +286,10 @@ void TstPurchaseBooks::randomPurchasesKeepTheBooks()
         }
         trail << what + (outcome ? QString() : QStringLiteral(" (refused: %1)").arg(outcome.message()));
         const QString context =
-            QStringLiteral("seed %1, step %2: %3").arg(seed).arg(step).arg(trail.join(QStringLiteral("; ")));
+            QStringLiteral("seed %1, step %2: %3")
+                .arg(seed)
+                .arg(step)
+                .arg(trail.mid(std::max<qsizetype>(0, trail.size() - 4)).join(QStringLiteral("; ")));
         if (mustRefuse)
             QVERIFY2(!outcome, qPrintable(context));
         if (!outcome) {
