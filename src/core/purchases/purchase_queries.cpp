@@ -49,6 +49,18 @@ Where whereOf(const QString& businessId, const PurchaseFilter& filter, const QDa
     return {conditions.join(QStringLiteral(" AND ")), params};
 }
 
+QString orderOf(const QString& sort)
+{
+    const QString byDate = QStringLiteral("p.date DESC, p.created_at DESC, p.id");
+    if (sort == QLatin1String("number"))
+        return QStringLiteral("p.invoice_number COLLATE NOCASE DESC, ") + byDate;
+    if (sort == QLatin1String("amount"))
+        return QStringLiteral("p.total DESC, ") + byDate;
+    if (sort == QLatin1String("supplier"))
+        return QStringLiteral("p.customer_name COLLATE NOCASE, ") + byDate;
+    return byDate;
+}
+
 QString listColumns()
 {
     return QStringLiteral(
@@ -111,7 +123,7 @@ data::SqlQuery purchaseListQuery(const QString& businessId, const PurchaseFilter
         params << value;
     QString sql = QStringLiteral("SELECT ") + listColumns() +
                   QStringLiteral(" FROM purchase_invoices p WHERE ") + where.sql +
-                  QStringLiteral(" ORDER BY p.date DESC, p.created_at DESC");
+                  QStringLiteral(" ORDER BY ") + orderOf(filter.sort);
     if (limit > 0) {
         sql += QStringLiteral(" LIMIT ? OFFSET ?");
         params << limit << offset;

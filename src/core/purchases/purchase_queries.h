@@ -26,6 +26,7 @@ struct PurchaseFilter
     QString dateTo = {};     // date <= ?
     QString search = {};     // invoice_number or customer_name contains the text (LIKE, escaped)
     QString branchId = {};   // COALESCE(branch_id, user_id) = ? when not empty
+    QString sort = {};       // "number", "amount", "supplier"; else by date, newest first
 };
 
 // The display status as one SQL CASE over the purchase alias `a`, with one placeholder for today's date:
@@ -41,7 +42,8 @@ QString displayStatus(const host::Row& purchase, const QDate& today);
 QString partlyReceivedExpression(const QString& alias);
 
 // The purchases: every column plus display_status, partly_received (1/0) and branch_name, ordered by
-// date DESC, created_at DESC; whole (limit 0) or a window.
+// date DESC, created_at DESC (or by number, by amount from the largest, by supplier; each then by date and
+// id); whole (limit 0) or a window.
 data::SqlQuery purchaseListQuery(const QString& businessId, const PurchaseFilter& filter, const QDate& today,
                                  int limit = 0, int offset = 0);
 
