@@ -15,11 +15,13 @@ data::SqlQuery itemPickerQuery(const QString& businessId, const QString& text, i
             {businessId, pattern, pattern, typed, typed, typed, limit}};
 }
 
-data::SqlQuery partyPickerQuery(const QString& businessId, const QString& text, const QString& type, int limit)
+data::SqlQuery partyPickerQuery(const QString& businessId, const QString& text, const QString& type,
+                                int limit)
 {
     const QString pattern = QLatin1Char('%') + inventory::escapeLike(text.trimmed()) + QLatin1Char('%');
-    QString sql = QStringLiteral("SELECT * FROM customers WHERE user_id = ? AND COALESCE(is_active, 1) = 1 AND "
-                                 "(name LIKE ? ESCAPE '\\' OR phone LIKE ? ESCAPE '\\')");
+    QString sql =
+        QStringLiteral("SELECT * FROM customers WHERE user_id = ? AND COALESCE(is_active, 1) = 1 AND "
+                       "(name LIKE ? ESCAPE '\\' OR phone LIKE ? ESCAPE '\\')");
     QJsonArray params{businessId, pattern, pattern};
     if (!type.isEmpty()) {
         sql += QStringLiteral(" AND type IN (?, 'both')");

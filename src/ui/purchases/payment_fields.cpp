@@ -1,7 +1,7 @@
 #include "payment_fields.h"
 
-#include "core/data/adapter.h"
 #include "core/clock.h"
+#include "core/data/adapter.h"
 #include "core/identity/organisation_context.h"
 #include "core/money/bank_accounts.h"
 #include "purchase_ui.h"
@@ -17,7 +17,8 @@
 
 namespace ui::purchases {
 
-PaymentFields::PaymentFields(shell::AppContext& context, QWidget* parent) : QWidget(parent), m_context(context)
+PaymentFields::PaymentFields(shell::AppContext& context, QWidget* parent)
+    : QWidget(parent), m_context(context)
 {
     m_mode = new QComboBox(this);
     m_mode->setObjectName(QStringLiteral("paymentMode"));
@@ -70,7 +71,8 @@ PaymentFields::PaymentFields(shell::AppContext& context, QWidget* parent) : QWid
 
 void PaymentFields::loadAccounts(const QString& select)
 {
-    const core::data::SqlQuery query = core::money::accountsQuery(m_context.organisation.organisationId(), true);
+    const core::data::SqlQuery query =
+        core::money::accountsQuery(m_context.organisation.organisationId(), true);
     const auto rows = m_context.adapter.getAll(query.sql, query.params);
     m_account->clear();
     m_account->addItem(ptext("payment.chooseAccount"), QString());

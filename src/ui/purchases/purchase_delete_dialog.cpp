@@ -1,7 +1,7 @@
 #include "purchase_delete_dialog.h"
 
-#include "core/data/adapter.h"
 #include "core//identity/organisation_context.h"
+#include "core/data/adapter.h"
 #include "core/purchases/purchase_operations.h"
 #include "core/purchases/purchase_queries.h"
 #include "core/safety/delete_with_trash.h"
@@ -18,13 +18,15 @@
 
 namespace ui::purchases {
 
-PurchaseDeleteDialog::PurchaseDeleteDialog(shell::AppContext& context, const host::Row& purchase, QWidget* parent)
+PurchaseDeleteDialog::PurchaseDeleteDialog(shell::AppContext& context, const host::Row& purchase,
+                                           QWidget* parent)
     : QDialog(parent), m_context(context), m_id(purchase.value(u"id").toString())
 {
     setObjectName(QStringLiteral("purchaseDeleteDialog"));
     setWindowTitle(ptext("delete.title"));
     setModal(true);
-    const auto counts = core::purchases::purchaseLinkCountsQuery(m_context.organisation.organisationId(), m_id);
+    const auto counts =
+        core::purchases::purchaseLinkCountsQuery(m_context.organisation.organisationId(), m_id);
     const auto rows = m_context.adapter.getAll(counts.sql, counts.params);
     const host::Row row = rows ? rows->value(0) : host::Row();
 
@@ -37,9 +39,17 @@ PurchaseDeleteDialog::PurchaseDeleteDialog(shell::AppContext& context, const hos
     warning->setWordWrap(true);
     warning->setProperty("tone", "danger");
     auto* links = new QGridLayout;
-    links->addWidget(new QLabel(QStringLiteral("%1 \u00d7 %2").arg(row.value(u"line_count").toInt()).arg(ptext("delete.items")), this), 0, 0);
+    links->addWidget(
+        new QLabel(
+            QStringLiteral("%1 \u00d7 %2").arg(row.value(u"line_count").toInt()).arg(ptext("delete.items")),
+            this),
+        0, 0);
     links->addWidget(new QLabel(ptext("delete.itemsEffect"), this), 0, 1);
-    links->addWidget(new QLabel(QStringLiteral("%1 \u00d7 %2").arg(row.value(u"payment_count").toInt()).arg(ptext("delete.payments")), this), 1, 0);
+    links->addWidget(new QLabel(QStringLiteral("%1 \u00d7 %2")
+                                    .arg(row.value(u"payment_count").toInt())
+                                    .arg(ptext("delete.payments")),
+                                this),
+                     1, 0);
     links->addWidget(new QLabel(ptext("delete.paymentsEffect"), this), 1, 1);
 
     auto* cancel = new QPushButton(ptext("form.cancel"), this);
@@ -73,13 +83,20 @@ bool PurchaseDeleteDialog::confirm()
         return false;
     }
     const core::Status deleted = core::safety::deleteWithTrash(
-        [&](bool forGood) { return core::purchases::deleteInvoice(m_context.adapter, *context, m_id, forGood); },
+        [&](bool forGood) {
+            return core::purchases::deleteInvoice(m_context.adapter, *context, m_id, forGood);
+        },
         [this](const core::safety::DeleteForGoodQuestion& question) {
-            return widgets::ConfirmDialog::ask(this, {question.title, question.message, {}, question.confirmText, {},
+            return widgets::ConfirmDialog::ask(this, {question.title,
+                                                      question.message,
+                                                      {},
+                                                      question.confirmText,
+                                                      {},
                                                       widgets::ConfirmDialog::Kind::Destructive});
         });
     if (!deleted) {
-        m_context.toasts.showError(deleted.error().is(core::ErrorCode::Failed) ? ptext("delete.failed") : deleted.message());
+        m_context.toasts.showError(deleted.error().is(core::ErrorCode::Failed) ? ptext("delete.failed")
+                                                                               : deleted.message());
         return false;
     }
     m_context.toasts.show(ptext("delete.done"), shell::ToastOverlay::Kind::Success);

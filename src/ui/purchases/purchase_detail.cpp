@@ -1,7 +1,7 @@
 #include "purchase_detail.h"
 
-#include "core/data/adapter.h"
 #include "core/clock.h"
+#include "core/data/adapter.h"
 #include "core/i18n/date_format.h"
 #include "core/identity/organisation_context.h"
 #include "core/inventory/stock_numbers.h"
@@ -39,7 +39,8 @@ QString dateText(const QString& value)
 
 } // namespace
 
-PurchaseDetail::PurchaseDetail(shell::AppContext& context, QWidget* parent) : QWidget(parent), m_context(context)
+PurchaseDetail::PurchaseDetail(shell::AppContext& context, QWidget* parent)
+    : QWidget(parent), m_context(context)
 {
     setObjectName(QStringLiteral("purchaseDetail"));
     setAttribute(Qt::WA_StyledBackground);
@@ -78,10 +79,14 @@ PurchaseDetail::PurchaseDetail(shell::AppContext& context, QWidget* parent) : QW
         actions->addWidget(button, slot / 2, slot % 2);
         ++slot;
     };
-    place(addAction(QStringLiteral("recordPayment"), ptext("detail.recordPayment"), &PurchaseDetail::paymentRequested));
-    place(addAction(QStringLiteral("markReceived"), ptext("detail.markReceived"), &PurchaseDetail::receiveRequested));
-    place(addAction(QStringLiteral("receiveRest"), ptext("detail.receiveRest"), &PurchaseDetail::receiveRequested));
-    place(addAction(QStringLiteral("closeRest"), ptext("detail.closeRest"), &PurchaseDetail::closeRestRequested));
+    place(addAction(QStringLiteral("recordPayment"), ptext("detail.recordPayment"),
+                    &PurchaseDetail::paymentRequested));
+    place(addAction(QStringLiteral("markReceived"), ptext("detail.markReceived"),
+                    &PurchaseDetail::receiveRequested));
+    place(addAction(QStringLiteral("receiveRest"), ptext("detail.receiveRest"),
+                    &PurchaseDetail::receiveRequested));
+    place(addAction(QStringLiteral("closeRest"), ptext("detail.closeRest"),
+                    &PurchaseDetail::closeRestRequested));
     place(addAction(QStringLiteral("editPurchase"), ptext("detail.edit"), &PurchaseDetail::editRequested));
     QPushButton* remove =
         addAction(QStringLiteral("deletePurchase"), ptext("detail.delete"), &PurchaseDetail::deleteRequested);
@@ -116,7 +121,8 @@ PurchaseDetail::PurchaseDetail(shell::AppContext& context, QWidget* parent) : QW
     rebuild();
 }
 
-QPushButton* PurchaseDetail::addAction(const QString& name, const QString& text, void (PurchaseDetail::*signal)())
+QPushButton* PurchaseDetail::addAction(const QString& name, const QString& text,
+                                       void (PurchaseDetail::*signal)())
 {
     auto* button = new QPushButton(text, m_body);
     button->setObjectName(name);
@@ -182,7 +188,8 @@ void PurchaseDetail::rebuild()
     QString supplier = m_record.value(u"customer_name").toString();
     const QString reference = m_record.value(u"supplier_invoice_number").toString();
     if (!reference.isEmpty())
-        supplier += QStringLiteral("  \u00b7  ") + ptext("list.reference", {{QStringLiteral("reference"), reference}});
+        supplier += QStringLiteral("  \u00b7  ") +
+                    ptext("list.reference", {{QStringLiteral("reference"), reference}});
     m_supplier->setText(supplier);
     QString totalText = money(total);
     if (due > 0.005 && std::abs(due - total) >= 0.005)
@@ -192,7 +199,9 @@ void PurchaseDetail::rebuild()
     if (partly)
         badges << ptext("badges.partlyReceived");
     m_badges->setText(badges.join(QStringLiteral("  \u00b7  ")));
-    m_badges->setProperty("tone", display == QLatin1String("overdue") ? "danger" : partly ? "warning" : "neutral");
+    m_badges->setProperty("tone", display == QLatin1String("overdue") ? "danger"
+                                  : partly                            ? "warning"
+                                                                      : "neutral");
 
     const QStringList order = core::purchases::purchaseStatuses();
     const qsizetype from = order.indexOf(status);
@@ -222,21 +231,26 @@ void PurchaseDetail::rebuild()
     sections->addWidget(itemsTitle);
     for (const host::Row& line : m_lines->rows()) {
         const double quantity = line.value(u"quantity").toDouble();
-        QStringList facts{ptext("detail.lineQuantity", {{QStringLiteral("quantity"), core::inventory::quantityText(quantity)},
-                                                     {QStringLiteral("unit"), line.value(u"unit").toString()},
-                                                     {QStringLiteral("price"), money(line.value(u"unit_price").toDouble())}})};
+        QStringList facts{ptext("detail.lineQuantity",
+                                {{QStringLiteral("quantity"), core::inventory::quantityText(quantity)},
+                                 {QStringLiteral("unit"), line.value(u"unit").toString()},
+                                 {QStringLiteral("price"), money(line.value(u"unit_price").toDouble())}})};
         const QVariant receivedQty = line.value(u"received_quantity");
         if (partly && !receivedQty.isNull())
-            facts << ptext("detail.received", {{QStringLiteral("received"), core::inventory::quantityText(receivedQty.toDouble())},
-                                            {QStringLiteral("quantity"), core::inventory::quantityText(quantity)}});
+            facts << ptext(
+                "detail.received",
+                {{QStringLiteral("received"), core::inventory::quantityText(receivedQty.toDouble())},
+                 {QStringLiteral("quantity"), core::inventory::quantityText(quantity)}});
         if (!line.value(u"batch_number").toString().isEmpty())
-            facts << ptext("detail.batch", {{QStringLiteral("batch"), line.value(u"batch_number").toString()}});
+            facts << ptext("detail.batch",
+                           {{QStringLiteral("batch"), line.value(u"batch_number").toString()}});
         if (line.value(u"mrp").toDouble() > 0)
             facts << ptext("detail.mrp", {{QStringLiteral("mrp"), money(line.value(u"mrp").toDouble())}});
         if (line.value(u"is_bonus").toInt() == 1)
             facts << ptext("detail.bonus");
         auto* row = new QHBoxLayout;
-        auto* name = label(line.value(u"item_name").toString() + QLatin1Char('\n') + facts.join(QStringLiteral("  \u00b7  ")),
+        auto* name = label(line.value(u"item_name").toString() + QLatin1Char('\n') +
+                               facts.join(QStringLiteral("  \u00b7  ")),
                            m_sections);
         row->addWidget(name, 1);
         auto* amount = label(money(line.value(u"amount").toDouble()), m_sections);
@@ -278,18 +292,22 @@ void PurchaseDetail::rebuild()
     if (!m_payments->rows().isEmpty()) {
         sections->addWidget(label(ptext("detail.payments"), m_sections, QStringLiteral("sectionTitle")));
         for (const host::Row& payment : m_payments->rows()) {
-            sections->addWidget(label(QStringLiteral("%1  \u00b7  %2  \u00b7  %3  \u00b7  %4")
-                                          .arg(payment.value(u"payment_number").toString(),
-                                               dateText(payment.value(u"date").toString()),
-                                               ptext(("modes." + payment.value(u"payment_mode").toString()).toUtf8().constData()),
-                                               money(payment.value(u"amount").toDouble())),
-                                      m_sections));
+            sections->addWidget(label(
+                QStringLiteral("%1  \u00b7  %2  \u00b7  %3  \u00b7  %4")
+                    .arg(payment.value(u"payment_number").toString(),
+                         dateText(payment.value(u"date").toString()),
+                         ptext(("modes." + payment.value(u"payment_mode").toString()).toUtf8().constData()),
+                         money(payment.value(u"amount").toDouble())),
+                m_sections));
         }
     }
-    auto* dates = label(ptext("detail.created", {{QStringLiteral("date"), dateText(m_record.value(u"created_at").toString())}}) +
-                            QStringLiteral("   ") +
-                            ptext("detail.updated", {{QStringLiteral("date"), dateText(m_record.value(u"updated_at").toString())}}),
-                        m_sections, QStringLiteral("mutedText"));
+    auto* dates =
+        label(ptext("detail.created",
+                    {{QStringLiteral("date"), dateText(m_record.value(u"created_at").toString())}}) +
+                  QStringLiteral("   ") +
+                  ptext("detail.updated",
+                        {{QStringLiteral("date"), dateText(m_record.value(u"updated_at").toString())}}),
+              m_sections, QStringLiteral("mutedText"));
     sections->addWidget(dates);
     m_content->insertWidget(m_content->count() - 1, m_sections);
 }

@@ -1,7 +1,7 @@
 #include "purchase_form_dialog.h"
 
-#include "core/data/adapter.h"
 #include "core/clock.h"
+#include "core/data/adapter.h"
 #include "core/documents/document_totals.h"
 #include "core/i18n/currencies.h"
 #include "core/identity/organisation_context.h"
@@ -87,7 +87,8 @@ PurchaseFormDialog::PurchaseFormDialog(shell::AppContext& context, const QString
     m_supplierInfo->setObjectName(QStringLiteral("mutedText"));
     connect(m_supplier, &widgets::PartyPicker::chosen, this, [this](const host::Row& row) {
         m_supplierInfo->setText(QStringList{row.value(u"name").toString(), row.value(u"phone").toString()}
-                                    .filter(QRegularExpression(QStringLiteral("."))).join(QStringLiteral("  \u00b7  ")));
+                                    .filter(QRegularExpression(QStringLiteral(".")))
+                                    .join(QStringLiteral("  \u00b7  ")));
         updateButtons();
         m_itemPicker->setFocus();
     });
@@ -112,14 +113,16 @@ PurchaseFormDialog::PurchaseFormDialog(shell::AppContext& context, const QString
     head->setColumnStretch(0, 3);
     head->setColumnStretch(1, 2);
 
-    m_itemPicker = new widgets::ItemPicker(m_context.adapter, business, QStringLiteral("purchase_price"), this);
+    m_itemPicker =
+        new widgets::ItemPicker(m_context.adapter, business, QStringLiteral("purchase_price"), this);
     m_itemPicker->setEmptiesAfterChoice(true);
     connect(m_itemPicker, &widgets::ItemPicker::chosen, this, &PurchaseFormDialog::addItem);
     m_table = new QTableWidget(0, ColumnCount, this);
     m_table->setObjectName(QStringLiteral("purchaseLines"));
-    m_table->setHorizontalHeaderLabels({ptext("lines.item"), ptext("lines.qty"), ptext("lines.price"), ptext("lines.disc"),
-                                        ptext("lines.tax"), ptext("lines.batch"), ptext("lines.mrp"), ptext("lines.bonus"),
-                                        ptext("lines.mfg"), ptext("lines.expiry"), ptext("lines.amount")});
+    m_table->setHorizontalHeaderLabels({ptext("lines.item"), ptext("lines.qty"), ptext("lines.price"),
+                                        ptext("lines.disc"), ptext("lines.tax"), ptext("lines.batch"),
+                                        ptext("lines.mrp"), ptext("lines.bonus"), ptext("lines.mfg"),
+                                        ptext("lines.expiry"), ptext("lines.amount")});
     m_table->horizontalHeader()->setSectionResizeMode(Item, QHeaderView::Stretch);
     m_table->verticalHeader()->hide();
     m_table->setSelectionBehavior(QAbstractItemView::SelectItems);
@@ -268,8 +271,9 @@ void PurchaseFormDialog::load()
         return;
     m_existing = rows->first();
     host::Row supplier;
-    const auto party = m_context.adapter.getAll(QStringLiteral("SELECT * FROM customers WHERE id = ? AND user_id = ?"),
-                                                {m_existing.value(u"customer_id").toString(), business});
+    const auto party =
+        m_context.adapter.getAll(QStringLiteral("SELECT * FROM customers WHERE id = ? AND user_id = ?"),
+                                 {m_existing.value(u"customer_id").toString(), business});
     if (party && !party->isEmpty())
         m_supplier->setCurrent(party->first());
     else
@@ -279,7 +283,8 @@ void PurchaseFormDialog::load()
     m_date->setDate(QDate::fromString(m_existing.value(u"date").toString(), Qt::ISODate));
     const QDate due = QDate::fromString(m_existing.value(u"due_date").toString(), Qt::ISODate);
     m_dueDate->setDate(due.isValid() ? due : kNoDate);
-    const QDate expected = QDate::fromString(m_existing.value(u"expected_delivery_date").toString(), Qt::ISODate);
+    const QDate expected =
+        QDate::fromString(m_existing.value(u"expected_delivery_date").toString(), Qt::ISODate);
     m_expected->setDate(expected.isValid() ? expected : kNoDate);
     m_notes->setPlainText(m_existing.value(u"notes").toString());
 
@@ -317,7 +322,8 @@ void PurchaseFormDialog::load()
         if (received && in.isBonus) {
             bool folded = false;
             for (Line& paid : m_lines) {
-                if (!paid.input.isBonus && paid.input.itemId == in.itemId && paid.input.batchId == in.batchId) {
+                if (!paid.input.isBonus && paid.input.itemId == in.itemId &&
+                    paid.input.batchId == in.batchId) {
                     paid.input.bonusQuantity += in.quantity;
                     folded = true;
                     break;
@@ -328,7 +334,8 @@ void PurchaseFormDialog::load()
         }
         m_lines << line;
     }
-    const qint64 discount = core::purchases::documentDiscountInForce(*lines, m_existing.value(u"discount_amount").toDouble());
+    const qint64 discount =
+        core::purchases::documentDiscountInForce(*lines, m_existing.value(u"discount_amount").toDouble());
     m_discountKind->setCurrentIndex(1);
     m_discount->setValue(core::documents::fromCents(discount));
 }
@@ -339,7 +346,8 @@ void PurchaseFormDialog::addItem(const host::Row& item)
     core::purchases::PurchaseLineInput& in = line.input;
     in.itemId = item.value(u"id").toString();
     in.itemName = item.value(u"name").toString();
-    in.unit = item.value(u"unit").toString().isEmpty() ? QStringLiteral("pcs") : item.value(u"unit").toString();
+    in.unit =
+        item.value(u"unit").toString().isEmpty() ? QStringLiteral("pcs") : item.value(u"unit").toString();
     in.quantity = 1;
     in.unitPrice = item.value(u"purchase_price").toDouble();
     in.taxPercent = item.value(u"tax_rate").toDouble();
@@ -347,8 +355,8 @@ void PurchaseFormDialog::addItem(const host::Row& item)
     if (mrp > 0 || in.unitPrice > 0)
         in.mrp = mrp > 0 ? mrp : in.unitPrice;
     in.batchNumber = item.value(u"batch_number").toString();
-    const auto tracked =
-        core::purchases::trackedItems(m_context.adapter, m_context.organisation.organisationId(), {in.itemId});
+    const auto tracked = core::purchases::trackedItems(m_context.adapter,
+                                                       m_context.organisation.organisationId(), {in.itemId});
     line.tracked = tracked && tracked->contains(in.itemId);
     m_lines << line;
     rebuildTable();
@@ -382,7 +390,9 @@ void PurchaseFormDialog::rebuildTable()
             m_table->setItem(r, column, cell);
         };
         const bool extra = receivingNow && line.tracked && !in.isBonus;
-        set(Item, in.itemName + (in.isBonus ? QStringLiteral("  \u00b7  ") + ptext("detail.bonus") : QString()), false);
+        set(Item,
+            in.itemName + (in.isBonus ? QStringLiteral("  \u00b7  ") + ptext("detail.bonus") : QString()),
+            false);
         set(Qty, number(in.quantity), true);
         set(Price, QString::number(in.unitPrice, 'f', 2), !in.isBonus);
         set(Disc, number(in.discountPercent), !in.isBonus);
@@ -408,10 +418,18 @@ void PurchaseFormDialog::readCell(int row, int column)
     const double value = QLocale().toDouble(text, &ok);
     const double parsed = ok ? value : text.toDouble(&ok);
     switch (column) {
-    case Qty: in.quantity = ok ? parsed : 0; break;
-    case Price: in.unitPrice = ok ? std::max(0.0, parsed) : 0; break;
-    case Disc: in.discountPercent = ok ? std::clamp(parsed, 0.0, 100.0) : 0; break;
-    case Tax: in.taxPercent = ok ? std::max(0.0, parsed) : 0; break;
+    case Qty:
+        in.quantity = ok ? parsed : 0;
+        break;
+    case Price:
+        in.unitPrice = ok ? std::max(0.0, parsed) : 0;
+        break;
+    case Disc:
+        in.discountPercent = ok ? std::clamp(parsed, 0.0, 100.0) : 0;
+        break;
+    case Tax:
+        in.taxPercent = ok ? std::max(0.0, parsed) : 0;
+        break;
     case Batch:
         in.batchNumber = text;
         in.batchId.clear();
@@ -420,13 +438,18 @@ void PurchaseFormDialog::readCell(int row, int column)
         in.mrp = ok && parsed > 0 ? std::optional<double>(parsed) : std::nullopt;
         in.batchId.clear();
         break;
-    case Bonus: in.bonusQuantity = ok ? std::max(0.0, parsed) : 0; break;
-    case Mfg: line.mfgText = text; break;
+    case Bonus:
+        in.bonusQuantity = ok ? std::max(0.0, parsed) : 0;
+        break;
+    case Mfg:
+        line.mfgText = text;
+        break;
     case Expiry:
         line.expiryText = text;
         in.batchId.clear();
         break;
-    default: break;
+    default:
+        break;
     }
     updateSummary();
 }
@@ -437,7 +460,8 @@ void PurchaseFormDialog::updateSummary()
     for (const Line& line : m_lines) {
         const auto& in = line.input;
         lines << (in.isBonus ? core::documents::TotalsLine{in.quantity, 0, 0, 0}
-                             : core::documents::TotalsLine{in.quantity, in.unitPrice, in.discountPercent, in.taxPercent});
+                             : core::documents::TotalsLine{in.quantity, in.unitPrice, in.discountPercent,
+                                                           in.taxPercent});
     }
     const bool percent = m_discountKind->currentData().toBool();
     const auto totals = core::documents::computeDocumentTotals(
@@ -456,13 +480,15 @@ void PurchaseFormDialog::updateSummary()
     const QString status = m_paymentStatus->currentData().toString();
     const bool showsPaid = m_id.isEmpty() ? status != QLatin1String("unpaid")
                                           : m_existing.value(u"amount_paid").toDouble() > 0.005;
-    const double paid = m_id.isEmpty() ? (status == QLatin1String("paid") ? totals.total() : m_amountPaid->value())
-                                       : m_existing.value(u"amount_paid").toDouble();
+    const double paid = m_id.isEmpty()
+                            ? (status == QLatin1String("paid") ? totals.total() : m_amountPaid->value())
+                            : m_existing.value(u"amount_paid").toDouble();
     m_amountPaid->setMaximum(std::max(0.0, totals.total()));
     m_amountPaid->setEnabled(status == QLatin1String("partial"));
     m_payment->setVisible(status != QLatin1String("unpaid"));
     m_paidValue->setText(money(paid));
-    m_balanceValue->setText(money(core::documents::fromCents(totals.totalCents - core::documents::toCents(paid))));
+    m_balanceValue->setText(
+        money(core::documents::fromCents(totals.totalCents - core::documents::toCents(paid))));
     for (QLabel* l : {m_paidValue, m_balanceValue})
         l->setVisible(showsPaid);
     updateButtons();
@@ -482,7 +508,8 @@ bool PurchaseFormDialog::save(bool draft)
         m_error->show();
         return false;
     };
-    const QString paymentStatus = m_id.isEmpty() ? m_paymentStatus->currentData().toString() : QStringLiteral("unpaid");
+    const QString paymentStatus =
+        m_id.isEmpty() ? m_paymentStatus->currentData().toString() : QStringLiteral("unpaid");
     if (m_supplier->current().size() == 0)
         return fail(ptext("form.selectSupplier"));
     if (m_lines.isEmpty())
@@ -501,12 +528,14 @@ bool PurchaseFormDialog::save(bool draft)
     QList<core::purchases::PurchaseLineInput> inputs;
     for (Line line : m_lines) {
         if (!line.mfgText.trimmed().isEmpty() || !line.expiryText.trimmed().isEmpty()) {
-            const auto mfg = line.mfgText.trimmed().isEmpty()
-                                 ? std::optional<QString>(QString())
-                                 : core::settings::parseMonthYearDate(line.mfgText, core::settings::MonthDay::First);
-            const auto expiry = line.expiryText.trimmed().isEmpty()
-                                    ? std::optional<QString>(QString())
-                                    : core::settings::parseMonthYearDate(line.expiryText, core::settings::MonthDay::Last);
+            const auto mfg =
+                line.mfgText.trimmed().isEmpty()
+                    ? std::optional<QString>(QString())
+                    : core::settings::parseMonthYearDate(line.mfgText, core::settings::MonthDay::First);
+            const auto expiry =
+                line.expiryText.trimmed().isEmpty()
+                    ? std::optional<QString>(QString())
+                    : core::settings::parseMonthYearDate(line.expiryText, core::settings::MonthDay::Last);
             if (!mfg || !expiry)
                 return fail(ptext("form.readMonthYear"));
             line.input.manufactureDate = *mfg;
@@ -533,7 +562,7 @@ bool PurchaseFormDialog::save(bool draft)
 
     core::Status done;
     if (m_id.isEmpty()) {
-        header.status = draft ? QStringLiteral("draft")
+        header.status = draft                                    ? QStringLiteral("draft")
                         : paymentStatus == QLatin1String("paid") ? QStringLiteral("paid")
                                                                  : QStringLiteral("ordered");
         header.initialPaymentStatus = draft ? QStringLiteral("unpaid") : paymentStatus;
@@ -556,12 +585,15 @@ bool PurchaseFormDialog::save(bool draft)
             m_savedId = m_id;
     }
     if (!done) {
-        const QString message = done.error().is(core::ErrorCode::Failed) ? ptext("toasts.saveFailed") : done.message();
+        const QString message =
+            done.error().is(core::ErrorCode::Failed) ? ptext("toasts.saveFailed") : done.message();
         m_context.toasts.showError(message);
         return fail(message);
     }
     const bool asDraft = m_id.isEmpty() && header.status == QLatin1String("draft");
-    m_context.toasts.show(asDraft ? ptext("toasts.savedDraft") : m_id.isEmpty() ? ptext("toasts.created") : ptext("toasts.updated"),
+    m_context.toasts.show(asDraft          ? ptext("toasts.savedDraft")
+                          : m_id.isEmpty() ? ptext("toasts.created")
+                                           : ptext("toasts.updated"),
                           shell::ToastOverlay::Kind::Success);
     accept();
     return true;

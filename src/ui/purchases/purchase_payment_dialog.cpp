@@ -19,7 +19,8 @@
 
 namespace ui::purchases {
 
-PurchasePaymentDialog::PurchasePaymentDialog(shell::AppContext& context, const host::Row& purchase, QWidget* parent)
+PurchasePaymentDialog::PurchasePaymentDialog(shell::AppContext& context, const host::Row& purchase,
+                                             QWidget* parent)
     : QDialog(parent), m_context(context), m_purchase(purchase)
 {
     setObjectName(QStringLiteral("purchasePaymentDialog"));
@@ -80,7 +81,8 @@ void PurchasePaymentDialog::update()
     const qint64 amount = core::documents::toCents(m_amount->value());
     QString problem;
     if (amount > due)
-        problem = ptext("payment.exceeds", {{QStringLiteral("amount"), money(core::documents::fromCents(due))}});
+        problem =
+            ptext("payment.exceeds", {{QStringLiteral("amount"), money(core::documents::fromCents(due))}});
     else if (m_fields->mode() == QLatin1String("cheque"))
         problem = ptext("payment.chequeUnavailable");
     m_problem->setText(problem);

@@ -1,7 +1,7 @@
 #include "purchase_receipt_dialog.h"
 
-#include "core/data/adapter.h"
 #include "core/clock.h"
+#include "core/data/adapter.h"
 #include "core/identity/organisation_context.h"
 #include "core/inventory/batch_records.h"
 #include "core/inventory/stock_numbers.h"
@@ -73,11 +73,13 @@ std::optional<double> numberIn(const QLineEdit* edit, bool* bad)
 } // namespace
 
 PurchaseReceiptDialog::PurchaseReceiptDialog(shell::AppContext& context, const host::Row& purchase,
-                                             const host::Rows& lines, const QSet<QString>& tracked, QWidget* parent)
+                                             const host::Rows& lines, const QSet<QString>& tracked,
+                                             QWidget* parent)
     : QDialog(parent), m_context(context), m_purchase(purchase)
 {
     setObjectName(QStringLiteral("purchaseReceiptDialog"));
-    setWindowTitle(ptext("receipt.title", {{QStringLiteral("invoiceNumber"), purchase.value(u"invoice_number").toString()}}));
+    setWindowTitle(ptext("receipt.title",
+                         {{QStringLiteral("invoiceNumber"), purchase.value(u"invoice_number").toString()}}));
     setModal(true);
     if (m_context.profile) {
         m_showNumber = m_context.profile->isShown(QStringLiteral("batch.number"));
@@ -111,20 +113,24 @@ PurchaseReceiptDialog::PurchaseReceiptDialog(shell::AppContext& context, const h
         }
         m_blocks << block;
         const QString unit = line.value(u"unit").toString();
-        auto* head = new QLabel(QStringLiteral("<b>%1</b>  \u00b7  %2")
-                                    .arg(block->name.toHtmlEscaped(),
-                                         (block->tracked ? ptext("receipt.tracked", {{QStringLiteral("quantity"), quantityText(block->remaining)},
-                                                                                  {QStringLiteral("unit"), unit}})
-                                                         : ptext("receipt.untracked", {{QStringLiteral("quantity"), quantityText(block->remaining)},
-                                                                                    {QStringLiteral("unit"), unit}}))
-                                             .toHtmlEscaped()),
-                                body);
+        auto* head = new QLabel(
+            QStringLiteral("<b>%1</b>  \u00b7  %2")
+                .arg(block->name.toHtmlEscaped(),
+                     (block->tracked ? ptext("receipt.tracked",
+                                             {{QStringLiteral("quantity"), quantityText(block->remaining)},
+                                              {QStringLiteral("unit"), unit}})
+                                     : ptext("receipt.untracked",
+                                             {{QStringLiteral("quantity"), quantityText(block->remaining)},
+                                              {QStringLiteral("unit"), unit}}))
+                         .toHtmlEscaped()),
+            body);
         bodyLayout->addWidget(head);
         if (block->received > 0.0005)
-            bodyLayout->addWidget(new QLabel(ptext("receipt.progress", {{QStringLiteral("ordered"), quantityText(block->ordered)},
-                                                                     {QStringLiteral("received"), quantityText(block->received)},
-                                                                     {QStringLiteral("remaining"), quantityText(block->remaining)}}),
-                                             body));
+            bodyLayout->addWidget(new QLabel(
+                ptext("receipt.progress", {{QStringLiteral("ordered"), quantityText(block->ordered)},
+                                           {QStringLiteral("received"), quantityText(block->received)},
+                                           {QStringLiteral("remaining"), quantityText(block->remaining)}}),
+                body));
         auto* partsBox = new QWidget(body);
         block->parts = new QVBoxLayout(partsBox);
         block->parts->setContentsMargins(12, 0, 0, 0);
@@ -134,7 +140,8 @@ PurchaseReceiptDialog::PurchaseReceiptDialog(shell::AppContext& context, const h
             auto* more = new QPushButton(ptext("receipt.split"), body);
             more->setObjectName(QStringLiteral("splitBatch"));
             more->setAutoDefault(false);
-            connect(more, &QPushButton::clicked, this, [this, block] { split(int(m_blocks.indexOf(block))); });
+            connect(more, &QPushButton::clicked, this,
+                    [this, block] { split(int(m_blocks.indexOf(block))); });
             auto* row = new QHBoxLayout;
             row->addWidget(more);
             row->addStretch(1);
@@ -197,7 +204,8 @@ PurchaseReceiptDialog::Part* PurchaseReceiptDialog::addPart(Block* block, double
     auto* grid = new QHBoxLayout(part->row);
     grid->setContentsMargins(0, 0, 0, 0);
     const QString price = QString::number(block->line.value(u"unit_price").toDouble(), 'f', 2);
-    auto add = [&](const QString& name, const QString& placeholder, const QString& value, bool shown, int stretch) {
+    auto add = [&](const QString& name, const QString& placeholder, const QString& value, bool shown,
+                   int stretch) {
         auto* edit = new QLineEdit(value, part->row);
         edit->setObjectName(name);
         edit->setPlaceholderText(placeholder);
@@ -216,10 +224,12 @@ PurchaseReceiptDialog::Part* PurchaseReceiptDialog::addPart(Block* block, double
     const bool first = block->rows.isEmpty();
     add(QStringLiteral("quantity"), ptext("receipt.quantity"), quantityText(quantity), true, 1);
     const bool t = block->tracked;
-    QLineEdit* number = add(QStringLiteral("batchNumber"), ptext("receipt.batchNumber"),
-                            first ? block->line.value(u"batch_number").toString() : QString(), t && m_showNumber, 2);
+    QLineEdit* number =
+        add(QStringLiteral("batchNumber"), ptext("receipt.batchNumber"),
+            first ? block->line.value(u"batch_number").toString() : QString(), t && m_showNumber, 2);
     add(QStringLiteral("manufactureDate"), ptext("receipt.manufactureDate"), QString(), t && m_showMfg, 1);
-    QLineEdit* expiry = add(QStringLiteral("expiryDate"), ptext("receipt.expiryDate"), QString(), t && m_showExpiry, 1);
+    QLineEdit* expiry =
+        add(QStringLiteral("expiryDate"), ptext("receipt.expiryDate"), QString(), t && m_showExpiry, 1);
     QLineEdit* mrp = add(QStringLiteral("mrp"), ptext("receipt.mrp"), QString(), t && m_showMrp, 1);
     add(QStringLiteral("bonus"), ptext("receipt.bonus"), QString(), t, 1);
     add(QStringLiteral("price"), price, QString(), true, 1);
@@ -275,6 +285,8 @@ QLineEdit* PurchaseReceiptDialog::field(int line, int part, const QString& name)
 
 void PurchaseReceiptDialog::updateCost(Part* part)
 {
+    if (!part->cost || part->fields.size() < 8)
+        return; // still being built
     bool bad = false;
     const double quantity = numberIn(part->fields.value(QStringLiteral("quantity")), &bad).value_or(0);
     const QLineEdit* priceEdit = part->fields.value(QStringLiteral("price"));
@@ -282,8 +294,9 @@ void PurchaseReceiptDialog::updateCost(Part* part)
     const double discount = numberIn(part->fields.value(QStringLiteral("discount")), &bad).value_or(0);
     const double bonus = numberIn(part->fields.value(QStringLiteral("bonus")), &bad).value_or(0);
     const auto cost = core::purchases::partCostPerUnit(quantity, price, discount, bonus);
-    part->cost->setText(cost ? ptext("receipt.costPerUnit", {{QStringLiteral("cost"), QString::number(*cost, 'f', 4)}})
-                             : QString());
+    part->cost->setText(
+        cost ? ptext("receipt.costPerUnit", {{QStringLiteral("cost"), QString::number(*cost, 'f', 4)}})
+             : QString());
 }
 
 void PurchaseReceiptDialog::lookUpBatch(Block* block, Part* part)
@@ -296,9 +309,11 @@ void PurchaseReceiptDialog::lookUpBatch(Block* block, Part* part)
     QLineEdit* mrp = part->fields.value(QStringLiteral("mrp"));
     auto use = [this, part, mrp](const host::Row& batch) {
         part->fields.value(QStringLiteral("manufactureDate"))
-            ->setText(QDate::fromString(batch.value(u"manufacture_date").toString(), Qt::ISODate).toString(QStringLiteral("MM/yyyy")));
+            ->setText(QDate::fromString(batch.value(u"manufacture_date").toString(), Qt::ISODate)
+                          .toString(QStringLiteral("MM/yyyy")));
         part->fields.value(QStringLiteral("expiryDate"))
-            ->setText(QDate::fromString(batch.value(u"expiry_date").toString(), Qt::ISODate).toString(QStringLiteral("MM/yyyy")));
+            ->setText(QDate::fromString(batch.value(u"expiry_date").toString(), Qt::ISODate)
+                          .toString(QStringLiteral("MM/yyyy")));
         if (batch.value(u"mrp").toDouble() > 0) {
             mrp->setText(QString::number(batch.value(u"mrp").toDouble(), 'f', 2));
             part->mrpSuggested = false;
@@ -307,7 +322,8 @@ void PurchaseReceiptDialog::lookUpBatch(Block* block, Part* part)
     };
     if (!number.isEmpty()) {
         const auto found = core::inventory::batchesWithNumber(m_context.adapter, business, itemId, number);
-        if (found && found->size() == 1 && part->fields.value(QStringLiteral("expiryDate"))->text().trimmed().isEmpty()) {
+        if (found && found->size() == 1 &&
+            part->fields.value(QStringLiteral("expiryDate"))->text().trimmed().isEmpty()) {
             use(found->first());
         } else if (found && found->size() > 1 &&
                    part->fields.value(QStringLiteral("expiryDate"))->text().trimmed().isEmpty()) {
@@ -317,16 +333,20 @@ void PurchaseReceiptDialog::lookUpBatch(Block* block, Part* part)
             for (const host::Row& batch : *found) {
                 const QString expiry = batch.value(u"expiry_date").toString();
                 const double value = batch.value(u"mrp").toDouble();
-                QAction* action = menu.addAction(ptext("receipt.useBatch",
-                                                    {{QStringLiteral("expiry"), expiry.isEmpty() ? ptext("receipt.noExpiry")
-                                                                                                 : QDate::fromString(expiry, Qt::ISODate).toString(QStringLiteral("MM/yyyy"))},
-                                                     {QStringLiteral("mrp"), value > 0 ? money(value) : ptext("receipt.none")}}));
+                QAction* action = menu.addAction(
+                    ptext("receipt.useBatch",
+                          {{QStringLiteral("expiry"),
+                            expiry.isEmpty()
+                                ? ptext("receipt.noExpiry")
+                                : QDate::fromString(expiry, Qt::ISODate).toString(QStringLiteral("MM/yyyy"))},
+                           {QStringLiteral("mrp"), value > 0 ? money(value) : ptext("receipt.none")}}));
                 connect(action, &QAction::triggered, this, [use, batch] { use(batch); });
             }
             menu.exec(part->row->mapToGlobal(QPoint(0, part->row->height())));
         }
     }
-    const bool identity = !number.isEmpty() || !part->fields.value(QStringLiteral("expiryDate"))->text().trimmed().isEmpty();
+    const bool identity =
+        !number.isEmpty() || !part->fields.value(QStringLiteral("expiryDate"))->text().trimmed().isEmpty();
     if (identity && m_showMrp && mrp->text().trimmed().isEmpty()) {
         const auto latest = core::inventory::latestMrp(m_context.adapter, business, itemId);
         if (latest && latest->has_value()) {
@@ -349,18 +369,24 @@ core::purchases::ReceiptPlan PurchaseReceiptDialog::plan(QStringList* problems) 
         if (!problems->contains(text))
             *problems << text;
     };
-    const bool requireNumber = m_context.profile && m_context.profile->isRequired(QStringLiteral("batch.number"));
-    const bool requireMfg = m_context.profile && m_context.profile->isRequired(QStringLiteral("batch.manufacture_date"));
-    const bool requireExpiry = m_context.profile && m_context.profile->isRequired(QStringLiteral("batch.expiry_date"));
+    const bool requireNumber =
+        m_context.profile && m_context.profile->isRequired(QStringLiteral("batch.number"));
+    const bool requireMfg =
+        m_context.profile && m_context.profile->isRequired(QStringLiteral("batch.manufacture_date"));
+    const bool requireExpiry =
+        m_context.profile && m_context.profile->isRequired(QStringLiteral("batch.expiry_date"));
     const bool requireMrp = m_context.profile && m_context.profile->isRequired(QStringLiteral("batch.mrp"));
     for (Block* block : m_blocks) {
         const core::i18n::Values name{{QStringLiteral("name"), block->name}};
         core::purchases::ReceiptPlanLine line{block->line.value(u"id").toString(), {}};
         double total = 0;
         for (Part* row : block->rows) {
-            auto text = [row](const char* field) { return row->fields.value(QLatin1String(field))->text().trimmed(); };
+            auto text = [row](const char* field) {
+                return row->fields.value(QLatin1String(field))->text().trimmed();
+            };
             bool bad = false;
-            const std::optional<double> quantity = numberIn(row->fields.value(QStringLiteral("quantity")), &bad);
+            const std::optional<double> quantity =
+                numberIn(row->fields.value(QStringLiteral("quantity")), &bad);
             if (bad || (quantity && *quantity < 0)) {
                 problem(ptext("receipt.errors.quantity", name));
                 continue;
@@ -372,13 +398,15 @@ core::purchases::ReceiptPlan PurchaseReceiptDialog::plan(QStringList* problems) 
             if (block->tracked) {
                 part.batchNumber = text("batchNumber");
                 if (!text("manufactureDate").isEmpty()) {
-                    const auto date = core::settings::parseMonthYearDate(text("manufactureDate"), core::settings::MonthDay::First);
+                    const auto date = core::settings::parseMonthYearDate(text("manufactureDate"),
+                                                                         core::settings::MonthDay::First);
                     if (!date)
                         problem(ptext("receipt.errors.manufactureDate", name));
                     part.manufactureDate = date.value_or(QString());
                 }
                 if (!text("expiryDate").isEmpty()) {
-                    const auto date = core::settings::parseMonthYearDate(text("expiryDate"), core::settings::MonthDay::Last);
+                    const auto date = core::settings::parseMonthYearDate(text("expiryDate"),
+                                                                         core::settings::MonthDay::Last);
                     if (!date)
                         problem(ptext("receipt.errors.expiryDate", name));
                     part.expiryDate = date.value_or(QString());
@@ -389,7 +417,8 @@ core::purchases::ReceiptPlan PurchaseReceiptDialog::plan(QStringList* problems) 
                     problem(ptext("receipt.errors.mrp", name));
                 part.mrpTyped = !row->mrpSuggested;
                 bool badBonus = false;
-                part.bonusQuantity = numberIn(row->fields.value(QStringLiteral("bonus")), &badBonus).value_or(0);
+                part.bonusQuantity =
+                    numberIn(row->fields.value(QStringLiteral("bonus")), &badBonus).value_or(0);
                 if (badBonus || part.bonusQuantity < 0)
                     problem(ptext("receipt.errors.bonus", name));
                 QStringList missing;
@@ -402,8 +431,9 @@ core::purchases::ReceiptPlan PurchaseReceiptDialog::plan(QStringList* problems) 
                 if (requireMrp && text("mrp").isEmpty())
                     missing << ptext("receipt.mrp");
                 if (!missing.isEmpty())
-                    problem(ptext("receipt.errors.fillIn", {{QStringLiteral("name"), block->name},
-                                                         {QStringLiteral("fields"), missing.join(QStringLiteral(", "))}}));
+                    problem(ptext("receipt.errors.fillIn",
+                                  {{QStringLiteral("name"), block->name},
+                                   {QStringLiteral("fields"), missing.join(QStringLiteral(", "))}}));
             }
             bool badPrice = false;
             part.unitPrice = numberIn(row->fields.value(QStringLiteral("price")), &badPrice);
@@ -411,15 +441,17 @@ core::purchases::ReceiptPlan PurchaseReceiptDialog::plan(QStringList* problems) 
                 problem(ptext("receipt.errors.price", name));
             bool badDiscount = false;
             part.discountPercent = numberIn(row->fields.value(QStringLiteral("discount")), &badDiscount);
-            if (badDiscount || (part.discountPercent && (*part.discountPercent < 0 || *part.discountPercent > 100)))
+            if (badDiscount ||
+                (part.discountPercent && (*part.discountPercent < 0 || *part.discountPercent > 100)))
                 problem(ptext("receipt.errors.discount", name));
             total += part.quantity;
             line.parts << part;
         }
         if (roundQuantity(total) > block->remaining + 0.0005)
-            problem(ptext("receipt.errors.tooMuch", {{QStringLiteral("name"), block->name},
-                                                  {QStringLiteral("total"), quantityText(total)},
-                                                  {QStringLiteral("remaining"), quantityText(block->remaining)}}));
+            problem(ptext("receipt.errors.tooMuch",
+                          {{QStringLiteral("name"), block->name},
+                           {QStringLiteral("total"), quantityText(total)},
+                           {QStringLiteral("remaining"), quantityText(block->remaining)}}));
         if (!line.parts.isEmpty())
             result << line;
     }
@@ -443,13 +475,15 @@ QStringList PurchaseReceiptDialog::warnings(const core::purchases::ReceiptPlan& 
                 if (!block->tracked)
                     continue;
                 if (!part.expiryDate.isEmpty() && part.expiryDate < today)
-                    expired << QStringLiteral("%1 (%2)").arg(block->name, QDate::fromString(part.expiryDate, Qt::ISODate)
-                                                                              .toString(QStringLiteral("MM/yyyy")));
+                    expired << QStringLiteral("%1 (%2)").arg(
+                        block->name,
+                        QDate::fromString(part.expiryDate, Qt::ISODate).toString(QStringLiteral("MM/yyyy")));
                 if (part.batchNumber.isEmpty() && part.expiryDate.isEmpty() && !(part.mrpTyped && part.mrp))
                     noDetails << block->name;
                 if (!part.batchNumber.isEmpty()) {
                     const auto found = core::inventory::batchesWithNumber(
-                        m_context.adapter, business, block->line.value(u"item_id").toString(), part.batchNumber);
+                        m_context.adapter, business, block->line.value(u"item_id").toString(),
+                        part.batchNumber);
                     if (found && !found->isEmpty()) {
                         bool same = false;
                         for (const host::Row& batch : *found)
@@ -458,12 +492,15 @@ QStringList PurchaseReceiptDialog::warnings(const core::purchases::ReceiptPlan& 
                             const host::Row& batch = found->first();
                             const QString expiry = batch.value(u"expiry_date").toString();
                             const double mrp = batch.value(u"mrp").toDouble();
-                            list << ptext(mrp > 0 ? "receipt.warnings.existingBatch" : "receipt.warnings.existingBatchNoMrp",
-                                       {{QStringLiteral("item"), block->name},
-                                        {QStringLiteral("batch"), part.batchNumber},
-                                        {QStringLiteral("expiry"), expiry.isEmpty() ? ptext("receipt.noExpiry")
-                                                                                    : QDate::fromString(expiry, Qt::ISODate).toString(QStringLiteral("MM/yyyy"))},
-                                        {QStringLiteral("mrp"), money(mrp)}});
+                            list << ptext(mrp > 0 ? "receipt.warnings.existingBatch"
+                                                  : "receipt.warnings.existingBatchNoMrp",
+                                          {{QStringLiteral("item"), block->name},
+                                           {QStringLiteral("batch"), part.batchNumber},
+                                           {QStringLiteral("expiry"),
+                                            expiry.isEmpty() ? ptext("receipt.noExpiry")
+                                                             : QDate::fromString(expiry, Qt::ISODate)
+                                                                   .toString(QStringLiteral("MM/yyyy"))},
+                                           {QStringLiteral("mrp"), money(mrp)}});
                         }
                     }
                 }
@@ -474,11 +511,14 @@ QStringList PurchaseReceiptDialog::warnings(const core::purchases::ReceiptPlan& 
     }
     QStringList result;
     if (!expired.isEmpty())
-        result << ptext("receipt.warnings.expired", {{QStringLiteral("items"), expired.join(QStringLiteral(", "))}});
+        result << ptext("receipt.warnings.expired",
+                        {{QStringLiteral("items"), expired.join(QStringLiteral(", "))}});
     if (!noDetails.isEmpty())
-        result << ptext("receipt.warnings.noDetails", {{QStringLiteral("items"), noDetails.join(QStringLiteral(", "))}});
+        result << ptext("receipt.warnings.noDetails",
+                        {{QStringLiteral("items"), noDetails.join(QStringLiteral(", "))}});
     if (!open.isEmpty())
-        result << ptext("receipt.warnings.staysOpen", {{QStringLiteral("items"), open.join(QStringLiteral(", "))}});
+        result << ptext("receipt.warnings.staysOpen",
+                        {{QStringLiteral("items"), open.join(QStringLiteral(", "))}});
     result << list;
     return result;
 }
@@ -498,7 +538,8 @@ bool PurchaseReceiptDialog::confirm()
         if (!notes.isEmpty()) {
             m_warned = true;
             m_messages->setProperty("tone", "warning");
-            m_messages->setText(notes.join(QLatin1Char('\n')) + QLatin1Char('\n') + ptext("receipt.pressAgain"));
+            m_messages->setText(notes.join(QLatin1Char('\n')) + QLatin1Char('\n') +
+                                ptext("receipt.pressAgain"));
             m_messages->show();
             return false;
         }
@@ -511,7 +552,8 @@ bool PurchaseReceiptDialog::confirm()
                                                                      QStringLiteral("received"), options)
                               : core::Result<std::optional<core::purchases::ReceiveOutcome>>(context.error());
     if (!done) {
-        const QString message = done.error().is(core::ErrorCode::Failed) ? ptext("receipt.failed") : done.error().message;
+        const QString message =
+            done.error().is(core::ErrorCode::Failed) ? ptext("receipt.failed") : done.error().message;
         m_messages->setProperty("tone", "danger");
         m_messages->setText(message);
         m_messages->show();
@@ -522,7 +564,8 @@ bool PurchaseReceiptDialog::confirm()
     return true;
 }
 
-PurchaseReceiptFlow::PurchaseReceiptFlow(shell::AppContext& context, const QString& purchaseId, QWidget* parent)
+PurchaseReceiptFlow::PurchaseReceiptFlow(shell::AppContext& context, const QString& purchaseId,
+                                         QWidget* parent)
     : m_context(context), m_id(purchaseId), m_parent(parent)
 {
 }
@@ -563,8 +606,8 @@ bool PurchaseReceiptFlow::run()
         ask.exec();
         if (ask.clickedButton() == confirm) {
             const auto context = purchaseContext(m_context);
-            const bool done = context && core::purchases::updateInvoiceStatus(m_context.adapter, *context, m_id,
-                                                                              QStringLiteral("received"));
+            const bool done = context && core::purchases::updateInvoiceStatus(
+                                             m_context.adapter, *context, m_id, QStringLiteral("received"));
             if (!done) {
                 m_context.toasts.showError(ptext("receipt.simpleFailed"));
                 return false;

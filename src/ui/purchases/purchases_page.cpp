@@ -97,27 +97,32 @@ PurchasesPage::PurchasesPage(shell::AppContext& context, const shell::Location& 
     m_list = new widgets::ListView(m_context.adapter, this);
     m_list->setObjectName(QStringLiteral("purchaseList"));
     m_list->setKeyField(QStringLiteral("id"));
-    widgets::ListColumn number = widgets::ListColumn::text(ptext("list.number"), QStringLiteral("invoice_number"), 150);
+    widgets::ListColumn number =
+        widgets::ListColumn::text(ptext("list.number"), QStringLiteral("invoice_number"), 150);
     number.format = [](const host::Row& row) {
         QString text = row.value(u"invoice_number").toString();
         if (row.value(u"partly_received").toInt() == 1)
             text += QStringLiteral("  \u00b7  ") + ptext("badges.partlyReceived");
         return text;
     };
-    widgets::ListColumn supplier = widgets::ListColumn::text(ptext("list.supplier"), QStringLiteral("customer_name"));
+    widgets::ListColumn supplier =
+        widgets::ListColumn::text(ptext("list.supplier"), QStringLiteral("customer_name"));
     supplier.format = [](const host::Row& row) {
         QString text = row.value(u"customer_name").toString();
         const QString reference = row.value(u"supplier_invoice_number").toString();
         if (!reference.isEmpty())
-            text += QStringLiteral("  \u00b7  ") + ptext("list.reference", {{QStringLiteral("reference"), reference}});
+            text += QStringLiteral("  \u00b7  ") +
+                    ptext("list.reference", {{QStringLiteral("reference"), reference}});
         const QString branch = row.value(u"branch_name").toString();
         if (!branch.isEmpty())
             text += QStringLiteral("  \u00b7  ") + branch;
         return text;
     };
-    widgets::ListColumn status = widgets::ListColumn::text(ptext("list.status"), QStringLiteral("display_status"), 110);
+    widgets::ListColumn status =
+        widgets::ListColumn::text(ptext("list.status"), QStringLiteral("display_status"), 110);
     status.format = [](const host::Row& row) { return statusText(row.value(u"display_status").toString()); };
-    widgets::ListColumn due = widgets::ListColumn::amount(ptext("list.due"), QStringLiteral("amount_due"), settings, 150);
+    widgets::ListColumn due =
+        widgets::ListColumn::amount(ptext("list.due"), QStringLiteral("amount_due"), settings, 150);
     due.format = [](const host::Row& row) {
         const double amount = row.value(u"amount_due").toDouble();
         const QString state = row.value(u"status").toString();
@@ -126,10 +131,11 @@ PurchasesPage::PurchasesPage(shell::AppContext& context, const shell::Location& 
             return QString();
         return ptext("detail.due", {{QStringLiteral("amount"), money(amount)}});
     };
-    m_list->setColumns({number, supplier,
-                        widgets::ListColumn::date(ptext("list.date"), QStringLiteral("date"), settings.dateFormat, 110),
-                        status, widgets::ListColumn::amount(ptext("list.total"), QStringLiteral("total"), settings, 130),
-                        due});
+    m_list->setColumns(
+        {number, supplier,
+         widgets::ListColumn::date(ptext("list.date"), QStringLiteral("date"), settings.dateFormat, 110),
+         status, widgets::ListColumn::amount(ptext("list.total"), QStringLiteral("total"), settings, 130),
+         due});
     m_empty = new widgets::EmptyState(ptext("empty.noneTitle"), ptext("empty.noneText"));
     m_empty->setAction(ptext("empty.create"));
     connect(m_empty, &widgets::EmptyState::actionTriggered, this, [this] { openForm(false); });
@@ -203,12 +209,13 @@ void PurchasesPage::applyFilter()
     m_list->listModel()->setQuery(core::purchases::purchaseListQuery(business, current, today));
     const core::data::SqlQuery figures = core::purchases::purchaseFiguresQuery(business, current, today);
     m_figures->setQuery(figures.sql, figures.params);
-    const bool narrowed = !current.search.isEmpty() || !current.status.isEmpty() || !current.supplierId.isEmpty();
+    const bool narrowed =
+        !current.search.isEmpty() || !current.status.isEmpty() || !current.supplierId.isEmpty();
     m_empty->setTitle(narrowed ? ptext("empty.notFoundTitle") : ptext("empty.noneTitle"));
     m_empty->setText(narrowed ? ptext("empty.notFoundText") : ptext("empty.noneText"));
     m_empty->setAction(narrowed ? QString() : ptext("empty.create"));
-    m_count->setText(
-        core::i18n::pluralText(QStringLiteral("purchases:page.count"), double(m_list->listModel()->rowCount())));
+    m_count->setText(core::i18n::pluralText(QStringLiteral("purchases:page.count"),
+                                            double(m_list->listModel()->rowCount())));
     updateFigures();
 }
 
@@ -255,9 +262,10 @@ void PurchasesPage::changeStatus(const QString& status)
         receive();
     } else {
         const auto context = purchaseContext(m_context);
-        const auto done = context ? core::purchases::updateInvoiceStatus(m_context.adapter, *context,
-                                                                         row.value(u"id").toString(), status)
-                                  : core::Result<std::optional<core::purchases::ReceiveOutcome>>(context.error());
+        const auto done = context
+                              ? core::purchases::updateInvoiceStatus(m_context.adapter, *context,
+                                                                     row.value(u"id").toString(), status)
+                              : core::Result<std::optional<core::purchases::ReceiveOutcome>>(context.error());
         if (done)
             m_context.toasts.show(ptext("toasts.statusChanged"), shell::ToastOverlay::Kind::Success);
         else
@@ -293,9 +301,9 @@ void PurchasesPage::confirmOrder()
     const auto context = purchaseContext(m_context);
     core::purchases::StatusOptions options;
     options.expectedDeliveryDate = date->date().toString(Qt::ISODate);
-    const bool done = context && core::purchases::updateInvoiceStatus(m_context.adapter, *context,
-                                                                      m_detail->purchaseId(),
-                                                                      QStringLiteral("ordered"), options);
+    const bool done =
+        context && core::purchases::updateInvoiceStatus(m_context.adapter, *context, m_detail->purchaseId(),
+                                                        QStringLiteral("ordered"), options);
     if (done)
         m_context.toasts.show(ptext("order.confirmed"), shell::ToastOverlay::Kind::Success);
     else
@@ -332,17 +340,19 @@ void PurchasesPage::closeRest()
     const bool agreed = widgets::ConfirmDialog::ask(
         this, {ptext("close.title"), ptext("close.message"),
                ptext("close.figures", {{QStringLiteral("total"), money(figures->total)},
-                                    {QStringLiteral("due"), money(figures->amountDue)}}),
+                                       {QStringLiteral("due"), money(figures->amountDue)}}),
                ptext("detail.closeRest")});
     if (!agreed)
         return;
     const auto context = purchaseContext(m_context);
-    const core::Status done = context ? core::purchases::closeRest(m_context.adapter, *context, m_detail->purchaseId())
-                                      : core::Status(context.error());
+    const core::Status done =
+        context ? core::purchases::closeRest(m_context.adapter, *context, m_detail->purchaseId())
+                : core::Status(context.error());
     if (done)
         m_context.toasts.show(ptext("close.done"), shell::ToastOverlay::Kind::Success);
     else
-        m_context.toasts.showError(done.error().is(core::ErrorCode::Failed) ? ptext("close.failed") : done.message());
+        m_context.toasts.showError(done.error().is(core::ErrorCode::Failed) ? ptext("close.failed")
+                                                                            : done.message());
     m_detail->refresh();
 }
 

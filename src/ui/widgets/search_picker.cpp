@@ -8,7 +8,8 @@
 
 namespace ui::widgets {
 
-SearchPicker::SearchPicker(core::data::Adapter& adapter, QWidget* parent) : QLineEdit(parent), m_adapter(adapter)
+SearchPicker::SearchPicker(core::data::Adapter& adapter, QWidget* parent)
+    : QLineEdit(parent), m_adapter(adapter)
 {
     setClearButtonEnabled(true);
     m_debounce = new QTimer(this);
@@ -82,7 +83,8 @@ void SearchPicker::placePopup()
 {
     const int rows = std::min<int>(int(m_matches.size()), 8);
     const int height = rows * std::max(m_popup->sizeHintForRow(0), fontMetrics().height() + 8) + 6;
-    m_popup->setGeometry(QRect(mapToGlobal(QPoint(0, this->height())), QSize(std::max(width(), 320), height)));
+    m_popup->setGeometry(
+        QRect(mapToGlobal(QPoint(0, this->height())), QSize(std::max(width(), 320), height)));
 }
 
 void SearchPicker::choose(const host::Row& row)
