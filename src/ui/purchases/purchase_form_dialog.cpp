@@ -124,6 +124,10 @@ PurchaseFormDialog::PurchaseFormDialog(shell::AppContext& context, const QString
                                         ptext("lines.mrp"), ptext("lines.bonus"), ptext("lines.mfg"),
                                         ptext("lines.expiry"), ptext("lines.amount")});
     m_table->horizontalHeader()->setSectionResizeMode(Item, QHeaderView::Stretch);
+    const int widths[ColumnCount] = {0, 60, 80, 60, 60, 100, 70, 60, 115, 115, 90};
+    for (int column = Qty; column < ColumnCount; ++column)
+        m_table->setColumnWidth(column, widths[column]);
+    m_table->horizontalHeader()->setMinimumSectionSize(50);
     m_table->verticalHeader()->hide();
     m_table->setSelectionBehavior(QAbstractItemView::SelectItems);
     m_table->setEditTriggers(QAbstractItemView::AllEditTriggers);
@@ -474,7 +478,8 @@ void PurchaseFormDialog::updateSummary()
     }
     m_filling = false;
     m_subtotalValue->setText(money(totals.subtotal()));
-    m_discountValue->setText(QStringLiteral("-") + money(totals.discountTotal()));
+    m_discountValue->setText((totals.discountTotalCents > 0 ? QStringLiteral("-") : QString()) +
+                             money(totals.discountTotal()));
     m_taxValue->setText(money(totals.taxTotal()));
     m_totalValue->setText(money(totals.total()));
     const QString status = m_paymentStatus->currentData().toString();
@@ -484,7 +489,8 @@ void PurchaseFormDialog::updateSummary()
                             ? (status == QLatin1String("paid") ? totals.total() : m_amountPaid->value())
                             : m_existing.value(u"amount_paid").toDouble();
     m_amountPaid->setMaximum(std::max(0.0, totals.total()));
-    m_amountPaid->setEnabled(status == QLatin1String("partial"));
+    if (auto* form = qobject_cast<QFormLayout*>(m_paymentBox->layout()))
+        form->setRowVisible(m_amountPaid, status == QLatin1String("partial"));
     m_payment->setVisible(status != QLatin1String("unpaid"));
     m_paidValue->setText(money(paid));
     m_balanceValue->setText(
@@ -496,6 +502,7 @@ void PurchaseFormDialog::updateSummary()
 
 void PurchaseFormDialog::updateButtons()
 {
+    m_error->hide(); // any change answers the last problem shown
     const bool ready = m_supplier->current().size() != 0 && !m_lines.isEmpty();
     m_save->setEnabled(ready);
     m_draft->setEnabled(ready && m_id.isEmpty());

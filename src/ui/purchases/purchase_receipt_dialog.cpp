@@ -54,6 +54,32 @@ struct PurchaseReceiptDialog::Block
 
 namespace {
 
+// The fields of a part in their order, with their widths.
+struct FieldSpec
+{
+    const char* name;
+    const char* label;
+    int width;
+};
+
+const FieldSpec kFields[] = {{"quantity", "receipt.quantity", 80},
+                             {"batchNumber", "receipt.batchNumber", 130},
+                             {"manufactureDate", "lines.mfg", 110},
+                             {"expiryDate", "lines.expiry", 110},
+                             {"mrp", "receipt.mrp", 80},
+                             {"bonus", "receipt.bonus", 70},
+                             {"price", "receipt.price", 80},
+                             {"discount", "receipt.discount", 80}};
+
+int widthOf(const QString& name)
+{
+    for (const FieldSpec& spec : kFields) {
+        if (name == QLatin1String(spec.name))
+            return spec.width;
+    }
+    return 80;
+}
+
 std::optional<double> numberIn(const QLineEdit* edit, bool* bad)
 {
     const QString text = edit->text().trimmed();
@@ -131,6 +157,27 @@ PurchaseReceiptDialog::PurchaseReceiptDialog(shell::AppContext& context, const h
                                            {QStringLiteral("received"), quantityText(block->received)},
                                            {QStringLiteral("remaining"), quantityText(block->remaining)}}),
                 body));
+        auto* header = new QWidget(body);
+        auto* headerLayout = new QHBoxLayout(header);
+        headerLayout->setContentsMargins(12, 0, 0, 0);
+        for (const FieldSpec& spec : kFields) {
+            const QString name = QLatin1String(spec.name);
+            const bool shown = name == QLatin1String("quantity") || name == QLatin1String("price") ||
+                               name == QLatin1String("discount") ||
+                               (block->tracked && (name == QLatin1String("bonus") ||
+                                                   (name == QLatin1String("batchNumber") && m_showNumber) ||
+                                                   (name == QLatin1String("manufactureDate") && m_showMfg) ||
+                                                   (name == QLatin1String("expiryDate") && m_showExpiry) ||
+                                                   (name == QLatin1String("mrp") && m_showMrp)));
+            if (!shown)
+                continue;
+            auto* caption = new QLabel(ptext(spec.label), header);
+            caption->setObjectName(QStringLiteral("mutedText"));
+            caption->setFixedWidth(spec.width);
+            headerLayout->addWidget(caption);
+        }
+        headerLayout->addStretch(1);
+        bodyLayout->addWidget(header);
         auto* partsBox = new QWidget(body);
         block->parts = new QVBoxLayout(partsBox);
         block->parts->setContentsMargins(12, 0, 0, 0);
@@ -181,7 +228,7 @@ PurchaseReceiptDialog::PurchaseReceiptDialog(shell::AppContext& context, const h
     layout->addWidget(scroll, 1);
     layout->addWidget(m_messages);
     layout->addLayout(buttons);
-    resize(1000, 600);
+    resize(1180, 620);
 }
 
 PurchaseReceiptDialog::~PurchaseReceiptDialog()
@@ -211,7 +258,9 @@ PurchaseReceiptDialog::Part* PurchaseReceiptDialog::addPart(Block* block, double
         edit->setPlaceholderText(placeholder);
         edit->setToolTip(placeholder);
         edit->setVisible(shown);
-        grid->addWidget(edit, stretch);
+        edit->setFixedWidth(widthOf(name));
+        Q_UNUSED(stretch);
+        grid->addWidget(edit);
         part->fields.insert(name, edit);
         connect(edit, &QLineEdit::textEdited, this, [this, part, name] {
             if (name == QLatin1String("mrp"))
@@ -232,20 +281,22 @@ PurchaseReceiptDialog::Part* PurchaseReceiptDialog::addPart(Block* block, double
         add(QStringLiteral("expiryDate"), ptext("receipt.expiryDate"), QString(), t && m_showExpiry, 1);
     QLineEdit* mrp = add(QStringLiteral("mrp"), ptext("receipt.mrp"), QString(), t && m_showMrp, 1);
     add(QStringLiteral("bonus"), ptext("receipt.bonus"), QString(), t, 1);
-    add(QStringLiteral("price"), price, QString(), true, 1);
+    add(QStringLiteral("price"), price, QString(), true, 1); // the line's price shows as the placeholder
     add(QStringLiteral("discount"), ptext("receipt.discount"), QString(), true, 1);
     if (first && t && block->line.value(u"mrp").toDouble() > 0) {
         mrp->setText(QString::number(block->line.value(u"mrp").toDouble(), 'f', 2));
         part->mrpSuggested = true;
     }
+    grid->addSpacing(8);
     part->cost = new QLabel(part->row);
     part->cost->setObjectName(QStringLiteral("mutedText"));
-    part->cost->setMinimumWidth(120);
+    part->cost->setMinimumWidth(160);
     grid->addWidget(part->cost);
     part->remove = new QPushButton(ptext("receipt.remove"), part->row);
     part->remove->setAutoDefault(false);
     part->remove->setVisible(t);
     grid->addWidget(part->remove);
+    grid->addStretch(1);
     connect(part->remove, &QPushButton::clicked, this, [this, block, part] {
         if (block->rows.size() <= 1)
             return;

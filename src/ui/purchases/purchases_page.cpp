@@ -28,9 +28,11 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QSplitter>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -59,6 +61,7 @@ PurchasesPage::PurchasesPage(shell::AppContext& context, const shell::Location& 
         m_status->addItem(statusText(status), status);
     m_status->addItem(statusText(QStringLiteral("overdue")), QStringLiteral("overdue"));
     m_supplier = new widgets::PartyPicker(m_context.adapter, business, QStringLiteral("supplier"), this);
+    m_supplier->setMinimumWidth(120);
     m_supplier->setPlaceholderText(ptext("page.allSuppliers"));
     m_sort = new QComboBox(this);
     m_sort->setObjectName(QStringLiteral("sortBox"));
@@ -76,21 +79,21 @@ PurchasesPage::PurchasesPage(shell::AppContext& context, const shell::Location& 
             applyFilter();
         }
     });
-    auto* filters = new QHBoxLayout;
-    filters->addWidget(m_search, 3);
-    filters->addWidget(m_status, 1);
-    filters->addWidget(m_supplier, 2);
-    filters->addWidget(m_sort, 1);
+    for (QComboBox* box : {m_status, m_sort}) {
+        box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        box->setMinimumContentsLength(8);
+    }
+    m_search->setMinimumWidth(140);
+    m_filterGrid = new QGridLayout;
+    m_filterGrid->setSpacing(8);
 
     m_total = new widgets::StatCell(ptext("figures.total"), this);
-    m_total->setObjectName(QStringLiteral("totalFigure"));
     m_paid = new widgets::StatCell(ptext("figures.paid"), this);
     m_pending = new widgets::StatCell(ptext("figures.pending"), this);
-    m_pending->setObjectName(QStringLiteral("pendingFigure"));
     m_returned = new widgets::StatCell(ptext("figures.returned"), this);
-    auto* figures = new QHBoxLayout;
-    for (widgets::StatCell* cell : {m_total, m_paid, m_pending, m_returned})
-        figures->addWidget(cell);
+    m_figureGrid = new QGridLayout;
+    m_figureGrid->setSpacing(12);
+    arrangeFigures();
 
     m_count = new QLabel(this);
     m_count->setObjectName(QStringLiteral("purchaseCount"));
@@ -98,7 +101,7 @@ PurchasesPage::PurchasesPage(shell::AppContext& context, const shell::Location& 
     m_list->setObjectName(QStringLiteral("purchaseList"));
     m_list->setKeyField(QStringLiteral("id"));
     widgets::ListColumn number =
-        widgets::ListColumn::text(ptext("list.number"), QStringLiteral("invoice_number"), 150);
+        widgets::ListColumn::text(ptext("list.number"), QStringLiteral("invoice_number"), 200);
     number.format = [](const host::Row& row) {
         QString text = row.value(u"invoice_number").toString();
         if (row.value(u"partly_received").toInt() == 1)
@@ -142,7 +145,8 @@ PurchasesPage::PurchasesPage(shell::AppContext& context, const shell::Location& 
     m_list->setEmptyWidget(m_empty);
 
     m_detail = new PurchaseDetail(m_context, this);
-    m_detail->setMinimumWidth(360);
+    m_detail->setMinimumWidth(260);
+    m_list->setMinimumWidth(200);
     connect(m_list, &widgets::ListView::currentRowChanged, this,
             [this] { m_detail->setPurchaseId(m_list->currentRecord().value(u"id").toString()); });
     connect(m_detail, &PurchaseDetail::editRequested, this, [this] { openForm(true); });
@@ -168,8 +172,8 @@ PurchasesPage::PurchasesPage(shell::AppContext& context, const shell::Location& 
     layout->setContentsMargins(24, 20, 24, 20);
     layout->setSpacing(12);
     layout->addWidget(header);
-    layout->addLayout(filters);
-    layout->addLayout(figures);
+    layout->addLayout(m_filterGrid);
+    layout->addLayout(m_figureGrid);
     layout->addWidget(split, 1);
 
     m_figures = new shell::LiveQuery(m_context.adapter, this);
@@ -217,6 +221,33 @@ void PurchasesPage::applyFilter()
     m_count->setText(core::i18n::pluralText(QStringLiteral("purchases:page.count"),
                                             double(m_list->listModel()->rowCount())));
     updateFigures();
+}
+
+void PurchasesPage::arrangeFigures()
+{
+    // Four in a row, or two rows of two on a narrow window.
+    const int perRow = width() < 980 ? 2 : 4;
+    if (perRow == m_figuresPerRow)
+        return;
+    m_figuresPerRow = perRow;
+    const QList<widgets::StatCell*> cells = {m_total, m_paid, m_pending, m_returned};
+    for (widgets::StatCell* cell : cells)
+        m_figureGrid->removeWidget(cell);
+    for (int i = 0; i < cells.size(); ++i)
+        m_figureGrid->addWidget(cells.at(i), i / perRow, i % perRow);
+    const QList<QWidget*> filters = {m_search, m_status, m_supplier, m_sort};
+    for (QWidget* filter : filters)
+        m_filterGrid->removeWidget(filter);
+    for (int i = 0; i < filters.size(); ++i)
+        m_filterGrid->addWidget(filters.at(i), i / perRow, i % perRow);
+    for (int column = 0; column < 4; ++column)
+        m_filterGrid->setColumnStretch(column, column < perRow ? (perRow == 4 && column == 0 ? 3 : 1) : 0);
+}
+
+void PurchasesPage::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    arrangeFigures();
 }
 
 void PurchasesPage::updateFigures()

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 class QComboBox;
+class QGridLayout;
 class QLabel;
 class QPushButton;
 
@@ -53,7 +54,11 @@ public:
     // Opens the form for a new purchase, or for the purchase shown in the detail.
     void openForm(bool editing);
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    void arrangeFigures();
     void applyFilter();
     void updateFigures();
     void changeStatus(const QString& status);
@@ -78,6 +83,9 @@ private:
     PurchaseDetail* m_detail = nullptr;
     QPushButton* m_new = nullptr;
     shell::LiveQuery* m_figures = nullptr;
+    QGridLayout* m_figureGrid = nullptr;
+    QGridLayout* m_filterGrid = nullptr;
+    int m_figuresPerRow = 0;
 };
 
 } // namespace ui::purchases

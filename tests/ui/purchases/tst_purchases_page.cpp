@@ -252,7 +252,6 @@ private Q_SLOTS:
             QVERIFY(!form->save(false));
             QCOMPARE(form->errorLabel()->text(), QStringLiteral("Please select a bank account"));
             mode->setCurrentIndex(mode->findData(QStringLiteral("cheque")));
-            form->findChildren<QLineEdit*>().size(); // fields exist
             QVERIFY(!form->save(false));
             QCOMPARE(form->errorLabel()->text(), QStringLiteral("Please fill in all cheque details"));
             mode->setCurrentIndex(mode->findData(QStringLiteral("cash")));
