@@ -85,13 +85,14 @@ Status insertBonusLine(data::Executor& db, const QString& businessId, const QJso
 
 } // namespace
 
-Result<bool> receiveLinesInFull(data::Executor& db, const PurchaseContext& context, const QString& purchaseId,
-                                const ReceiptPlan& plan, const QString& now)
+namespace {
+
+// receiveLinesInFull over lines already read in this job (and not changed since).
+Result<bool> receiveLoadedInFull(data::Executor& db, const PurchaseContext& context,
+                                 const QString& purchaseId, const ReceiptPlan& plan, const QString& now,
+                                 const PurchaseLines* loaded)
 {
     const QString& business = context.businessId();
-    const Result<PurchaseLines> loaded = loadLines(db, business, purchaseId);
-    if (!loaded)
-        return loaded.error();
     const Status valid = validateReceiptPlan(loaded->byId, plan, PlanMode::Whole);
     if (!valid)
         return valid.error();
@@ -156,6 +157,17 @@ Result<bool> receiveLinesInFull(data::Executor& db, const PurchaseContext& conte
     return anyPriceChanged;
 }
 
+} // namespace
+
+Result<bool> receiveLinesInFull(data::Executor& db, const PurchaseContext& context, const QString& purchaseId,
+                                const ReceiptPlan& plan, const QString& now)
+{
+    const Result<PurchaseLines> loaded = loadLines(db, context.businessId(), purchaseId);
+    if (!loaded)
+        return loaded.error();
+    return receiveLoadedInFull(db, context, purchaseId, plan, now, &*loaded);
+}
+
 Result<ReceiveOutcome> receivePurchase(data::Executor& db, const PurchaseContext& context,
                                        const QString& purchaseId, const ReceiptPlan& plan, const QString& now)
 {
@@ -205,7 +217,7 @@ Result<ReceiveOutcome> receivePurchase(data::Executor& db, const PurchaseContext
                 exact = false;
         }
         if (exact) {
-            const Result<bool> booked = receiveLinesInFull(db, context, purchaseId, plan, now);
+            const Result<bool> booked = receiveLoadedInFull(db, context, purchaseId, plan, now, &*loaded);
             if (!booked)
                 return booked.error();
             outcome.complete = true;

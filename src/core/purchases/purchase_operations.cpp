@@ -479,11 +479,9 @@ Result<std::optional<ReceiveOutcome>> updateInvoiceStatus(data::Adapter& adapter
             step = rederivePaymentStatus(db, business, id);
         if (!step)
             return step;
+        // A receipt splits lines but never changes their items.
         QStringList items;
-        const auto after = readPurchaseLines(db, business, id);
-        if (!after)
-            return after.error();
-        for (const host::Row& line : *after)
+        for (const host::Row& line : *lines)
             items << line.value(u"item_id").toString();
         step =
             recomputeDocumentEffects(db, business, items, {purchase.value(u"customer_id").toString()}, now);

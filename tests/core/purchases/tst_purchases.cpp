@@ -27,6 +27,7 @@ private Q_SLOTS:
     void editRederivesStatusAndRebooksAReceivedPurchase();
     void deleteReversesEverythingThroughTheTrash();
     void deleteIsRefusedWithAReturnAgainstIt();
+    void deleteRecomputesTheSupplierAPaymentNames();
     void laterPaymentMovesPurchaseBalanceAndCash();
     void displayStatus_data();
     void displayStatus();
@@ -343,6 +344,26 @@ void TstPurchases::deleteIsRefusedWithAReturnAgainstIt()
     QCOMPARE(f.value(QStringLiteral("SELECT COUNT(*) FROM purchase_invoices")).toInt(), 1);
     QCOMPARE(f.value(QStringLiteral("SELECT COUNT(*) FROM trash")).toInt(), 0);
     QCOMPARE(f.stock(item), 10.0);
+}
+
+void TstPurchases::deleteRecomputesTheSupplierAPaymentNames()
+{
+    // A payment made before the supplier was changed on the purchase stays with the earlier supplier;
+    // deleting the purchase deletes the payment, so that supplier's balance must move back too.
+    PurchasesFixture f;
+    const QString first = f.supplier(QStringLiteral("Medline"));
+    const QString second = f.supplier(QStringLiteral("Pharmco"));
+    const QString item = f.product(QStringLiteral("Paracetamol"));
+    const CreatedPurchase created =
+        f.create(f.header(first, QStringLiteral("received")), {f.line(item, 4, 10)});
+    QVERIFY(recordPurchasePayment(f.adapter(), f.context(), {created.id, 15}));
+    QVERIFY(updateInvoice(f.adapter(), f.context(), created.id, f.header(second, QStringLiteral("partial")),
+                          {f.line(item, 4, 10)}));
+    QCOMPARE(f.balance(first), 15.0);
+    QVERIFY(deleteInvoice(f.adapter(), f.context(), created.id));
+    QCOMPARE(f.balance(first), 0.0);
+    QCOMPARE(f.balance(second), 0.0);
+    QCOMPARE(f.booksBreach(), QString());
 }
 
 void TstPurchases::laterPaymentMovesPurchaseBalanceAndCash()
