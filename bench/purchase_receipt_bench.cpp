@@ -4,7 +4,8 @@
 // (as often as the operation reads them), the profile and the tracked items, per line the batch lookup,
 // the id check and the batch insert and the line's rewrite, the status, the stock of the 50 items and the
 // supplier's balance with the same formulas, and the history row. A new ordered purchase is created before
-// every timed run, outside the timing. Prints the ratio (goal at most 1.3).
+// every timed run, outside the timing, each over the next 50 of 2,000 items so that both sides meet tables of
+// the same size. Prints the ratio (goal at most 1.3).
 
 #include "core/clock.h"
 #include "core/data/adapter.h"
@@ -43,6 +44,7 @@ struct Shop
     QString supplier;
     QStringList items;
     int serial = 0;
+    int rotation = 0;
     core::purchases::PurchaseContext context{{kBusiness, QStringLiteral("user-1"), QStringLiteral("Owner")},
                                              {}};
 
@@ -65,12 +67,12 @@ struct Shop
         for (int i = 0; i < 2000; ++i) {
             const auto id = core::inventory::createItem(
                 *adapter, inventory, {{QStringLiteral("name"), QStringLiteral("Item %1").arg(i)}}, false);
-            if (i < kLines)
-                items << *id;
+            items << *id;
         }
         // Some history: 200 received purchases of the same items.
         for (int i = 0; i < 200; ++i)
             order(QStringLiteral("received"));
+        rotation = 0;
         const std::string path = QDir(folder).filePath(QStringLiteral("korvane.db")).toStdString();
         sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
         sqlite3_busy_timeout(raw, 5000);
@@ -83,8 +85,10 @@ struct Shop
         header.supplierId = supplier;
         header.date = QStringLiteral("2026-09-15");
         header.status = status;
+        // Each purchase takes the next 50 items, so every run meets batch and line tables of the same size.
         QList<core::purchases::PurchaseLineInput> lines;
-        for (const QString& item : items) {
+        const qsizetype from = (rotation++ * kLines) % items.size();
+        for (const QString& item : items.mid(from, kLines)) {
             core::purchases::PurchaseLineInput line;
             line.itemId = item;
             line.itemName = QStringLiteral("Item");
