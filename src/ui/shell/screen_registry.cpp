@@ -12,6 +12,7 @@
 #include "ui/inventory/stock_count_page.h"
 #include "ui/money/bank_accounts_page.h"
 #include "ui/money/cash_in_hand_page.h"
+#include "ui/purchases/purchases_page.h"
 #include "ui/sales/customers_page.h"
 #include "ui/settings/backup_settings_page.h"
 #include "ui/settings/business_type_page.h"
@@ -86,6 +87,21 @@ void registerScreens(Router& router, AppContext& context)
     });
     router.registerScreen(QStringLiteral("/inventory/count"),
                           [app](const Location&) -> QWidget* { return new inventory::StockCountPage(*app); });
+
+    // Purchases. New orders open the purchase form until the order builder exists.
+    router.registerScreen(QStringLiteral("/purchase/invoices"), [app](const Location& location) -> QWidget* {
+        return new purchases::PurchasesPage(*app, location);
+    });
+    router.registerScreen(QStringLiteral("/purchase/orders/new"), [app](const Location&) -> QWidget* {
+        Location opened;
+        opened.search.insert(QStringLiteral("new"), QStringLiteral("1"));
+        return new purchases::PurchasesPage(*app, opened);
+    });
+    router.registerScreen(QStringLiteral("/purchase/orders/$id"), [app](const Location& location) -> QWidget* {
+        Location opened;
+        opened.search.insert(QStringLiteral("invoiceId"), location.path.section(QLatin1Char('/'), -1));
+        return new purchases::PurchasesPage(*app, opened);
+    });
 }
 
 } // namespace ui::shell

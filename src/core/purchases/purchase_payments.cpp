@@ -1,0 +1,222 @@
+#include "purchase_payments.h"
+
+#include "core/clock.h"
+#include "core/data/adapter.h"
+#include "core/data/document_numbering.h"
+#include "core/data/record_history.h"
+#include "core/money/bank_ledger.h"
+#include "core/money/cash_ledger.h"
+#include "core/money/money.h"
+#include "core/sales/party_balance.h"
+#include "purchase_effects.h"
+#include "purchase_text.h"
+
+#include <QJsonObject>
+#include <QUuid>
+#include <cmath>
+
+namespace core::purchases {
+
+namespace {
+
+QJsonValue textOrNull(const QString& text)
+{
+    return text.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(text);
+}
+
+// Refuses what this module cannot post: a cheque, bank without an account, an amount that is not positive.
+Status checkPayment(const PurchasePaymentInput& payment)
+{
+    if (payment.mode == QLatin1String("cheque"))
+        return Error::withCode(kChequePaymentUnavailable, purchaseText("payment.chequeUnavailable"));
+    if (payment.mode == QLatin1String("bank") && payment.bankAccountId.isEmpty())
+        return Error::invalid(purchaseText("form.selectBankAccount"));
+    if (!std::isfinite(payment.amount) || payment.amount <= 0)
+        return Error::invalid(purchaseText("payment.amountPositive"));
+    return {};
+}
+
+struct Posting
+{
+    QString category;
+    QString description;
+};
+
+// Inserts the payment row and posts its money; answers the payment's id and number.
+Result<QPair<QString, QString>> insertPayment(data::Executor& db, const PurchaseContext& context,
+                                              const host::Row& purchase, const PurchasePaymentInput& payment,
+                                              const QString& date, const Posting& posting)
+{
+    const QString& business = context.businessId();
+    const auto number =
+        data::drawUnusedNumber(db, {business, context.branchId}, data::DocumentKind::PaymentOut);
+    if (!number)
+        return number.error();
+    const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QString now = Clock::timestamp();
+    const QString supplierId = purchase.value(u"customer_id").toString();
+    const QString supplierName = purchase.value(u"customer_name").toString();
+    const QString purchaseNumber = purchase.value(u"invoice_number").toString();
+    const QString branch = purchase.value(u"branch_id").toString();
+    const double amount = money::roundMoney(payment.amount);
+    const auto inserted = db.execute(
+        QStringLiteral(
+            "INSERT INTO payment_outs (id, user_id, payment_number, customer_id, customer_name, date, "
+            "amount, payment_mode, reference_number, invoice_id, invoice_number, notes, branch_id, "
+            "created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+        {id, business, *number, textOrNull(supplierId), supplierName, date, amount, payment.mode,
+         textOrNull(payment.referenceNumber), purchase.value(u"id").toString(), purchaseNumber,
+         textOrNull(payment.notes), textOrNull(branch), now, now});
+    if (!inserted)
+        return inserted.error();
+
+    const money::LedgerContext ledger{
+        context.author, context.branchId.isEmpty() ? std::nullopt : std::optional<QString>(context.branchId)};
+    const money::BranchChoice branchChoice{std::optional<QString>(branch)};
+    if (payment.mode == QLatin1String("cash")) {
+        money::CashEntry entry;
+        entry.id = id;
+        entry.date = date;
+        entry.type = money::CashType::Out;
+        entry.amount = amount;
+        entry.description = posting.description;
+        entry.category = posting.category;
+        entry.relatedCustomerId = supplierId;
+        entry.relatedCustomerName = supplierName;
+        entry.relatedInvoiceId = purchase.value(u"id").toString();
+        entry.relatedInvoiceNumber = purchaseNumber;
+        entry.branchId = branchChoice;
+        const auto posted = money::postCashTransaction(db, ledger, entry);
+        if (!posted)
+            return posted.error();
+    } else if (payment.mode == QLatin1String("bank")) {
+        money::BankEntry entry;
+        entry.id = id;
+        entry.accountId = payment.bankAccountId;
+        entry.date = date;
+        entry.type = money::BankType::Withdrawal;
+        entry.amount = amount;
+        entry.description = posting.description;
+        entry.relatedCustomerId = supplierId;
+        entry.relatedCustomerName = supplierName;
+        entry.relatedInvoiceId = purchase.value(u"id").toString();
+        entry.relatedInvoiceNumber = purchaseNumber;
+        entry.branchId = branchChoice;
+        const auto posted = money::postBankTransaction(db, ledger, entry);
+        if (!posted)
+            return posted.error();
+    }
+    return QPair<QString, QString>(id, *number);
+}
+
+} // namespace
+
+Status recordInitialPayment(data::Executor& db, const PurchaseContext& context, const host::Row& purchase,
+                            const PurchasePaymentInput& payment)
+{
+    const Status checked = checkPayment(payment);
+    if (!checked)
+        return checked;
+    const QString purchaseNumber = purchase.value(u"invoice_number").toString();
+    const auto inserted = insertPayment(
+        db, context, purchase, payment, purchase.value(u"date").toString(),
+        {QStringLiteral("Invoice Payment"), QStringLiteral("Payment paid for ") + purchaseNumber});
+    if (!inserted)
+        return inserted.error();
+    const double amount = money::roundMoney(payment.amount);
+    return writePurchaseHistory(
+        db, context, purchase.value(u"id").toString(), QStringLiteral("payment_recorded"),
+        QStringLiteral("Initial payment of %1 recorded via %2").arg(moneyText(amount), payment.mode),
+        std::nullopt,
+        QJsonObject{{QStringLiteral("amount"), amount}, {QStringLiteral("mode"), payment.mode}});
+}
+
+Result<QString> recordPurchasePayment(data::Adapter& adapter, const PurchaseContext& context,
+                                      const PurchasePaymentInput& payment)
+{
+    const Status checked = checkPayment(payment);
+    if (!checked)
+        return checked.error();
+    const QString& business = context.businessId();
+    QString paymentId;
+    const Status done = adapter.write([&](data::Executor& db) -> Status {
+        const auto header = readPurchase(db, business, payment.purchaseId);
+        if (!header)
+            return header.error();
+        if (!*header)
+            return Error::notFound(purchaseText("errors.notFound"));
+        const host::Row& purchase = **header;
+        const QString status = purchase.value(u"status").toString();
+        if (status == QLatin1String("cancelled") || status == QLatin1String("returned"))
+            return Error::refused(purchaseText("payment.closedPurchase"));
+        const QString purchaseNumber = purchase.value(u"invoice_number").toString();
+        const QString date = payment.date.isEmpty() ? Clock::today().toString(Qt::ISODate) : payment.date;
+        const auto inserted = insertPayment(
+            db, context, purchase, payment, date,
+            {QStringLiteral("Supplier Payment"), QStringLiteral("Payment for ") + purchaseNumber});
+        if (!inserted)
+            return inserted.error();
+        paymentId = inserted->first;
+        const double amount = money::roundMoney(payment.amount);
+        const QString now = Clock::timestamp();
+        const auto applied = db.execute(
+            QStringLiteral(
+                "UPDATE purchase_invoices SET amount_paid = ROUND(COALESCE(amount_paid, 0) + ?, 2), "
+                "amount_due = ROUND(COALESCE(amount_due, 0) - ?, 2), updated_at = ?, status = CASE "
+                "WHEN status IN ('cancelled', 'returned') THEN status "
+                "WHEN ROUND(COALESCE(amount_due, 0) - ?, 2) <= 0.005 THEN 'paid' "
+                "WHEN ROUND(COALESCE(amount_paid, 0) + ?, 2) > 0.005 THEN 'partial' "
+                "WHEN status = 'draft' THEN 'ordered' ELSE status END "
+                "WHERE id = ? AND user_id = ?"),
+            {amount, amount, now, amount, amount, payment.purchaseId, business});
+        if (!applied)
+            return applied.error();
+        const QJsonObject values{{QStringLiteral("amount"), amount},
+                                 {QStringLiteral("supplier"), purchase.value(u"customer_name").toString()},
+                                 {QStringLiteral("invoice"), purchaseNumber}};
+        Status history = data::writeInvoiceHistory(db, context.author, data::InvoiceHistoryType::PaymentOut,
+                                                   {paymentId, QStringLiteral("created"),
+                                                    QStringLiteral("Made payment ") + inserted->second,
+                                                    std::nullopt, values, now});
+        if (!history)
+            return history;
+        QJsonObject withMode = values;
+        withMode.insert(QStringLiteral("mode"), payment.mode);
+        history = data::writePaymentHistory(
+            db, context.author, data::PaymentHistoryType::PaymentOut,
+            {paymentId, QStringLiteral("created"),
+             QStringLiteral("Made payment %1 - %2").arg(inserted->second, moneyText(amount)), std::nullopt,
+             withMode, now});
+        if (!history)
+            return history;
+        return sales::recomputeCustomerBalance(db, business, {purchase.value(u"customer_id").toString()},
+                                               now);
+    });
+    if (!done)
+        return done.error();
+    return paymentId;
+}
+
+Status deletePurchasePayments(data::Executor& db, const QString& businessId, const QString& purchaseId)
+{
+    const auto payments =
+        db.getAll(QStringLiteral("SELECT id FROM payment_outs WHERE invoice_id = ? AND user_id = ?"),
+                  {purchaseId, businessId});
+    if (!payments)
+        return payments.error();
+    for (const host::Row& row : *payments) {
+        const QString id = row.value(u"id").toString();
+        const auto cash = money::removeCashTransactions(db, businessId, money::CashColumn::Id, id);
+        if (!cash)
+            return cash.error();
+        const auto bank = money::removeBankTransactions(db, businessId, money::BankColumn::Id, id);
+        if (!bank)
+            return bank.error();
+    }
+    const auto removed =
+        db.execute(QStringLiteral("DELETE FROM payment_outs WHERE invoice_id = ? AND user_id = ?"),
+                   {purchaseId, businessId});
+    return removed ? Status() : Status(removed.error());
+}
+
+} // namespace core::purchases
