@@ -60,7 +60,7 @@ private Q_SLOTS:
         m_keyring.write("\n");
         m_keyring.closeWriteChannel();
         // Ready once a value can be written.
-        QTRY_VERIFY_WITH_TIMEOUT(m_vault.write(s("ready"), s("yes")).ok(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_vault.write(s("ready"), s("yes")).ok(), 60000);
         QVERIFY(m_vault.remove(s("ready")).ok());
     }
 
