@@ -8,6 +8,7 @@
 #include <QJsonArray>
 #include <QSet>
 #include <algorithm>
+#include <optional>
 
 namespace core::safety {
 
@@ -18,7 +19,6 @@ constexpr qsizetype kMaxValuesPerInsert = 30000; // below SQLite's limit of boun
 constexpr qint64 kProgressEvery = 10000;
 constexpr qint64 kBulkRows = 20000;
 constexpr int kRestoreCacheKiB = 256 * 1024;
-constexpr int kDefaultCacheKiB = 16384; // the connection's own setting
 
 bool keptByRestore(const QString& table)
 {
@@ -124,20 +124,28 @@ private:
     QJsonArray m_values;
 };
 
-// Sets the writer's page cache for the lifetime of this object, then puts the default back.
+// Sets the writer's page cache for the lifetime of this object, then puts back what it was.
 class CacheSize
 {
 public:
     CacheSize(data::Executor& tx, int kib) : m_tx(tx)
     {
+        if (const Result<data::Rows> before = m_tx.getAll(QStringLiteral("PRAGMA cache_size"), {});
+            before && !before->isEmpty())
+            m_before = before->first().at(0).toLongLong();
         (void)m_tx.execute(QStringLiteral("PRAGMA cache_size = %1").arg(-kib), {});
     }
-    ~CacheSize() { (void)m_tx.execute(QStringLiteral("PRAGMA cache_size = %1").arg(-kDefaultCacheKiB), {}); }
+    ~CacheSize()
+    {
+        if (m_before)
+            (void)m_tx.execute(QStringLiteral("PRAGMA cache_size = %1").arg(*m_before), {});
+    }
     CacheSize(const CacheSize&) = delete;
     CacheSize& operator=(const CacheSize&) = delete;
 
 private:
     data::Executor& m_tx;
+    std::optional<qlonglong> m_before;
 };
 
 // Drops the secondary indexes of the given tables and returns the statements that create them again,
