@@ -25,18 +25,18 @@ QString firstText(const Row& row, std::initializer_list<QStringView> columns)
 
 } // namespace
 
-SqlQuery invoiceHistoryQuery(const QString& invoiceId, InvoiceHistoryType type)
+SqlQuery invoiceHistoryQuery(const QString& businessId, const QString& invoiceId, InvoiceHistoryType type)
 {
     return {QStringLiteral("SELECT * FROM invoice_history WHERE invoice_id = ? AND invoice_type = ? "
-                           "ORDER BY created_at DESC, rowid DESC"),
-            {invoiceId, historyTypeKey(type)}};
+                           "AND user_id = ? ORDER BY created_at DESC, rowid DESC"),
+            {invoiceId, historyTypeKey(type), businessId}};
 }
 
-SqlQuery itemHistoryQuery(const QString& itemId)
+SqlQuery itemHistoryQuery(const QString& businessId, const QString& itemId)
 {
-    return {
-        QStringLiteral("SELECT * FROM item_history WHERE item_id = ? ORDER BY created_at DESC, rowid DESC"),
-        {itemId}};
+    return {QStringLiteral("SELECT * FROM item_history WHERE item_id = ? AND user_id = ? "
+                           "ORDER BY created_at DESC, rowid DESC"),
+            {itemId, businessId}};
 }
 
 SqlQuery recentStockChangesQuery(const QString& businessId)

@@ -37,12 +37,12 @@ struct StockChange
     QString itemUnit;
 };
 
-// A document's trail (invoice_history of the record and type), newest first; events written by one
-// change share a timestamp and come newest-written first.
-SqlQuery invoiceHistoryQuery(const QString& invoiceId, InvoiceHistoryType type);
+// A document's trail (invoice_history of the record and type within the business), newest first; events
+// written by one change share a timestamp and come newest-written first.
+SqlQuery invoiceHistoryQuery(const QString& businessId, const QString& invoiceId, InvoiceHistoryType type);
 
-// An item's trail, newest first, as above.
-SqlQuery itemHistoryQuery(const QString& itemId);
+// An item's trail within the business, newest first, as above.
+SqlQuery itemHistoryQuery(const QString& businessId, const QString& itemId);
 
 // The 100 newest stock_adjusted and updated rows of the business's item history, each with its item's
 // name and unit; read with stockChanges().

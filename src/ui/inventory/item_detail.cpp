@@ -238,7 +238,7 @@ void ItemDetail::setItemId(const QString& itemId)
         const core::data::SqlQuery query =
             core::inventory::itemDetailQuery(m_context.organisation.organisationId(), itemId);
         m_query->setQuery(query.sql, query.params);
-        const core::data::SqlQuery history = core::data::itemHistoryQuery(itemId);
+        const core::data::SqlQuery history = core::data::itemHistoryQuery(m_context.organisation.organisationId(), itemId);
         m_history->setQuery(history.sql, history.params);
     }
     showRecord();

@@ -82,7 +82,8 @@ private:
     QStringList itemActions(const QString& itemId)
     {
         QStringList actions;
-        for (const HistoryRecord& record : loadHistory(adapter(), itemHistoryQuery(itemId)).value())
+        for (const HistoryRecord& record :
+             loadHistory(adapter(), itemHistoryQuery(kBusiness, itemId)).value())
             actions << record.action;
         return actions;
     }
@@ -175,9 +176,12 @@ private Q_SLOTS:
         using core::data::PaymentHistoryType;
         using core::data::TransactionHistoryType;
         const QList<std::pair<InvoiceHistoryType, const char*>> invoice = {
-            {InvoiceHistoryType::Sale, "sale"},          {InvoiceHistoryType::Purchase, "purchase"},
-            {InvoiceHistoryType::Estimate, "estimate"},  {InvoiceHistoryType::CreditNote, "credit_note"},
-            {InvoiceHistoryType::PaymentIn, "payment_in"}, {InvoiceHistoryType::PaymentOut, "payment_out"}};
+            {InvoiceHistoryType::Sale, "sale"},
+            {InvoiceHistoryType::Purchase, "purchase"},
+            {InvoiceHistoryType::Estimate, "estimate"},
+            {InvoiceHistoryType::CreditNote, "credit_note"},
+            {InvoiceHistoryType::PaymentIn, "payment_in"},
+            {InvoiceHistoryType::PaymentOut, "payment_out"}};
         for (const auto& [type, word] : invoice)
             QCOMPARE(core::data::historyTypeKey(type), QLatin1String(word));
         const QList<std::pair<PaymentHistoryType, const char*>> payment = {
@@ -288,14 +292,17 @@ private Q_SLOTS:
                         return s;
                 }
             }
-            return Status();
+            // Another business's row under the same item id belongs to no trail here.
+            const AuthorStamp other{kOtherBusiness, QStringLiteral("user-9"), QStringLiteral("Other")};
+            return writeItemHistory(
+                tx, other, historyEvent(QStringLiteral("item-2"), QStringLiteral("updated"), {}), {});
         });
         mustWrite([&](Executor& tx) -> Status {
             return replaceItemHistoryWithDeletion(tx, kAuthor, QStringLiteral("item-1"), kBranch,
                                                   QStringLiteral("2024-06-01T00:00:00.000Z"));
         });
         const QList<HistoryRecord> trail =
-            loadHistory(adapter(), itemHistoryQuery(QStringLiteral("item-1"))).value();
+            loadHistory(adapter(), itemHistoryQuery(kBusiness, QStringLiteral("item-1"))).value();
         QCOMPARE(trail.size(), 1);
         QCOMPARE(trail.first().action, QStringLiteral("deleted"));
         QCOMPARE(trail.first().description, QStringLiteral("Item deleted"));
@@ -339,12 +346,15 @@ private Q_SLOTS:
         QFETCH(QString, stored);
         QFETCH(QString, json);
         support::mustQuery(
-            db(), QStringLiteral("INSERT INTO invoice_history (id, invoice_id, invoice_type, action, "
-                                 "old_values, new_values, created_at) VALUES ('h1', 'inv-1', 'sale', "
-                                 "'updated', %1, %1, '2024-01-01T00:00:00.000Z')")
-                      .arg(stored));
+            db(),
+            QStringLiteral("INSERT INTO invoice_history (id, user_id, invoice_id, invoice_type, action, "
+                           "old_values, new_values, created_at) VALUES ('h1', ?, 'inv-1', 'sale', "
+                           "'updated', %1, %1, '2024-01-01T00:00:00.000Z')")
+                .arg(stored),
+            {kBusiness});
         const QList<HistoryRecord> trail =
-            loadHistory(adapter(), invoiceHistoryQuery(QStringLiteral("inv-1"), InvoiceHistoryType::Sale))
+            loadHistory(adapter(),
+                        invoiceHistoryQuery(kBusiness, QStringLiteral("inv-1"), InvoiceHistoryType::Sale))
                 .value();
         QCOMPARE(trail.size(), 1);
         const std::optional<QJsonObject> expected =
@@ -374,11 +384,14 @@ private Q_SLOTS:
                 if (Status s = writeInvoiceHistory(tx, kAuthor, type, e); !s)
                     return s;
             }
-            return Status();
+            // Another business's row under the same invoice id is never part of this trail.
+            const AuthorStamp other{kOtherBusiness, QStringLiteral("user-9"), QStringLiteral("Other")};
+            return writeInvoiceHistory(tx, other, InvoiceHistoryType::Sale,
+                                       historyEvent(inv, QStringLiteral("deleted"), t2));
         });
         QStringList actions;
         const QList<HistoryRecord> trail =
-            loadHistory(adapter(), invoiceHistoryQuery(inv, InvoiceHistoryType::Sale)).value();
+            loadHistory(adapter(), invoiceHistoryQuery(kBusiness, inv, InvoiceHistoryType::Sale)).value();
         for (const HistoryRecord& record : trail) {
             QCOMPARE(record.recordId, inv);
             QCOMPARE(record.type, QStringLiteral("sale"));
