@@ -63,13 +63,14 @@ public:
     {
         if (m_capture)
             return m_capture->Key(text, length);
-        const QString key = QString::fromUtf8(text, length);
+        if (m_depth == 3 && m_inRow) {
+            m_column = m_table ? columnIndex(text, length) : -1;
+            return true;
+        }
         if (m_depth == 1)
-            m_topKey = key;
+            m_topKey = QString::fromUtf8(text, length);
         else if (m_depth == 2 && m_inMeta)
-            m_metaKey = key;
-        else if (m_depth == 3 && m_inRow)
-            m_column = m_table ? columnIndex(key) : -1;
+            m_metaKey = QString::fromUtf8(text, length);
         return true;
     }
     bool StartObject() { return startContainer(true); }
@@ -78,12 +79,16 @@ public:
     bool EndArray(rapidjson::SizeType) { return endContainer(false); }
 
 private:
-    int columnIndex(const QString& key) const
+    // The column a row key names, compared as UTF-8 bytes. Rows written by this application list their
+    // columns in table order, so the column after the previous one is tried first.
+    int columnIndex(const char* text, rapidjson::SizeType length) const
     {
-        const auto& columns = m_table->columns;
-        for (size_t i = 0; i < columns.size(); ++i) {
-            if (columns[i].name == key)
-                return int(i);
+        const QByteArrayView key(text, qsizetype(length));
+        const int count = int(m_columnNames.size());
+        for (int step = 0; step < count; ++step) {
+            const int i = (m_column + 1 + step) % count;
+            if (m_columnNames[size_t(i)] == key)
+                return i;
         }
         return -1;
     }
@@ -111,6 +116,9 @@ private:
                 }
                 m_table = table;
                 m_tableName = m_topKey;
+                m_columnNames.clear();
+                for (const auto& column : table->columns)
+                    m_columnNames.push_back(column.name.toUtf8());
                 summary.rowCounts[m_tableName] = 0;
                 if (m_sink && m_sink->tableStarted)
                     return keep(m_sink->tableStarted(m_tableName));
@@ -234,6 +242,7 @@ private:
     QString m_metaKey;
     bool m_inMeta = false;
     const data::TableDefinition* m_table = nullptr;
+    std::vector<QByteArray> m_columnNames; // m_table's columns as UTF-8
     QString m_tableName;
     bool m_inRow = false;
     int m_column = -1;
