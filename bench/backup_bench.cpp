@@ -164,9 +164,16 @@ qint64 rawCopy(const std::string& databasePath, const QString& out)
     return QFileInfo(out).size();
 }
 
+// The size of the big database: a million invoice lines, or KORVANE_BENCH_LINES for a quick profile.
+int bigLines()
+{
+    const int lines = qEnvironmentVariableIntValue("KORVANE_BENCH_LINES");
+    return lines > 0 ? lines : kLines;
+}
+
 Database& big()
 {
-    static Database database(kLines);
+    static Database database(bigLines());
     return database;
 }
 

@@ -1,5 +1,6 @@
 #include "database.h"
 
+#include "bound_values.h"
 #include "data_dir.h"
 #include "fifo_lock.h"
 #include "sql_parameters.h"
@@ -78,6 +79,57 @@ int bindValue(sqlite3_stmt* statement, int index, const QJsonValue& value)
     }
     return sqlite3_bind_null(statement, index);
 }
+
+// What a statement's placeholders are bound from: a JSON array, or compact values for bulk writes.
+class ParamSource
+{
+public:
+    virtual ~ParamSource() = default;
+    virtual qsizetype size() const = 0;
+    virtual int bind(sqlite3_stmt* statement, int index, qsizetype valueIndex) const = 0;
+};
+
+class JsonParams final : public ParamSource
+{
+public:
+    explicit JsonParams(const QJsonArray& values) : m_values(values) {}
+    qsizetype size() const override { return m_values.size(); }
+    int bind(sqlite3_stmt* statement, int index, qsizetype valueIndex) const override
+    {
+        return bindValue(statement, index, m_values.at(valueIndex));
+    }
+
+private:
+    const QJsonArray& m_values;
+};
+
+// Texts are bound in place (SQLITE_STATIC): the values outlive the statement's run, after which the
+// bindings are cleared.
+class CompactParams final : public ParamSource
+{
+public:
+    explicit CompactParams(const BoundValues& values) : m_values(values) {}
+    qsizetype size() const override { return m_values.size(); }
+    int bind(sqlite3_stmt* statement, int index, qsizetype valueIndex) const override
+    {
+        const BoundValues::Entry& entry = m_values.at(valueIndex);
+        switch (entry.kind) {
+        case BoundValues::Kind::Number:
+            return sqlite3_bind_double(statement, index, entry.number);
+        case BoundValues::Kind::Text: {
+            const QByteArrayView text = m_values.text(entry);
+            return sqlite3_bind_text64(statement, index, text.data() ? text.data() : "",
+                                       sqlite3_uint64(text.size()), SQLITE_STATIC, SQLITE_UTF8);
+        }
+        case BoundValues::Kind::Null:
+            break;
+        }
+        return sqlite3_bind_null(statement, index);
+    }
+
+private:
+    const BoundValues& m_values;
+};
 
 const QVariant& nullValue()
 {
@@ -233,11 +285,12 @@ public:
 
     QString ensureOpen();
     QString openConnection(Connection& connection, bool readOnly) const;
+    QueryOutcome query(Database& database, const QString& sql, const ParamSource& params);
     QString run(Connection& connection, sqlite3_stmt* statement, const ParameterPlan& plan,
-                const QJsonArray& params, int& anonymousUsed, QueryOutcome& outcome);
-    QueryOutcome runCached(Connection& connection, const QString& sql, const QJsonArray& params);
-    QueryOutcome runText(Connection& connection, const QString& sql, const QJsonArray& params);
-    QueryOutcome runOnWriter(const QString& sql, const QJsonArray& params);
+                const ParamSource& params, int& anonymousUsed, QueryOutcome& outcome);
+    QueryOutcome runCached(Connection& connection, const QString& sql, const ParamSource& params);
+    QueryOutcome runText(Connection& connection, const QString& sql, const ParamSource& params);
+    QueryOutcome runOnWriter(const QString& sql, const ParamSource& params);
     std::variant<QueryOutcome, Connection*> borrowReader();
     void giveBack(Connection* connection);
     static void evictOldest(Connection& connection);
@@ -323,7 +376,7 @@ void Database::Private::giveBack(Connection* connection)
     poolFree.notify_one();
 }
 QString Database::Private::run(Connection& connection, sqlite3_stmt* statement, const ParameterPlan& plan,
-                               const QJsonArray& params, int& anonymousUsed, QueryOutcome& outcome)
+                               const ParamSource& params, int& anonymousUsed, QueryOutcome& outcome)
 {
     if (!plan.error.isEmpty())
         return plan.error;
@@ -338,7 +391,7 @@ QString Database::Private::run(Connection& connection, sqlite3_stmt* statement, 
             valueIndex = source.index;
         // A placeholder without a value stays NULL (bindings were cleared before).
         if (valueIndex >= 0 && valueIndex < valueCount) {
-            const int rc = bindValue(statement, int(i), params.at(valueIndex));
+            const int rc = params.bind(statement, int(i), valueIndex);
             if (rc != SQLITE_OK)
                 return engineError(connection.db);
         }
@@ -417,7 +470,7 @@ CachedStatement* Database::Private::prepareCached(Connection& connection, const 
 }
 
 QueryOutcome Database::Private::runCached(Connection& connection, const QString& sql,
-                                          const QJsonArray& params)
+                                          const ParamSource& params)
 {
     QString error;
     CachedStatement* cached = prepareCached(connection, sql, &error);
@@ -434,7 +487,7 @@ QueryOutcome Database::Private::runCached(Connection& connection, const QString&
     return outcome;
 }
 
-QueryOutcome Database::Private::runText(Connection& connection, const QString& sql, const QJsonArray& params)
+QueryOutcome Database::Private::runText(Connection& connection, const QString& sql, const ParamSource& params)
 {
     const QByteArray text = sql.toUtf8();
     const char* tail = text.constData();
@@ -458,7 +511,7 @@ QueryOutcome Database::Private::runText(Connection& connection, const QString& s
     return outcome;
 }
 
-QueryOutcome Database::Private::runOnWriter(const QString& sql, const QJsonArray& params)
+QueryOutcome Database::Private::runOnWriter(const QString& sql, const ParamSource& params)
 {
     if (!sql.contains(QLatin1Char(';')))
         return runCached(writer, sql, params);
@@ -488,20 +541,30 @@ Database::~Database() = default;
 
 QueryOutcome Database::query(const QString& sql, const QJsonArray& params)
 {
-    if (const QString error = d->ensureOpen(); !error.isEmpty())
+    return d->query(*this, sql, JsonParams(params));
+}
+
+QueryOutcome Database::queryCompact(const QString& sql, const BoundValues& values)
+{
+    return d->query(*this, sql, CompactParams(values));
+}
+
+QueryOutcome Database::Private::query(Database& database, const QString& sql, const ParamSource& params)
+{
+    if (const QString error = ensureOpen(); !error.isEmpty())
         return QueryOutcome::failure(error);
-    if (heldTurn(d->turn.get()))
-        return d->runOnWriter(sql, params);
+    if (heldTurn(turn.get()))
+        return runOnWriter(sql, params);
 
     if (!sql.contains(QLatin1Char(';')) && !needsWriter(sql)) {
-        std::variant<QueryOutcome, Connection*> borrowed = d->borrowReader();
+        std::variant<QueryOutcome, Connection*> borrowed = borrowReader();
         if (auto* failed = std::get_if<QueryOutcome>(&borrowed))
             return std::move(*failed);
         Connection* reader = std::get<Connection*>(borrowed);
         QString error;
         CachedStatement* cached = Private::prepareCached(*reader, sql, &error);
         if (!cached && error.isNull()) {
-            d->giveBack(reader);
+            giveBack(reader);
             return QueryOutcome{}; // only white space or a comment
         }
         // A statement a read connection cannot prepare (a table created by a transaction still open, for
@@ -509,22 +572,22 @@ QueryOutcome Database::query(const QString& sql, const QJsonArray& params)
         if (cached && sqlite3_stmt_readonly(cached->statement)) {
             QueryOutcome outcome;
             int anonymousUsed = 0;
-            error = d->run(*reader, cached->statement, cached->plan, params, anonymousUsed, outcome);
+            error = run(*reader, cached->statement, cached->plan, params, anonymousUsed, outcome);
             sqlite3_reset(cached->statement);
             sqlite3_clear_bindings(cached->statement);
-            d->giveBack(reader);
+            giveBack(reader);
             if (!error.isNull())
                 return QueryOutcome::failure(error);
             return outcome;
         }
         // A write never runs here. Its prepared form stays cached, small and harmless.
-        d->giveBack(reader);
+        giveBack(reader);
     }
 
-    WriteTurn turn(*this);
-    if (!turn.ok())
-        return QueryOutcome::failure(turn.error());
-    return d->runOnWriter(sql, params);
+    WriteTurn writeTurn(database);
+    if (!writeTurn.ok())
+        return QueryOutcome::failure(writeTurn.error());
+    return runOnWriter(sql, params);
 }
 
 Database::WriteTurn::WriteTurn(Database& database)

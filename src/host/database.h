@@ -10,6 +10,8 @@
 
 namespace host {
 
+class BoundValues;
+
 // What one call of the database service answers: the rows, or the error text of the first failing
 // statement (the engine's own message, or the reason the file could not be opened).
 struct QueryOutcome
@@ -87,6 +89,8 @@ public:
     Database& operator=(const Database&) = delete;
 
     QueryOutcome query(const QString& sql, const QJsonArray& params = {});
+    // The same with compact values (bulk writes); texts are bound without a copy.
+    QueryOutcome queryCompact(const QString& sql, const BoundValues& values);
 
     // Holds the file's write turn for its lifetime: waits, in arrival order, until every earlier holder
     // in the process has let go. Re-entrant: a thread that already holds the turn holds it once more.

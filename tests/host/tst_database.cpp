@@ -1,3 +1,4 @@
+#include "host/bound_values.h"
 #include "host/database.h"
 #include "support/test_support.h"
 
@@ -274,6 +275,54 @@ private Q_SLOTS:
         QCOMPARE(single(QStringLiteral("SELECT sum(n) FROM t")), QJsonValue(191.0));
     }
 
+    void compactValuesStoreWhatTheirJsonFormStores()
+    {
+        mustQuery(db(), QStringLiteral("CREATE TABLE t (k INTEGER, v)"));
+        host::BoundValues values;
+        // Leftovers of an earlier batch must not leak into the next one.
+        values.addText("stale");
+        values.clear();
+        const QByteArray utf8 = QStringLiteral("ča\u0301j \u2615").toUtf8();
+        values.addNumber(5);
+        values.addNumber(-1.5);
+        values.addNull();
+        values.addText("it's");
+        values.addText("");
+        values.addText(utf8);
+        const QString marks = QStringLiteral("(?, ?)");
+        QStringList tuples;
+        QJsonArray json;
+        const QJsonArray forms = values.toJson();
+        for (qsizetype i = 0; i < values.size(); ++i) {
+            tuples << marks;
+            json << double(i) << forms.at(i);
+        }
+        const QString insert = QStringLiteral("INSERT INTO t (k, v) VALUES ") + tuples.join(QLatin1Char(','));
+        // The compact batch interleaves the keys the same way the JSON one does.
+        host::BoundValues keyed;
+        for (qsizetype i = 0; i < values.size(); ++i) {
+            keyed.addNumber(double(i));
+            const host::BoundValues::Entry& entry = values.at(i);
+            if (entry.kind == host::BoundValues::Kind::Number)
+                keyed.addNumber(entry.number);
+            else if (entry.kind == host::BoundValues::Kind::Text)
+                keyed.addText(values.text(entry));
+            else
+                keyed.addNull();
+        }
+        QVERIFY(db().queryCompact(insert, keyed).ok());
+        mustQuery(db(), QStringLiteral("CREATE TABLE u (k INTEGER, v)"));
+        mustQuery(db(), QString(insert).replace(QStringLiteral("INTO t"), QStringLiteral("INTO u")), json);
+        const QString read = QStringLiteral("SELECT k, typeof(v) AS type, v FROM %1 ORDER BY k");
+        const host::Rows compact = mustQuery(db(), read.arg(QStringLiteral("t")));
+        const host::Rows general = mustQuery(db(), read.arg(QStringLiteral("u")));
+        QCOMPARE(compact.size(), 6);
+        for (qsizetype i = 0; i < compact.size(); ++i)
+            QCOMPARE(compact[i].toJsonObject(), general[i].toJsonObject());
+        QCOMPARE(compact[4].jsonValue(u"type").toString(), QStringLiteral("text")); // empty text, not NULL
+        QCOMPARE(compact[5].jsonValue(u"v").toString(), QString::fromUtf8(utf8));
+    }
+
     void opensLazilyWithTheConnectionSettings()
     {
         const QString folder = m_fixture->file(QStringLiteral("not/yet/here"));
@@ -348,7 +397,8 @@ private Q_SLOTS:
         mustQuery(db(), QStringLiteral("INSERT INTO t (id) VALUES ('a')"));
         QCOMPARE(mustQuery(db(), QStringLiteral("SELECT * FROM t")).first().names(), QStringList{"id"});
         mustQuery(db(), QStringLiteral("ALTER TABLE t ADD COLUMN note TEXT"));
-        QCOMPARE(mustQuery(db(), QStringLiteral("SELECT * FROM t")).first().names(), QStringList({"id", "note"}));
+        QCOMPARE(mustQuery(db(), QStringLiteral("SELECT * FROM t")).first().names(),
+                 QStringList({"id", "note"}));
     }
 
     void eachTextIsAtomicAcrossThreads()

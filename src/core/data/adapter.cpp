@@ -24,19 +24,30 @@ public:
     explicit JobExecutor(host::Database& db) : m_db(db) {}
     Result<Rows> execute(const QString& sql, const QJsonArray& params) override
     {
-        host::QueryOutcome outcome = m_db.query(sql, params);
+        return note(m_db.query(sql, params));
+    }
+    Result<Rows> executeCompact(const QString& sql, const host::BoundValues& values) override
+    {
+        return note(m_db.queryCompact(sql, values));
+    }
+    Result<Rows> getAll(const QString& sql, const QJsonArray& params) override
+    {
+        return execute(sql, params);
+    }
+    bool wrote() const { return m_wrote; }
+    // The first statement of the body that failed, whether or not the body looked at it.
+    const std::optional<Error>& failure() const { return m_failure; }
+
+private:
+    Result<Rows> note(host::QueryOutcome outcome)
+    {
         if (!outcome.readOnly)
             m_wrote = true;
         if (!outcome.ok() && !m_failure)
             m_failure = Error{outcome.error};
         return fromOutcome(std::move(outcome));
     }
-    Result<Rows> getAll(const QString& sql, const QJsonArray& params) override { return execute(sql, params); }
-    bool wrote() const { return m_wrote; }
-    // The first statement of the body that failed, whether or not the body looked at it.
-    const std::optional<Error>& failure() const { return m_failure; }
 
-private:
     host::Database& m_db;
     bool m_wrote = false;
     std::optional<Error> m_failure;
@@ -56,6 +67,11 @@ thread_local int t_jobDepth = 0;
 thread_local bool t_nestedWrote = false;
 
 } // namespace
+
+Result<Rows> Executor::executeCompact(const QString& sql, const host::BoundValues& values)
+{
+    return execute(sql, values.toJson());
+}
 
 Result<std::optional<Row>> Executor::get(const QString& sql, const QJsonArray& params)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/result.h"
+#include "host/bound_values.h"
 #include "host/result_row.h"
 
 #include <QHash>
@@ -26,6 +27,8 @@ class Executor
 public:
     virtual ~Executor() = default;
     virtual Result<Rows> execute(const QString& sql, const QJsonArray& params = {}) = 0;
+    // A write with compact values (bulk inserts); by default the same as execute() with them as JSON.
+    virtual Result<Rows> executeCompact(const QString& sql, const host::BoundValues& values);
     virtual Result<Rows> getAll(const QString& sql, const QJsonArray& params = {}) = 0;
     Result<std::optional<Row>> get(const QString& sql, const QJsonArray& params = {});
 };

@@ -29,6 +29,17 @@ QString editionName(const QString& edition)
     return i18n::text(QStringLiteral("settings:backup.editions.") + edition);
 }
 
+// A scalar as the reader hands it over; a string points into the reader's buffer.
+struct Scalar
+{
+    enum Type { Null, Bool, Number, String } type;
+    double number = 0; // the number, or 1/0 for a boolean
+    const char* text = nullptr;
+    rapidjson::SizeType length = 0;
+
+    bool truthy() const { return type == String ? length > 0 : number != 0; }
+};
+
 // The SAX handler behind both reading passes. It follows the nesting depth: 1 is the file's top-level
 // object, 2 the inside of `_meta` or of a table's array, 3 the inside of a row.
 class Handler
@@ -45,19 +56,19 @@ public:
     QString notArrayTable; // the first backup table found not to be an array
     std::optional<Error> sinkError;
 
-    bool Null() { return scalar(QJsonValue(QJsonValue::Null), false); }
-    bool Bool(bool b) { return scalar(QJsonValue(b), b); }
-    bool Int(int i) { return scalar(QJsonValue(i), i != 0); }
-    bool Uint(unsigned u) { return scalar(QJsonValue(double(u)), u != 0); }
-    bool Int64(int64_t i) { return scalar(QJsonValue(double(i)), i != 0); }
-    bool Uint64(uint64_t u) { return scalar(QJsonValue(double(u)), u != 0); }
-    bool Double(double d) { return scalar(QJsonValue(d), d != 0); }
+    bool Null() { return scalar({Scalar::Null}); }
+    bool Bool(bool b) { return scalar({Scalar::Bool, b ? 1.0 : 0.0}); }
+    bool Int(int i) { return number(double(i)); }
+    bool Uint(unsigned u) { return number(double(u)); }
+    bool Int64(int64_t i) { return number(double(i)); }
+    bool Uint64(uint64_t u) { return number(double(u)); }
+    bool Double(double d) { return number(d); }
     bool RawNumber(const char*, rapidjson::SizeType, bool) { return false; }
     bool String(const char* text, rapidjson::SizeType length, bool)
     {
         if (m_capture)
-            return m_capture->String(text, length) && afterCaptured();
-        return scalar(QJsonValue(QString::fromUtf8(text, length)), length > 0);
+            return m_capture->String(text, length);
+        return scalar({Scalar::String, 0, text, length});
     }
     bool Key(const char* text, rapidjson::SizeType length, bool)
     {
@@ -137,7 +148,8 @@ private:
             if (isObject && m_sink) {
                 m_inRow = true;
                 m_column = -1;
-                m_row.values.assign(m_table->columns.size(), QJsonValue(QJsonValue::Undefined));
+                m_row.values.assign(m_table->columns.size(), BackupRow::Value{});
+                m_row.texts.resize(0);
                 m_row.hasAnyColumn = false;
             }
             return true;
@@ -145,44 +157,67 @@ private:
         return true;
     }
 
-    bool scalar(const QJsonValue& value, bool truthy)
+    bool number(double value) { return scalar({Scalar::Number, value}); }
+
+    bool scalar(const Scalar& value)
     {
         if (m_capture)
-            return captureScalar(value) && afterCaptured();
-        if (!arrive(false, false, truthy))
+            return captureScalar(value);
+        if (!arrive(false, false, value.truthy()))
             return false;
-        if (m_depth == 2 && m_inMeta && value.isString()) {
-            if (m_metaKey == QLatin1String("version"))
-                summary.version = value.toString();
-            else if (m_metaKey == QLatin1String("edition"))
-                summary.edition = value.toString();
-            else if (m_metaKey == QLatin1String("timestamp"))
-                summary.timestamp = value.toString();
-        } else if (m_depth == 2 && m_inMeta && value.isDouble() && m_metaKey == QLatin1String("version")) {
-            summary.version = QString::number(value.toDouble());
+        if (m_depth == 2 && m_inMeta) {
+            if (value.type == Scalar::String) {
+                const QString text = QString::fromUtf8(value.text, qsizetype(value.length));
+                if (m_metaKey == QLatin1String("version"))
+                    summary.version = text;
+                else if (m_metaKey == QLatin1String("edition"))
+                    summary.edition = text;
+                else if (m_metaKey == QLatin1String("timestamp"))
+                    summary.timestamp = text;
+            } else if (value.type == Scalar::Number && m_metaKey == QLatin1String("version")) {
+                summary.version = QString::number(value.number);
+            }
         } else if (m_depth == 3 && m_inRow && m_column >= 0) {
-            m_row.values[size_t(m_column)] = value;
+            BackupRow::Value& cell = m_row.values[size_t(m_column)];
+            switch (value.type) {
+            case Scalar::Null:
+                cell = {BackupRow::Kind::Null};
+                break;
+            case Scalar::Number:
+                cell = {BackupRow::Kind::Number, value.number};
+                break;
+            case Scalar::Bool:
+                setText(cell, value.number != 0 ? QByteArrayView("true") : QByteArrayView("false"));
+                break;
+            case Scalar::String:
+                setText(cell, QByteArrayView(value.text, qsizetype(value.length)));
+                break;
+            }
             m_row.hasAnyColumn = true;
         }
         return true;
     }
 
-    bool captureScalar(const QJsonValue& value)
+    void setText(BackupRow::Value& cell, QByteArrayView text)
     {
-        switch (value.type()) {
-        case QJsonValue::Null:
-            return m_capture->Null();
-        case QJsonValue::Bool:
-            return m_capture->Bool(value.toBool());
-        case QJsonValue::Double:
-            return m_capture->Double(value.toDouble());
-        default:
-            return true;
-        }
+        cell = {BackupRow::Kind::Text, 0, m_row.texts.size(), text.size()};
+        m_row.texts.append(text);
     }
 
-    // After a scalar inside a captured value: nothing to do until its container closes.
-    bool afterCaptured() { return true; }
+    bool captureScalar(const Scalar& value)
+    {
+        switch (value.type) {
+        case Scalar::Null:
+            return m_capture->Null();
+        case Scalar::Bool:
+            return m_capture->Bool(value.number != 0);
+        case Scalar::Number:
+            return m_capture->Double(value.number);
+        case Scalar::String:
+            break;
+        }
+        return true;
+    }
 
     bool startContainer(bool isObject)
     {
@@ -210,8 +245,8 @@ private:
         if (m_capture) {
             const bool ok = isObject ? m_capture->EndObject() : m_capture->EndArray();
             if (m_depth == m_captureDepth) {
-                m_row.values[size_t(m_column)] = QJsonValue(
-                    QString::fromUtf8(m_captureBuffer.GetString(), int(m_captureBuffer.GetSize())));
+                setText(m_row.values[size_t(m_column)],
+                        QByteArrayView(m_captureBuffer.GetString(), qsizetype(m_captureBuffer.GetSize())));
                 m_row.hasAnyColumn = true;
                 m_capture.reset();
             }

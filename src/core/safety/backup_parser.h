@@ -3,10 +3,11 @@
 #include "core/result.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QHash>
-#include <QJsonValue>
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -24,12 +25,28 @@ struct BackupSummary
 };
 
 // One row of a backup table: for each column of the table's schema (in schema order), the value the file
-// gives it, or an undefined value when the row has no such key. Keys the schema does not know are
-// dropped. Nested arrays and objects arrive as their compact JSON text.
+// gives it, or Absent when the row has no such key. Keys the schema does not know are dropped. Numbers
+// arrive as doubles; booleans as the texts "true" and "false" (as the database service stores them);
+// nested arrays and objects as their compact JSON text. Texts are UTF-8, kept in one buffer per row.
 struct BackupRow
 {
-    std::vector<QJsonValue> values;
+    enum class Kind : std::uint8_t { Absent, Null, Number, Text };
+    struct Value
+    {
+        Kind kind = Kind::Absent;
+        double number = 0;
+        qsizetype offset = 0; // into texts, for Text
+        qsizetype length = 0;
+    };
+
+    std::vector<Value> values;
+    QByteArray texts;
     bool hasAnyColumn = false;
+
+    QByteArrayView text(const Value& value) const
+    {
+        return QByteArrayView(texts.constData() + value.offset, value.length);
+    }
 };
 
 // Receives the rows of a parse. `tableStarted` is called at the start of each backup table's array (a

@@ -8,6 +8,7 @@
 #include <QJsonArray>
 #include <QSet>
 #include <algorithm>
+#include <cstdint>
 #include <optional>
 
 namespace core::safety {
@@ -30,12 +31,13 @@ QString quoted(const QString& name)
     return QLatin1Char('"') + name + QLatin1Char('"');
 }
 
-// Gathers rows that share a table and a set of columns into multi-row INSERT statements.
+// Gathers rows that share a table and a set of columns into multi-row INSERT statements, with their
+// values bound compactly (texts stay UTF-8 from the file to the engine).
 class Inserter
 {
 public:
-    Inserter(data::Executor& tx, QString userId, QSet<QString> branches)
-        : m_tx(tx), m_userId(std::move(userId)), m_branches(std::move(branches))
+    Inserter(data::Executor& tx, const QString& userId, QSet<QString> branches)
+        : m_tx(tx), m_userId(userId.toUtf8()), m_branches(std::move(branches))
     {
     }
 
@@ -43,36 +45,58 @@ public:
     {
         if (!row.hasAnyColumn)
             return {};
-        const data::TableDefinition* definition = backupTable(table);
-        std::vector<bool> used(definition->columns.size());
-        for (size_t i = 0; i < used.size(); ++i) {
-            const QString& column = definition->columns[i].name;
-            used[i] =
-                !row.values[i].isUndefined() || column == QLatin1String("user_id") ||
-                (column == QLatin1String("stock_on_receipt") && table == QLatin1String("purchase_invoices"));
-        }
-        if (table != m_table || used != m_used) {
+        if (table != m_rowTable)
+            learn(table);
+        m_rowUsed.resize(m_rowRoles.size());
+        for (size_t i = 0; i < m_rowRoles.size(); ++i)
+            m_rowUsed[i] = row.values[i].kind != BackupRow::Kind::Absent || m_rowRoles[i] == Role::UserId ||
+                           m_rowRoles[i] == Role::StockOnReceipt;
+        if (table != m_table || m_rowUsed != m_used) {
             if (Status flushed = flush(); !flushed)
                 return flushed;
             m_table = table;
-            m_definition = definition;
-            m_used = used;
-            m_columnCount = std::count(used.begin(), used.end(), true);
+            m_definition = m_rowDefinition;
+            m_used = m_rowUsed;
+            m_columnCount = std::count(m_used.begin(), m_used.end(), true);
+            m_sqlRows = 0;
         }
-        for (size_t i = 0; i < used.size(); ++i) {
-            if (!used[i])
+        for (size_t i = 0; i < m_used.size(); ++i) {
+            if (!m_used[i])
                 continue;
-            const QString& column = definition->columns[i].name;
-            const QJsonValue& value = row.values[i];
-            if (column == QLatin1String("user_id"))
-                m_values.append(m_userId);
-            else if (column == QLatin1String("branch_id"))
-                m_values.append(value.isString() && m_branches.contains(value.toString()) ? value
-                                                                                          : QJsonValue());
-            else if (column == QLatin1String("stock_on_receipt") && value.isUndefined())
-                m_values.append(0);
-            else
-                m_values.append(value);
+            const BackupRow::Value& value = row.values[i];
+            switch (m_rowRoles[i]) {
+            case Role::UserId:
+                m_values.addText(m_userId);
+                continue;
+            case Role::BranchId:
+                // Only a branch of this business is kept; any other reference becomes the main branch.
+                if (value.kind == BackupRow::Kind::Text &&
+                    m_branches.contains(QString::fromUtf8(row.text(value))))
+                    m_values.addText(row.text(value));
+                else
+                    m_values.addNull();
+                continue;
+            case Role::StockOnReceipt:
+                if (value.kind == BackupRow::Kind::Absent) {
+                    m_values.addNumber(0);
+                    continue;
+                }
+                break;
+            case Role::Plain:
+                break;
+            }
+            switch (value.kind) {
+            case BackupRow::Kind::Number:
+                m_values.addNumber(value.number);
+                break;
+            case BackupRow::Kind::Text:
+                m_values.addText(row.text(value));
+                break;
+            case BackupRow::Kind::Absent:
+            case BackupRow::Kind::Null:
+                m_values.addNull();
+                break;
+            }
         }
         ++m_rows;
         if (m_rows >= kMaxRowsPerInsert || (m_rows + 1) * m_columnCount > kMaxValuesPerInsert)
@@ -84,28 +108,31 @@ public:
     {
         if (m_rows == 0)
             return {};
-        QString sql = QStringLiteral("INSERT INTO ") + quoted(m_table) + QStringLiteral(" (");
-        bool first = true;
-        for (size_t i = 0; i < m_used.size(); ++i) {
-            if (!m_used[i])
-                continue;
-            if (!first)
-                sql += QLatin1Char(',');
-            sql += quoted(m_definition->columns[i].name);
-            first = false;
+        if (m_rows != m_sqlRows) {
+            m_sql = QStringLiteral("INSERT INTO ") + quoted(m_table) + QStringLiteral(" (");
+            bool first = true;
+            for (size_t i = 0; i < m_used.size(); ++i) {
+                if (!m_used[i])
+                    continue;
+                if (!first)
+                    m_sql += QLatin1Char(',');
+                m_sql += quoted(m_definition->columns[i].name);
+                first = false;
+            }
+            m_sql += QStringLiteral(") VALUES ");
+            QString tuple = QStringLiteral("(");
+            for (qsizetype c = 0; c < m_columnCount; ++c)
+                tuple += c == 0 ? QStringLiteral("?") : QStringLiteral(",?");
+            tuple += QLatin1Char(')');
+            for (qsizetype r = 0; r < m_rows; ++r) {
+                if (r > 0)
+                    m_sql += QLatin1Char(',');
+                m_sql += tuple;
+            }
+            m_sqlRows = m_rows;
         }
-        sql += QStringLiteral(") VALUES ");
-        QString tuple = QStringLiteral("(");
-        for (qsizetype c = 0; c < m_columnCount; ++c)
-            tuple += c == 0 ? QStringLiteral("?") : QStringLiteral(",?");
-        tuple += QLatin1Char(')');
-        for (qsizetype r = 0; r < m_rows; ++r) {
-            if (r > 0)
-                sql += QLatin1Char(',');
-            sql += tuple;
-        }
-        const Result<data::Rows> inserted = m_tx.execute(sql, m_values);
-        m_values = QJsonArray();
+        const Result<data::Rows> inserted = m_tx.executeCompact(m_sql, m_values);
+        m_values.clear();
         m_rows = 0;
         if (!inserted)
             return inserted.error();
@@ -113,15 +140,44 @@ public:
     }
 
 private:
+    // Columns the restore fills itself rather than from the file as it stands.
+    enum class Role : std::uint8_t { Plain, UserId, BranchId, StockOnReceipt };
+
+    void learn(const QString& table)
+    {
+        m_rowTable = table;
+        m_rowDefinition = backupTable(table);
+        m_rowRoles.clear();
+        for (const auto& column : m_rowDefinition->columns) {
+            if (column.name == QLatin1String("user_id"))
+                m_rowRoles.push_back(Role::UserId);
+            else if (column.name == QLatin1String("branch_id"))
+                m_rowRoles.push_back(Role::BranchId);
+            else if (column.name == QLatin1String("stock_on_receipt") &&
+                     table == QLatin1String("purchase_invoices"))
+                m_rowRoles.push_back(Role::StockOnReceipt);
+            else
+                m_rowRoles.push_back(Role::Plain);
+        }
+    }
+
     data::Executor& m_tx;
-    QString m_userId;
+    QByteArray m_userId;
     QSet<QString> m_branches;
+    // The table of the latest row and its column roles.
+    QString m_rowTable;
+    const data::TableDefinition* m_rowDefinition = nullptr;
+    std::vector<Role> m_rowRoles;
+    std::vector<bool> m_rowUsed;
+    // The statement being gathered.
     QString m_table;
     const data::TableDefinition* m_definition = nullptr;
     std::vector<bool> m_used;
     qsizetype m_columnCount = 0;
     qsizetype m_rows = 0;
-    QJsonArray m_values;
+    host::BoundValues m_values;
+    QString m_sql; // the INSERT text for m_sqlRows rows of the current table and columns
+    qsizetype m_sqlRows = 0;
 };
 
 // Sets the writer's page cache for the lifetime of this object, then puts back what it was.
@@ -257,9 +313,11 @@ Result<QString> restoreBackup(data::Adapter& adapter, const QString& path, const
 
         Inserter inserter(tx, userId, branches);
         qint64 rows = 0;
+        bool taking = false; // whether the table being read is one the restore replaces
         BackupRowSink sink;
         sink.tableStarted = [&](const QString& table) -> Status {
-            if (!replaced.contains(table))
+            taking = replaced.contains(table);
+            if (!taking)
                 return {};
             if (Status flushed = inserter.flush(); !flushed)
                 return flushed;
@@ -270,7 +328,7 @@ Result<QString> restoreBackup(data::Adapter& adapter, const QString& path, const
             return clearTable(tx, table, userId);
         };
         sink.row = [&](const QString& table, const BackupRow& row) -> Status {
-            if (!replaced.contains(table))
+            if (!taking)
                 return {};
             if (progress && ++rows % kProgressEvery == 0)
                 progress(table, rows);
