@@ -295,7 +295,7 @@ void ItemDetail::showRecord()
                           margin >= 0 ? widgets::StatCell::Trend::Up : widgets::StatCell::Trend::Down,
                           margin >= 0 ? widgets::StatCell::Tone::Positive : widgets::StatCell::Tone::Negative);
     } else {
-        m_margin->setValue(QStringLiteral("-"));
+        m_margin->setValue(invText("formats.none"));
         m_margin->setHint(QString());
     }
 

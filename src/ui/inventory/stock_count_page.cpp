@@ -277,7 +277,7 @@ void StockCountPage::showLines()
                                                         ? core::i18n::text(QStringLiteral("inventory:batch.unnumbered"))
                                                         : found.details.batchNumber));
         const QString expiry = core::inventory::monthYearText(found.details.expiryDate);
-        m_table->setItem(row, ExpiryColumn, readOnly(expiry.isEmpty() ? QStringLiteral("-") : expiry));
+        m_table->setItem(row, ExpiryColumn, readOnly(expiry.isEmpty() ? invText("formats.none") : expiry));
         m_table->setItem(row, SystemColumn, readOnly(QStringLiteral("0"), Qt::AlignRight));
         m_table->setItem(row, CountedColumn, readOnly(core::inventory::quantityText(found.counted), Qt::AlignRight));
         m_table->setItem(row, DifferenceColumn, readOnly(differenceText(found.counted), Qt::AlignRight));
@@ -296,7 +296,7 @@ void StockCountPage::showLines()
         m_table->setItem(row, ItemColumn, name);
         m_table->setItem(row, BatchColumn, readOnly(line.label));
         const QString expiry = core::inventory::monthYearText(line.expiryDate);
-        m_table->setItem(row, ExpiryColumn, readOnly(expiry.isEmpty() ? QStringLiteral("-") : expiry));
+        m_table->setItem(row, ExpiryColumn, readOnly(expiry.isEmpty() ? invText("formats.none") : expiry));
         m_table->setItem(row, SystemColumn, readOnly(core::inventory::quantityText(line.system), Qt::AlignRight));
         const QString typed = m_typed.value(keyOf(line.itemId, line.batchId));
         auto* counted = new QTableWidgetItem(typed);
@@ -427,7 +427,7 @@ QString StockCountPage::countSheetHtml() const
         const QString expiry = core::inventory::monthYearText(line.expiryDate);
         html += QStringLiteral("<tr><td>%1</td><td>%2</td><td>%3</td><td align=\"right\">%4</td><td></td></tr>")
                     .arg(line.itemName.toHtmlEscaped(), line.label.toHtmlEscaped(),
-                         expiry.isEmpty() ? QStringLiteral("-") : expiry,
+                         expiry.isEmpty() ? invText("formats.none") : expiry,
                          core::inventory::quantityText(line.system));
     }
     return html + QStringLiteral("</table></body></html>");

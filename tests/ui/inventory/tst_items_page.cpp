@@ -27,6 +27,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -264,6 +265,10 @@ private Q_SLOTS:
         const QList<int> held = model->heldPages();
         QVERIFY(!held.isEmpty());
         QVERIFY(held.size() < 11); // never all 501 rows at once
+        // The jump to the end reads the pages by key, from the positions read once.
+        QCOMPARE(model->anchorReads(), 1u);
+        // Rows are cards of 88 px with an 8 px gap.
+        QCOMPARE(page->list()->verticalHeader()->defaultSectionSize(), 96);
     }
 
     void batchesCardFollowsTracking()
