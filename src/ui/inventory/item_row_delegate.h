@@ -37,8 +37,6 @@ struct ItemRowContent
 // room. Colours come from the view's palette, so the card reads in the light and the dark theme.
 class ItemRowDelegate : public QStyledItemDelegate
 {
-    Q_OBJECT
-
 public:
     static constexpr int kCardHeight = 88;
     static constexpr int kGap = 8;

@@ -140,8 +140,16 @@ StockCountPage::StockCountPage(shell::AppContext& context, QWidget* parent) : QW
     m_table->setSelectionMode(QAbstractItemView::SingleSelection);
     m_table->setEditTriggers(QAbstractItemView::AllEditTriggers);
     m_table->setItemDelegateForColumn(CountedColumn, new CountDelegate(m_table));
-    m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-    m_table->horizontalHeader()->setSectionResizeMode(ItemColumn, QHeaderView::Stretch);
+    // The item takes what the narrow columns leave, so a small window shows every column without scrolling.
+    QHeaderView* columns = m_table->horizontalHeader();
+    columns->setMinimumSectionSize(56);
+    columns->setSectionResizeMode(QHeaderView::Interactive);
+    for (int column = ItemColumn + 1; column < m_table->columnCount(); ++column) {
+        const QTableWidgetItem* header = m_table->horizontalHeaderItem(column);
+        const int textWidth = header ? columns->fontMetrics().horizontalAdvance(header->text()) : 0;
+        m_table->setColumnWidth(column, std::max(column == BatchColumn ? 96 : 64, textWidth + 24));
+    }
+    columns->setSectionResizeMode(ItemColumn, QHeaderView::Stretch);
     m_table->setWordWrap(false);
     connect(m_table, &QTableWidget::itemChanged, this, &StockCountPage::onItemChanged);
 

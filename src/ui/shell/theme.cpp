@@ -166,7 +166,7 @@ QFrame#ownFieldRow, QFrame#expiredItemRow { background: @page; border: 1px solid
 QFrame#ownFieldRow[removed="true"] { background: transparent; border-style: dashed; }
 QLabel#ownFieldName { color: @text; font-weight: 600; }
 QLabel#ownFieldDetail, QLabel#ownFieldUsage { color: @muted; font-size: 12px; }
-QLabel#fieldTag { background: @selection; color: @brand; border-radius: 9px; padding: 1px 9px; font-size: 11px;
+QLabel#fieldTag { background: @selection; color: @text; border-radius: 9px; padding: 1px 9px; font-size: 11px;
     font-weight: 600; }
 QLabel#fieldTag[tone="muted"] { background: @border; color: @muted; }
 QLabel#businessTypeLabel { color: @text; font-size: 14px; font-weight: 600; }
