@@ -56,8 +56,6 @@ void ItemRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     const QColor border = blend(base, text, 0.16);
     const bool selected = option.state.testFlag(QStyle::State_Selected);
     const bool hovered = option.state.testFlag(QStyle::State_MouseOver);
-    // The gap between the cards is the page: cover the row panel the view painted under the card.
-    painter->fillRect(option.rect, palette.color(QPalette::Window));
 
     const QRectF card = QRectF(option.rect).adjusted(8.5, kGap / 2.0 + 0.5, -8.5, -kGap / 2.0 - 0.5);
     QPainterPath outline;

@@ -131,7 +131,11 @@ ItemsPage::ItemsPage(shell::AppContext& context, const shell::Location& location
     m_list->setColumns({widgets::ListColumn::text(invText("page.columns.name"), QStringLiteral("name"))});
     m_list->horizontalHeader()->hide();
     m_list->setFrameShape(QFrame::NoFrame);
-    m_list->viewport()->setBackgroundRole(QPalette::Window);
+    // The page shows between the cards; the cards paint their own selection.
+    m_list->setStyleSheet(QStringLiteral(
+        "QTableView#itemList { background: transparent; border: 0; outline: 0; }"
+        "QTableView#itemList::item, QTableView#itemList::item:selected, QTableView#itemList::item:hover "
+        "{ background: transparent; border: 0; }"));
     m_list->setRowHeight(ItemRowDelegate::kRowHeight);
     m_list->setMouseTracking(true);
     m_list->setItemDelegate(new ItemRowDelegate(
