@@ -2,6 +2,7 @@
 
 #include "ui/widgets/windowed_query_model.h"
 
+#include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -48,7 +49,9 @@ void ItemRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     const host::Row row = m_model.rowAt(index.row());
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
-    const QPalette& palette = option.palette;
+    // The application's palette, not the view's: the list's own style sheet makes its background (and so
+    // its palette's base) transparent.
+    const QPalette palette = QGuiApplication::palette();
     const QColor base = palette.color(QPalette::Base);
     const QColor text = palette.color(QPalette::Text);
     const bool dark = base.lightness() < 128;

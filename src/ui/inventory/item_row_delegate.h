@@ -34,7 +34,7 @@ struct ItemRowContent
 // Paints each row of the items list as a card 88 px high with an 8 px gap to the next (rows are
 // kRowHeight high): name and price on the first line, generic name and stock on the second, code,
 // category and badges on the third. Texts that do not fit are cut with an ellipsis; the badges keep their
-// room. Colours come from the view's palette, so the card reads in the light and the dark theme.
+// room. Colours come from the application's palette, so the card reads in the light and the dark theme.
 class ItemRowDelegate : public QStyledItemDelegate
 {
 public:

@@ -145,9 +145,9 @@ StockCountPage::StockCountPage(shell::AppContext& context, QWidget* parent) : QW
     columns->setMinimumSectionSize(56);
     columns->setSectionResizeMode(QHeaderView::Interactive);
     for (int column = ItemColumn + 1; column < m_table->columnCount(); ++column) {
-        const QTableWidgetItem* header = m_table->horizontalHeaderItem(column);
-        const int textWidth = header ? columns->fontMetrics().horizontalAdvance(header->text()) : 0;
-        m_table->setColumnWidth(column, std::max(column == BatchColumn ? 96 : 64, textWidth + 24));
+        const QTableWidgetItem* title = m_table->horizontalHeaderItem(column);
+        const int textWidth = title ? columns->fontMetrics().horizontalAdvance(title->text()) : 0;
+        m_table->setColumnWidth(column, std::max(column == BatchColumn ? 88 : 56, textWidth + 20));
     }
     columns->setSectionResizeMode(ItemColumn, QHeaderView::Stretch);
     m_table->setWordWrap(false);
@@ -269,6 +269,8 @@ void StockCountPage::showLines()
     const QList<int> shown = filteredLines();
     m_table->clearContents();
     m_table->setRowCount(int(m_foundLines.size() + shown.size()));
+    // "Remove" belongs to found batches only: without any, its column gives its room to the item.
+    m_table->setColumnHidden(RemoveColumn, m_foundLines.isEmpty());
     auto readOnly = [](const QString& text, Qt::Alignment align = Qt::AlignLeft) {
         auto* item = new QTableWidgetItem(text);
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
