@@ -55,7 +55,8 @@ struct Shop
         // items, so the id has to break ties.
         const QString insert = QStringLiteral(
             "WITH RECURSIVE n(x) AS (SELECT 0 UNION ALL SELECT x + 1 FROM n WHERE x < ?) "
-            "INSERT INTO items (id, user_id, name, sku, type, unit, sale_price, stock_quantity, low_stock_alert, "
+            "INSERT INTO items (id, user_id, name, sku, type, unit, sale_price, stock_quantity, "
+            "low_stock_alert, "
             "opening_stock, is_active, created_at, updated_at) "
             "SELECT lower(hex(randomblob(16))), ?, printf('Item %06d', ((x * 7919) % ?) / "
             "CASE WHEN x % 10 = 0 THEN 2 ELSE 1 END), printf('SKU-%06d', x), "
@@ -169,10 +170,13 @@ int main(int argc, char** argv)
         const auto b = reporter.micros.find(base);
         if (a == reporter.micros.end() || b == reporter.micros.end() || b->second <= 0)
             return;
-        std::printf("%s: %.1f us against %.1f us, ratio %.2f%s\n", what, a->second, b->second, a->second / b->second,
-                    goal > 0 ? (std::string(" (goal ") + std::to_string(goal).substr(0, 3) + ")").c_str() : "");
+        std::printf(
+            "%s: %.1f us against %.1f us, ratio %.2f%s\n", what, a->second, b->second, a->second / b->second,
+            goal > 0 ? (std::string(" (goal ") + std::to_string(goal).substr(0, 3) + ")").c_str() : "");
     };
-    ratio("window at row 99,000 by key / window at row 0", "BM_ItemWindow_DeepByKey", "BM_ItemWindow_First", 1.2);
-    ratio("window at row 99,000 by OFFSET / window at row 0", "BM_ItemWindow_DeepByOffset", "BM_ItemWindow_First", 0);
+    ratio("window at row 99,000 by key / window at row 0", "BM_ItemWindow_DeepByKey", "BM_ItemWindow_First",
+          1.2);
+    ratio("window at row 99,000 by OFFSET / window at row 0", "BM_ItemWindow_DeepByOffset",
+          "BM_ItemWindow_First", 0);
     return 0;
 }

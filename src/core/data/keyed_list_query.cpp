@@ -60,9 +60,10 @@ SqlQuery KeyedListQuery::anchors(int every) const
         inner << keys.at(i).expression + QStringLiteral(" AS ") + alias;
         outer << alias + QStringLiteral(" AS \"") + keys.at(i).field + QLatin1Char('"');
     }
-    QString sql = QStringLiteral("SELECT ") + outer.join(QStringLiteral(", ")) + QStringLiteral(" FROM (SELECT ") +
-                  inner.join(QStringLiteral(", ")) + QStringLiteral(", row_number() OVER (ORDER BY ") +
-                  orderBy(keys) + QStringLiteral(") AS position FROM ") + from;
+    QString sql = QStringLiteral("SELECT ") + outer.join(QStringLiteral(", ")) +
+                  QStringLiteral(" FROM (SELECT ") + inner.join(QStringLiteral(", ")) +
+                  QStringLiteral(", row_number() OVER (ORDER BY ") + orderBy(keys) +
+                  QStringLiteral(") AS position FROM ") + from;
     if (!where.isEmpty())
         sql += QStringLiteral(" WHERE ") + where;
     sql += QStringLiteral(") WHERE (position - 1) % ? = 0 ORDER BY position");
@@ -84,7 +85,8 @@ SqlQuery KeyedListQuery::windowFrom(const QVariantList& key, bool inclusive, int
         const QString op = down ? (inclusive ? QStringLiteral("<=") : QStringLiteral("<"))
                                 : (inclusive ? QStringLiteral(">=") : QStringLiteral(">"));
         condition = QLatin1Char('(') + left.join(QStringLiteral(", ")) + QStringLiteral(") ") + op +
-                    QStringLiteral(" (") + QStringList(keys.size(), QStringLiteral("?")).join(QStringLiteral(", ")) +
+                    QStringLiteral(" (") +
+                    QStringList(keys.size(), QStringLiteral("?")).join(QStringLiteral(", ")) +
                     QLatin1Char(')');
         for (const QVariant& v : key)
             values.append(QJsonValue::fromVariant(v));
@@ -98,9 +100,10 @@ SqlQuery KeyedListQuery::windowFrom(const QVariantList& key, bool inclusive, int
         QJsonArray chainValues;
         for (qsizetype i = keys.size() - 1; i >= 0; --i) {
             const ListKey& k = keys.at(i);
-            const QString beyond = k.expression + (k.descending ? QStringLiteral(" < ?") : QStringLiteral(" > ?"));
-            chain = QLatin1Char('(') + beyond + QStringLiteral(" OR (") + k.expression + QStringLiteral(" = ? AND ") +
-                    chain + QStringLiteral("))");
+            const QString beyond =
+                k.expression + (k.descending ? QStringLiteral(" < ?") : QStringLiteral(" > ?"));
+            chain = QLatin1Char('(') + beyond + QStringLiteral(" OR (") + k.expression +
+                    QStringLiteral(" = ? AND ") + chain + QStringLiteral("))");
             QJsonArray level{QJsonValue::fromVariant(key.at(i)), QJsonValue::fromVariant(key.at(i))};
             for (const QJsonValue& v : chainValues)
                 level.append(v);
@@ -110,7 +113,8 @@ SqlQuery KeyedListQuery::windowFrom(const QVariantList& key, bool inclusive, int
         for (const QJsonValue& v : chainValues)
             values.append(v);
     }
-    QString sql = QStringLiteral("SELECT ") + select + QStringLiteral(" FROM ") + from + QStringLiteral(" WHERE ");
+    QString sql =
+        QStringLiteral("SELECT ") + select + QStringLiteral(" FROM ") + from + QStringLiteral(" WHERE ");
     sql += where.isEmpty() ? condition : QLatin1Char('(') + where + QStringLiteral(") AND ") + condition;
     sql += QStringLiteral(" ORDER BY ") + orderBy(keys) + QStringLiteral(" LIMIT ?");
     values.append(std::max(limit, 1));

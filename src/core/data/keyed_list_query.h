@@ -28,9 +28,9 @@ struct ListKey
 // `select`, `from` and `where`, in that text order; the statements built here append their own after.
 struct KeyedListQuery
 {
-    QString select;      // the result columns, e.g. "i.*"
-    QString from;        // the FROM clause's text, e.g. "items i"
-    QString where;       // a condition without the word WHERE; empty: every row
+    QString select; // the result columns, e.g. "i.*"
+    QString from;   // the FROM clause's text, e.g. "items i"
+    QString where;  // a condition without the word WHERE; empty: every row
     QJsonArray params;
     QList<ListKey> keys;
 

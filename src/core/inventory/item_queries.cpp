@@ -90,7 +90,8 @@ data::KeyedListQuery itemListKeyedQuery(const QString& businessId, const ItemFil
     query.from = QStringLiteral("items i");
     query.where = where.sql;
     query.params = where.params;
-    query.keys = {{QStringLiteral("i.name"), QStringLiteral("name")}, {QStringLiteral("i.id"), QStringLiteral("id")}};
+    query.keys = {{QStringLiteral("i.name"), QStringLiteral("name")},
+                  {QStringLiteral("i.id"), QStringLiteral("id")}};
     return query;
 }
 

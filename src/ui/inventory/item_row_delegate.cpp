@@ -44,7 +44,8 @@ QSize ItemRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModel
     return {option.rect.width(), kRowHeight};
 }
 
-void ItemRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+void ItemRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                            const QModelIndex& index) const
 {
     const host::Row row = m_model.rowAt(index.row());
     painter->save();
@@ -91,8 +92,9 @@ void ItemRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     if (small.pointSizeF() > 0)
         small.setPointSizeF(small.pointSizeF() * 0.9);
 
-    auto drawPair = [&](const QRect& line, const QFont& leftFont, const QColor& leftColour, const QString& left,
-                        const QFont& rightFont, const QColor& rightColour, const QString& right) {
+    auto drawPair = [&](const QRect& line, const QFont& leftFont, const QColor& leftColour,
+                        const QString& left, const QFont& rightFont, const QColor& rightColour,
+                        const QString& right) {
         painter->setFont(rightFont);
         const int rightWidth = right.isEmpty() ? 0 : QFontMetrics(rightFont).horizontalAdvance(right);
         painter->setPen(rightColour);

@@ -88,7 +88,8 @@ std::optional<WindowedQueryModel::Snapshot> WindowedQueryModel::read()
     // A keyed query is counted as itself: wrapping an ordered query would make SQLite walk it in order.
     const core::data::SqlQuery countQuery =
         m_keyed ? m_keyed->count()
-                : core::data::SqlQuery{QStringLiteral("SELECT count(*) AS count FROM (\n%1\n)").arg(m_sql), m_params};
+                : core::data::SqlQuery{QStringLiteral("SELECT count(*) AS count FROM (\n%1\n)").arg(m_sql),
+                                       m_params};
     const core::Result<std::optional<host::Row>> counted = m_adapter.get(countQuery.sql, countQuery.params);
     if (!counted) {
         setError(counted.error().message);

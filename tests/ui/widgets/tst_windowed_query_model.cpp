@@ -263,7 +263,8 @@ private Q_SLOTS:
         keyed.from = QStringLiteral("item");
         keyed.where = QStringLiteral("kind <> ?");
         keyed.params = {QStringLiteral("none")};
-        keyed.keys = {{QStringLiteral("name"), QStringLiteral("name")}, {QStringLiteral("id"), QStringLiteral("id")}};
+        keyed.keys = {{QStringLiteral("name"), QStringLiteral("name")},
+                      {QStringLiteral("id"), QStringLiteral("id")}};
         auto list = std::make_unique<WindowedQueryModel>(m_fixture->adapter());
         list->setColumns(columns());
         list->setQuery(keyed);
