@@ -98,6 +98,9 @@ std::vector<TableDefinition> buildSchema()
              {QStringLiteral("by_type"), {QStringLiteral("user_id"), QStringLiteral("type")}},
              {QStringLiteral("by_active"), {QStringLiteral("user_id"), QStringLiteral("is_active")}},
              {QStringLiteral("by_barcode"), {QStringLiteral("user_id"), QStringLiteral("barcode")}},
+             // The items list: its order and positions read from the index alone.
+             {QStringLiteral("by_listing"),
+              {QStringLiteral("user_id"), QStringLiteral("is_active"), QStringLiteral("name"), QStringLiteral("id")}},
          }},
         {QStringLiteral("item_history"),
          {

@@ -82,31 +82,32 @@ data::SqlQuery itemDetailQuery(const QString& businessId, const QString& itemId)
             {businessId, itemId}};
 }
 
+data::KeyedListQuery itemListKeyedQuery(const QString& businessId, const ItemFilter& filter)
+{
+    const data::SqlCondition where = filterCondition(businessId, filter);
+    data::KeyedListQuery query;
+    query.select = QStringLiteral("i.*");
+    query.from = QStringLiteral("items i");
+    query.where = where.sql;
+    query.params = where.params;
+    query.keys = {{QStringLiteral("i.name"), QStringLiteral("name")},
+                  {QStringLiteral("i.id"), QStringLiteral("id")}};
+    return query;
+}
+
 data::SqlQuery itemListQuery(const QString& businessId, const ItemFilter& filter, int limit, int offset)
 {
-    data::SqlCondition where = filterCondition(businessId, filter);
-    QString sql = QStringLiteral("SELECT i.* FROM items i WHERE %1 ORDER BY i.name, i.id").arg(where.sql);
-    if (limit > 0) {
-        sql += QStringLiteral(" LIMIT ? OFFSET ?");
-        where.params.append(limit);
-        where.params.append(std::max(offset, 0));
-    }
-    return {sql, where.params};
+    const data::KeyedListQuery query = itemListKeyedQuery(businessId, filter);
+    return limit > 0 ? query.offsetWindow(limit, offset) : query.whole();
 }
 
 data::SqlQuery itemPageAfterQuery(const QString& businessId, const ItemFilter& filter,
                                   const QString& afterName, const QString& afterId, int limit)
 {
-    data::SqlCondition where = filterCondition(businessId, filter);
-    if (!afterId.isEmpty()) {
-        where.sql += QStringLiteral(" AND (i.name > ? OR (i.name = ? AND i.id > ?))");
-        where.params.append(afterName);
-        where.params.append(afterName);
-        where.params.append(afterId);
-    }
-    where.params.append(std::max(limit, 1));
-    return {QStringLiteral("SELECT i.* FROM items i WHERE %1 ORDER BY i.name, i.id LIMIT ?").arg(where.sql),
-            where.params};
+    const data::KeyedListQuery query = itemListKeyedQuery(businessId, filter);
+    if (afterId.isEmpty())
+        return query.offsetWindow(limit, 0);
+    return query.windowFrom({afterName, afterId}, false, limit);
 }
 
 data::SqlQuery itemCountQuery(const QString& businessId, const ItemFilter& filter)

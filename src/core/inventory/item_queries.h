@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/data/keyed_list_query.h"
 #include "core/data/sql_query.h"
 #include "core/result.h"
 #include "core/settings/effective_profile.h"
@@ -36,6 +37,10 @@ struct ItemFilter
     settings::EffectiveProfile profile;  // for missingDetails
     QList<settings::OwnField> ownFields; // for missingDetails
 };
+
+// The list in parts, ordered by name then id (the id breaks ties between equal names), for reading it
+// whole or in windows by key.
+data::KeyedListQuery itemListKeyedQuery(const QString& businessId, const ItemFilter& filter);
 
 // The list, ordered by name then id; whole (limit 0) or a page by offset.
 data::SqlQuery itemListQuery(const QString& businessId, const ItemFilter& filter, int limit = 0,

@@ -162,8 +162,23 @@ BatchActionDialog::BatchActionDialog(shell::AppContext& context, const host::Row
     layout->addStretch(1);
     layout->addLayout(buttons);
     resize(460, 360);
-    if (m_quantity->isVisible())
-        m_quantity->setFocus();
+
+    // Tab goes down the form as it reads: the choices and the quantity, the batch fields, the buttons.
+    QList<QWidget*> chain;
+    for (QWidget* widget : std::initializer_list<QWidget*>{m_batch, m_quantity, m_reason, m_target}) {
+        if (widget && !widget->isHidden())
+            chain << widget;
+    }
+    for (QLineEdit* field : m_fields->findChildren<QLineEdit*>())
+        chain << field;
+    chain << cancel << m_save;
+    for (qsizetype i = 1; i < chain.size(); ++i)
+        setTabOrder(chain.at(i - 1), chain.at(i));
+    // The first thing to fill in has the focus (the dialog is not shown yet, so visibility is not asked).
+    if (!m_quantity->isHidden())
+        m_quantity->setFocus(); // the batch is already chosen: the change is what is asked
+    else
+        m_save->setFocus(); // writing off: the dialog is the question; Esc cancels
 }
 
 void BatchActionDialog::showError(const QString& message)

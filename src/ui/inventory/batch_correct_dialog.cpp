@@ -47,10 +47,10 @@ BatchCorrectDialog::BatchCorrectDialog(shell::AppContext& context, const core::i
     m_number = add("batch.number", "batches.batchNumber", "batchNumberField", row.batchNumber);
     m_manufacture = add("batch.manufacture_date", "batches.correctManufacture", "manufactureField",
                         core::inventory::monthYearText(row.manufactureDate));
-    m_manufacture->setPlaceholderText(QStringLiteral("MM/YYYY"));
+    m_manufacture->setPlaceholderText(invText("formats.monthYear"));
     m_expiry = add("batch.expiry_date", "batches.correctExpiry", "expiryField",
                    core::inventory::monthYearText(row.expiryDate));
-    m_expiry->setPlaceholderText(QStringLiteral("MM/YYYY"));
+    m_expiry->setPlaceholderText(invText("formats.monthYear"));
     m_mrp = add("batch.mrp", "batches.mrp", "mrpField", row.mrp ? QString::number(*row.mrp, 'f', 2) : QString());
 
     m_error = new QLabel(this);

@@ -28,9 +28,9 @@ BatchFields::BatchFields(const core::settings::EffectiveProfile& profile, QWidge
     m_number = add("batch.number", "batches.batchNumber", "batchNumberField");
     m_number->setMaxLength(50);
     m_manufacture = add("batch.manufacture_date", "batches.manufactureDate", "manufactureField");
-    m_manufacture->setPlaceholderText(QStringLiteral("MM/YYYY"));
+    m_manufacture->setPlaceholderText(invText("formats.monthYear"));
     m_expiry = add("batch.expiry_date", "batches.expiryDate", "expiryField");
-    m_expiry->setPlaceholderText(QStringLiteral("MM/YYYY"));
+    m_expiry->setPlaceholderText(invText("formats.monthYear"));
     m_mrp = add("batch.mrp", "batches.mrp", "mrpField");
 }
 

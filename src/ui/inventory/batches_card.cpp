@@ -254,7 +254,9 @@ void BatchesCard::showRows()
     m_table->horizontalHeader()->setStretchLastSection(false);
     m_table->horizontalHeader()->setSectionResizeMode(Actions, QHeaderView::Fixed);
     m_table->setColumnWidth(Actions, qMax(actionsWidth, 80));
-    m_table->horizontalHeader()->setSectionResizeMode(BatchColumn, QHeaderView::Stretch);
+    // The batch label is what a row is about: it keeps its whole width, and a narrow pane scrolls sideways
+    // rather than cutting it to "No...".
+    m_table->horizontalHeader()->setSectionResizeMode(BatchColumn, QHeaderView::ResizeToContents);
     m_total->setText(invText("batches.total") + QStringLiteral(": ") +
                      core::inventory::quantityText(core::inventory::totalOnHand(m_rows)));
     int height = m_table->horizontalHeader()->height() + 4 +

@@ -34,6 +34,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace ui::inventory {
@@ -283,6 +284,9 @@ void ItemDetail::showRecord()
         m_bannerText->setText(invText("detail.lowStockText", values));
     }
     m_banner->setProperty("kind", status.outOfStock ? QStringLiteral("error") : QStringLiteral("warning"));
+    // The style reads the property when polished: polish again so the banner takes its colour.
+    m_banner->style()->unpolish(m_banner);
+    m_banner->style()->polish(m_banner);
     m_banner->setVisible(status.needsRestock);
 
     m_salePrice->setAmount(sale, settings);
@@ -295,7 +299,7 @@ void ItemDetail::showRecord()
                           margin >= 0 ? widgets::StatCell::Trend::Up : widgets::StatCell::Trend::Down,
                           margin >= 0 ? widgets::StatCell::Tone::Positive : widgets::StatCell::Tone::Negative);
     } else {
-        m_margin->setValue(QStringLiteral("-"));
+        m_margin->setValue(invText("formats.none"));
         m_margin->setHint(QString());
     }
 

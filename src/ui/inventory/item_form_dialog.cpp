@@ -219,7 +219,7 @@ void ItemFormDialog::addRow(QFormLayout* form, int tab, const QString& key, cons
     message->hide();
     column->addWidget(message);
     const bool required = !profileKey.isEmpty() && m_profile.isRequired(profileKey);
-    auto* caption = new QLabel(required ? label + QStringLiteral(" *") : label, owner);
+    auto* caption = new QLabel(required ? invText("formats.requiredMark", {{QStringLiteral("label"), label}}) : label, owner);
     caption->setObjectName(QStringLiteral("fieldLabel"));
     caption->setBuddy(input);
     form->addRow(caption, box);
@@ -446,7 +446,7 @@ QWidget* ItemFormDialog::moreTab()
          {std::tuple{"manufactureDate", "batch.manufacture_date", "form.manufactureDate"},
           std::tuple{"expiryDate", "batch.expiry_date", "form.expiryDate"}}) {
         auto* edit = new QLineEdit(m_more);
-        edit->setPlaceholderText(QStringLiteral("MM/YYYY"));
+        edit->setPlaceholderText(invText("formats.monthYear"));
         addRow(dates, MoreTab, QLatin1String(key), QLatin1String(profileKey), invText(label), edit);
     }
     auto [brandCaption, brand] = group(invText("form.brandGroup"));
@@ -482,7 +482,7 @@ QWidget* ItemFormDialog::moreTab()
             default: {
                 auto* edit = new QLineEdit(m_more);
                 if (field.kind == core::settings::OwnFieldKind::Date)
-                    edit->setPlaceholderText(QStringLiteral("YYYY-MM-DD"));
+                    edit->setPlaceholderText(invText("formats.date"));
                 if (field.kind == core::settings::OwnFieldKind::Text)
                     edit->setMaxLength(core::settings::OwnFieldLimits::kTextValueLength);
                 input = edit;
@@ -491,7 +491,7 @@ QWidget* ItemFormDialog::moreTab()
             input->setObjectName(QStringLiteral("own_") + field.id);
             const QString key = QStringLiteral("own:") + field.id;
             const bool required = field.effectiveState() == core::settings::FieldState::Required;
-            addRow(ownForm, MoreTab, key, {}, required ? field.name + QStringLiteral(" *") : field.name, input);
+            addRow(ownForm, MoreTab, key, {}, required ? invText("formats.requiredMark", {{QStringLiteral("label"), field.name}}) : field.name, input);
             m_ownInputs.insert(field.id, input);
         }
     }

@@ -13,6 +13,7 @@
 #include "item_detail.h"
 #include "item_display.h"
 #include "item_form_dialog.h"
+#include "item_row_delegate.h"
 #include "ui/settings/business_profile_provider.h"
 #include "ui/shell/app_context.h"
 #include "ui/shell/live_query.h"
@@ -27,6 +28,7 @@
 
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QPushButton>
@@ -125,57 +127,54 @@ ItemsPage::ItemsPage(shell::AppContext& context, const shell::Location& location
     m_list->setObjectName(QStringLiteral("itemList"));
     m_list->setKeyField(QStringLiteral("id"));
     settings::BusinessProfileProvider* provider = m_context.profile;
-    widgets::ListColumn name = widgets::ListColumn::text(invText("page.columns.name"), QStringLiteral("name"));
-    name.format = [provider](const host::Row& row) -> QString {
-        QString value = row.value(u"name").toString();
-        if (provider) {
-            const QString label = core::inventory::substituteLabel(
-                provider->profile(), row.value(u"generic_name").toString(), row.value(u"strength").toString());
-            if (!label.isEmpty())
-                value += QStringLiteral("  \u00b7  ") + label;
-        }
-        return value;
-    };
-    widgets::ListColumn sku = widgets::ListColumn::text(invText("detail.sku"), QStringLiteral("sku"), 100);
-    sku.format = [](const host::Row& row) -> QString {
-        const QString value = row.value(u"sku").toString();
-        return value.isEmpty() ? QString() : invText("page.sku", {{QStringLiteral("sku"), value}});
-    };
-    widgets::ListColumn category =
-        widgets::ListColumn::text(invText("page.columns.category"), QStringLiteral("category_id"), 110);
-    category.format = [this](const host::Row& row) -> QString {
-        const int index = m_category->findData(row.value(u"category_id").toString());
-        return index > 0 ? m_category->itemText(index) : QString();
-    };
-    widgets::ListColumn status =
-        widgets::ListColumn::text(invText("page.columns.status"), QStringLiteral("type"), 130);
-    status.format = [provider](const host::Row& row) -> QString {
-        QStringList badges;
-        const auto state = core::inventory::stockStatus(row.value(u"type").toString(),
-                                                        row.value(u"stock_quantity").toDouble(),
-                                                        row.value(u"low_stock_alert").toDouble());
-        if (state.belowZero)
-            badges << invText("page.badges.belowZero");
-        else if (state.outOfStock)
-            badges << invText("page.badges.outOfStock");
-        else if (state.showsLowStockBadge())
-            badges << invText("page.badges.lowStock");
-        if (provider && itemMissesDetails(*provider, row))
-            badges << invText("page.badges.detailsMissing");
-        return badges.join(QStringLiteral(" \u00b7 "));
-    };
-    widgets::ListColumn price =
-        widgets::ListColumn::amount(invText("page.columns.price"), QStringLiteral("sale_price"), settings, 90);
-    widgets::ListColumn stock = widgets::ListColumn::text(invText("page.columns.stock"),
-                                                          QStringLiteral("stock_quantity"), 80);
-    stock.alignment = Qt::AlignRight | Qt::AlignVCenter;
-    stock.format = [](const host::Row& row) -> QString {
-        if (!isProduct(row))
-            return QString();
-        return core::inventory::quantityText(row.value(u"stock_quantity").toDouble()) + QLatin1Char(' ') +
-               row.value(u"unit").toString();
-    };
-    m_list->setColumns({name, sku, category, status, price, stock});
+    // One column: the row is painted as a card; the column's text is the name, for accessibility.
+    m_list->setColumns({widgets::ListColumn::text(invText("page.columns.name"), QStringLiteral("name"))});
+    m_list->horizontalHeader()->hide();
+    m_list->setFrameShape(QFrame::NoFrame);
+    // The page shows between the cards; the cards paint their own selection.
+    m_list->setStyleSheet(QStringLiteral(
+        "QTableView#itemList { background: transparent; border: 0; outline: 0; }"
+        "QTableView#itemList::item, QTableView#itemList::item:selected, QTableView#itemList::item:hover "
+        "{ background: transparent; border: 0; }"));
+    m_list->setRowHeight(ItemRowDelegate::kRowHeight);
+    m_list->setMouseTracking(true);
+    m_list->setItemDelegate(new ItemRowDelegate(
+        *m_list->listModel(),
+        [this, provider, settings](const host::Row& row) {
+            ItemRowContent content;
+            content.name = row.value(u"name").toString();
+            if (provider) {
+                content.generic = core::inventory::substituteLabel(provider->profile(),
+                                                                   row.value(u"generic_name").toString(),
+                                                                   row.value(u"strength").toString());
+            }
+            const QString sku = row.value(u"sku").toString();
+            if (!sku.isEmpty())
+                content.sku = invText("page.sku", {{QStringLiteral("sku"), sku}});
+            const QString categoryId = row.value(u"category_id").toString();
+            const int category = categoryId.isEmpty() ? -1 : m_category->findData(categoryId);
+            if (category > 0)
+                content.category = m_category->itemText(category);
+            const auto state = core::inventory::stockStatus(row.value(u"type").toString(),
+                                                            row.value(u"stock_quantity").toDouble(),
+                                                            row.value(u"low_stock_alert").toDouble());
+            using Tone = ItemRowContent::Tone;
+            if (state.showsLowStockBadge())
+                content.badges.append({invText("page.badges.lowStock"), Tone::Warning});
+            if (state.belowZero)
+                content.badges.append({invText("page.badges.belowZero"), Tone::Danger});
+            else if (state.outOfStock)
+                content.badges.append({invText("page.badges.outOfStock"), Tone::Danger});
+            if (provider && itemMissesDetails(*provider, row))
+                content.badges.append({invText("page.badges.detailsMissing"), Tone::Neutral});
+            content.price = core::i18n::formatCurrency(row.value(u"sale_price").toDouble(), settings);
+            if (isProduct(row)) {
+                content.stock = core::inventory::quantityText(row.value(u"stock_quantity").toDouble()) +
+                                QLatin1Char(' ') + row.value(u"unit").toString();
+            }
+            return content;
+        },
+        m_list));
     m_empty = new widgets::EmptyState(invText("page.noItems"), invText("page.noItemsText"));
     m_empty->setObjectName(QStringLiteral("itemsEmpty"));
     if (manage)
@@ -282,7 +281,7 @@ void ItemsPage::applyFilter()
 {
     const QString organisationId = m_context.organisation.organisationId();
     const core::inventory::ItemFilter current = filter();
-    m_list->listModel()->setQuery(core::inventory::itemListQuery(organisationId, current));
+    m_list->listModel()->setQuery(core::inventory::itemListKeyedQuery(organisationId, current));
     const core::data::SqlQuery count = core::inventory::itemCountQuery(organisationId, current);
     m_countQuery->setQuery(count.sql, count.params);
     const bool narrowed = !current.search.isEmpty() || !current.type.isEmpty() || !current.categoryId.isEmpty() ||

@@ -140,8 +140,16 @@ StockCountPage::StockCountPage(shell::AppContext& context, QWidget* parent) : QW
     m_table->setSelectionMode(QAbstractItemView::SingleSelection);
     m_table->setEditTriggers(QAbstractItemView::AllEditTriggers);
     m_table->setItemDelegateForColumn(CountedColumn, new CountDelegate(m_table));
-    m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-    m_table->horizontalHeader()->setSectionResizeMode(ItemColumn, QHeaderView::Stretch);
+    // The item takes what the narrow columns leave, so a small window shows every column without scrolling.
+    QHeaderView* columns = m_table->horizontalHeader();
+    columns->setMinimumSectionSize(56);
+    columns->setSectionResizeMode(QHeaderView::Interactive);
+    for (int column = ItemColumn + 1; column < m_table->columnCount(); ++column) {
+        const QTableWidgetItem* title = m_table->horizontalHeaderItem(column);
+        const int textWidth = title ? columns->fontMetrics().horizontalAdvance(title->text()) : 0;
+        m_table->setColumnWidth(column, std::max(column == BatchColumn ? 88 : 56, textWidth + 20));
+    }
+    columns->setSectionResizeMode(ItemColumn, QHeaderView::Stretch);
     m_table->setWordWrap(false);
     connect(m_table, &QTableWidget::itemChanged, this, &StockCountPage::onItemChanged);
 
@@ -261,6 +269,8 @@ void StockCountPage::showLines()
     const QList<int> shown = filteredLines();
     m_table->clearContents();
     m_table->setRowCount(int(m_foundLines.size() + shown.size()));
+    // "Remove" belongs to found batches only: without any, its column gives its room to the item.
+    m_table->setColumnHidden(RemoveColumn, m_foundLines.isEmpty());
     auto readOnly = [](const QString& text, Qt::Alignment align = Qt::AlignLeft) {
         auto* item = new QTableWidgetItem(text);
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
@@ -277,7 +287,7 @@ void StockCountPage::showLines()
                                                         ? core::i18n::text(QStringLiteral("inventory:batch.unnumbered"))
                                                         : found.details.batchNumber));
         const QString expiry = core::inventory::monthYearText(found.details.expiryDate);
-        m_table->setItem(row, ExpiryColumn, readOnly(expiry.isEmpty() ? QStringLiteral("-") : expiry));
+        m_table->setItem(row, ExpiryColumn, readOnly(expiry.isEmpty() ? invText("formats.none") : expiry));
         m_table->setItem(row, SystemColumn, readOnly(QStringLiteral("0"), Qt::AlignRight));
         m_table->setItem(row, CountedColumn, readOnly(core::inventory::quantityText(found.counted), Qt::AlignRight));
         m_table->setItem(row, DifferenceColumn, readOnly(differenceText(found.counted), Qt::AlignRight));
@@ -296,7 +306,7 @@ void StockCountPage::showLines()
         m_table->setItem(row, ItemColumn, name);
         m_table->setItem(row, BatchColumn, readOnly(line.label));
         const QString expiry = core::inventory::monthYearText(line.expiryDate);
-        m_table->setItem(row, ExpiryColumn, readOnly(expiry.isEmpty() ? QStringLiteral("-") : expiry));
+        m_table->setItem(row, ExpiryColumn, readOnly(expiry.isEmpty() ? invText("formats.none") : expiry));
         m_table->setItem(row, SystemColumn, readOnly(core::inventory::quantityText(line.system), Qt::AlignRight));
         const QString typed = m_typed.value(keyOf(line.itemId, line.batchId));
         auto* counted = new QTableWidgetItem(typed);
@@ -427,7 +437,7 @@ QString StockCountPage::countSheetHtml() const
         const QString expiry = core::inventory::monthYearText(line.expiryDate);
         html += QStringLiteral("<tr><td>%1</td><td>%2</td><td>%3</td><td align=\"right\">%4</td><td></td></tr>")
                     .arg(line.itemName.toHtmlEscaped(), line.label.toHtmlEscaped(),
-                         expiry.isEmpty() ? QStringLiteral("-") : expiry,
+                         expiry.isEmpty() ? invText("formats.none") : expiry,
                          core::inventory::quantityText(line.system));
     }
     return html + QStringLiteral("</table></body></html>");

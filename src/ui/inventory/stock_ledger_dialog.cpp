@@ -117,7 +117,7 @@ StockLedgerDialog::StockLedgerDialog(shell::AppContext& context, const QString& 
                 status->setForeground(QColor(0x25, 0x63, 0xeb));
             else if (tone == QLatin1String("negative"))
                 status->setForeground(QColor(0xdc, 0x26, 0x26));
-            set(Balance, entry.balance ? core::inventory::quantityText(*entry.balance) : QStringLiteral("-"),
+            set(Balance, entry.balance ? core::inventory::quantityText(*entry.balance) : invText("formats.none"),
                 Qt::AlignRight);
             set(Batch, entry.batchLabel);
             ++row;

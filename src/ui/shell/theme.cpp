@@ -161,12 +161,14 @@ QDialog#presetDialog, QDialog#ownFieldDialog, QDialog#batchTrackingDialog, QInpu
 QLabel#presetChanges, QLabel#presetKept { color: @text; font-size: 13px; }
 QLabel#presetNotes { color: @warning; font-size: 12px; }
 QFrame#notice { background: @selection; border: 1px solid @brand; border-radius: 10px; }
+QFrame#notice[kind="error"] { background: @errorBack; border-color: @errorText; }
+QFrame#notice[kind="warning"] { background: @surface; border-color: @warning; }
 QLabel#noticeText { color: @text; font-size: 13px; }
 QFrame#ownFieldRow, QFrame#expiredItemRow { background: @page; border: 1px solid @border; border-radius: 8px; }
 QFrame#ownFieldRow[removed="true"] { background: transparent; border-style: dashed; }
 QLabel#ownFieldName { color: @text; font-weight: 600; }
 QLabel#ownFieldDetail, QLabel#ownFieldUsage { color: @muted; font-size: 12px; }
-QLabel#fieldTag { background: @selection; color: @brand; border-radius: 9px; padding: 1px 9px; font-size: 11px;
+QLabel#fieldTag { background: @selection; color: @text; border-radius: 9px; padding: 1px 9px; font-size: 11px;
     font-weight: 600; }
 QLabel#fieldTag[tone="muted"] { background: @border; color: @muted; }
 QLabel#businessTypeLabel { color: @text; font-size: 14px; font-weight: 600; }

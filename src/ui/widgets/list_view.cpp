@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QHeaderView>
 #include <QScrollBar>
+#include <algorithm>
 
 namespace ui::widgets {
 
@@ -139,9 +140,15 @@ QModelIndex ListView::moveCursor(CursorAction action, Qt::KeyboardModifiers modi
     return QTableView::moveCursor(action, modifiers);
 }
 
+void ListView::setRowHeight(int height)
+{
+    m_rowHeight = std::max(0, height);
+    updateRowHeight();
+}
+
 void ListView::updateRowHeight()
 {
-    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 16);
+    verticalHeader()->setDefaultSectionSize(m_rowHeight > 0 ? m_rowHeight : fontMetrics().height() + 16);
 }
 
 void ListView::changeEvent(QEvent* event)

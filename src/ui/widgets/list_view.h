@@ -34,6 +34,9 @@ public:
     // Sets the model's columns and their starting widths.
     void setColumns(const QList<ListColumn>& columns);
 
+    // Rows of this height instead of one text line's (0: one line, following the font).
+    void setRowHeight(int height);
+
     // The field that identifies a record, for keeping the selection across refreshes.
     void setKeyField(const QString& field) { m_keyField = field; }
     QString keyField() const { return m_keyField; }
@@ -67,6 +70,7 @@ private:
     WindowedQueryModel* m_model = nullptr;
     QWidget* m_empty = nullptr;
     QString m_keyField;
+    int m_rowHeight = 0;
 
     // Kept from aboutToRefresh to refreshed.
     QVariant m_keptKey;

@@ -37,13 +37,29 @@ void WindowedQueryModel::setColumns(const QList<ListColumn>& columns)
 
 void WindowedQueryModel::setQuery(const QString& sql, const QJsonArray& params)
 {
-    const QString statement = bareStatement(sql);
+    show(bareStatement(sql), params, std::nullopt);
+}
+
+void WindowedQueryModel::setQuery(const core::data::KeyedListQuery& query)
+{
+    if (query.isEmpty() || query.keys.isEmpty()) {
+        show(QString(), {}, std::nullopt);
+        return;
+    }
+    const core::data::SqlQuery whole = query.whole();
+    show(whole.sql, whole.params, query);
+}
+
+void WindowedQueryModel::show(const QString& statement, const QJsonArray& params,
+                              std::optional<core::data::KeyedListQuery> keyed)
+{
     const QString key = statement.isEmpty() ? QString() : core::data::Adapter::cacheKey(statement, params);
     if (key == m_key)
         return;
     m_sql = statement;
     m_params = params;
     m_key = key;
+    m_keyed = std::move(keyed);
     std::optional<Snapshot> snapshot = m_sql.isEmpty() ? std::optional<Snapshot>(Snapshot()) : read();
     apply(snapshot.value_or(Snapshot()), true);
 }
@@ -69,8 +85,12 @@ void WindowedQueryModel::scheduleRefresh()
 
 std::optional<WindowedQueryModel::Snapshot> WindowedQueryModel::read()
 {
-    const QString countSql = QStringLiteral("SELECT count(*) AS count FROM (\n%1\n)").arg(m_sql);
-    const core::Result<std::optional<host::Row>> counted = m_adapter.get(countSql, m_params);
+    // A keyed query is counted as itself: wrapping an ordered query would make SQLite walk it in order.
+    const core::data::SqlQuery countQuery =
+        m_keyed ? m_keyed->count()
+                : core::data::SqlQuery{QStringLiteral("SELECT count(*) AS count FROM (\n%1\n)").arg(m_sql),
+                                       m_params};
+    const core::Result<std::optional<host::Row>> counted = m_adapter.get(countQuery.sql, countQuery.params);
     if (!counted) {
         setError(counted.error().message);
         return std::nullopt;
@@ -102,6 +122,8 @@ void WindowedQueryModel::apply(Snapshot snapshot, bool reset)
         m_windowed = snapshot.windowed;
         m_all = std::move(snapshot.all);
         m_pages.clear();
+        m_anchors.clear();
+        m_anchorsRead = false;
     };
     if (reset) {
         beginResetModel();
@@ -136,17 +158,9 @@ const host::Rows* WindowedQueryModel::page(int number) const
         return &found->rows;
     }
 
-    // LIMIT and OFFSET take the values after the query's own, by number, so they never depend on how
-    // the query writes its placeholders.
-    const qsizetype own = m_params.size();
-    // Joined, not formatted: the query's own text ("LIKE '%2%'") is never read as a format string.
-    const QString sql = m_sql + QStringLiteral("\nLIMIT ?") + QString::number(own + 1) +
-                        QStringLiteral(" OFFSET ?") + QString::number(own + 2);
-    QJsonArray params = m_params;
-    params.append(kPageSize);
-    params.append(qint64(number) * kPageSize);
+    const core::data::SqlQuery query = pageQuery(number);
     ++m_rowReads;
-    core::Result<host::Rows> rows = m_adapter.getAll(sql, params);
+    core::Result<host::Rows> rows = m_adapter.getAll(query.sql, query.params);
     if (!rows) {
         qCWarning(lcList).noquote() << "A page of a list could not be read:" << rows.error().message;
         setError(rows.error().message);
@@ -162,6 +176,54 @@ const host::Rows* WindowedQueryModel::page(int number) const
     held.rows = std::move(rows).value();
     held.lastUse = ++m_useClock;
     return &held.rows;
+}
+
+core::data::SqlQuery WindowedQueryModel::pageQuery(int number) const
+{
+    if (m_keyed) {
+        if (number == 0)
+            return m_keyed->offsetWindow(kPageSize, 0);
+        // Scrolling: the page right after a held page starts after its last row.
+        const auto before = m_pages.constFind(number - 1);
+        if (before != m_pages.cend() && before->rows.size() == kPageSize) {
+            const QVariantList key = m_keyed->keyOf(before->rows.last());
+            if (!key.isEmpty())
+                return m_keyed->windowFrom(key, false, kPageSize);
+        }
+        // A jump: the page starts at its anchor.
+        const QList<QVariantList>& starts = anchors();
+        if (number < starts.size() && !starts.at(number).isEmpty())
+            return m_keyed->windowFrom(starts.at(number), true, kPageSize);
+        return m_keyed->offsetWindow(kPageSize, number * kPageSize);
+    }
+    // LIMIT and OFFSET take the values after the query's own, by number, so they never depend on how
+    // the query writes its placeholders.
+    const qsizetype own = m_params.size();
+    // Joined, not formatted: the query's own text ("LIKE '%2%'") is never read as a format string.
+    const QString sql = m_sql + QStringLiteral("\nLIMIT ?") + QString::number(own + 1) +
+                        QStringLiteral(" OFFSET ?") + QString::number(own + 2);
+    QJsonArray params = m_params;
+    params.append(kPageSize);
+    params.append(qint64(number) * kPageSize);
+    return {sql, params};
+}
+
+const QList<QVariantList>& WindowedQueryModel::anchors() const
+{
+    if (m_anchorsRead || !m_keyed)
+        return m_anchors;
+    m_anchorsRead = true;
+    ++m_anchorReads;
+    const core::data::SqlQuery query = m_keyed->anchors(kPageSize);
+    const core::Result<host::Rows> rows = m_adapter.getAll(query.sql, query.params);
+    if (!rows) {
+        qCWarning(lcList).noquote() << "The positions of a list could not be read:" << rows.error().message;
+        return m_anchors;
+    }
+    m_anchors.reserve(rows->size());
+    for (const host::Row& row : *rows)
+        m_anchors.append(m_keyed->keyOf(row)); // empty for a NULL key: that page is read by OFFSET
+    return m_anchors;
 }
 
 host::Row WindowedQueryModel::rowAt(int row) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/data/adapter.h"
+#include "core/data/keyed_list_query.h"
 #include "core/data/sql_query.h"
 #include "list_column.h"
 
@@ -21,6 +22,13 @@ namespace ui::widgets {
 // recently, so what a view shows and its neighbourhood stay in memory while the rest is read again when
 // scrolled back to. The query must therefore order its rows fully (ORDER BY ... , id) and carry no
 // LIMIT of its own; a trailing semicolon is dropped.
+//
+// A query given in parts (core::data::KeyedListQuery) is read by key instead: it is counted without
+// being wrapped, the page after a held page starts after that page's last key, and a page with no held
+// neighbour (a jump down the scroll bar) starts at its anchor: the keys of every 50th row, read in one
+// ordered pass the first time such a jump is needed after each (re)run of the query. A page deep in the
+// list therefore costs one index seek and its 50 rows, like the first; OFFSET is used only for a key
+// holding NULL.
 //
 // After every change signal of the adapter the query runs again, once per turn of the event loop
 // however many writes came in that turn. A refresh keeps the row positions: rows that were there stay
@@ -48,6 +56,8 @@ public:
     // already shown does nothing; an empty SQL text shows no rows.
     void setQuery(const QString& sql, const QJsonArray& params = {});
     void setQuery(const core::data::SqlQuery& query) { setQuery(query.sql, query.params); }
+    // Shows the rows of a query given in parts, read by key (above).
+    void setQuery(const core::data::KeyedListQuery& query);
 
     // Runs the query again now, keeping row positions as described above.
     void refresh();
@@ -69,6 +79,8 @@ public:
     QList<int> heldPages() const;
     // How many statements have read rows (whole lists or pages) since the model was made.
     quint64 rowReads() const { return m_rowReads; }
+    // How many times the anchors of a keyed query have been read.
+    quint64 anchorReads() const { return m_anchorReads; }
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -97,9 +109,12 @@ private:
         host::Rows all;
     };
 
+    void show(const QString& sql, const QJsonArray& params, std::optional<core::data::KeyedListQuery> keyed);
     std::optional<Snapshot> read();
     void apply(Snapshot snapshot, bool reset);
     const host::Rows* page(int index) const;
+    core::data::SqlQuery pageQuery(int number) const;
+    const QList<QVariantList>& anchors() const;
     void scheduleRefresh();
     void setError(const QString& message) const;
 
@@ -108,6 +123,7 @@ private:
     QString m_sql;
     QJsonArray m_params;
     QString m_key;
+    std::optional<core::data::KeyedListQuery> m_keyed;
 
     int m_count = 0;
     bool m_windowed = false;
@@ -115,6 +131,9 @@ private:
     mutable QHash<int, Page> m_pages; // page number -> its rows, when windowed
     mutable quint64 m_useClock = 0;   // orders the pages by last use
     mutable quint64 m_rowReads = 0;
+    mutable QList<QVariantList> m_anchors; // keyed: the keys of rows 0, 50, 100, ...
+    mutable bool m_anchorsRead = false;
+    mutable quint64 m_anchorReads = 0;
     mutable QString m_error;
     bool m_refreshPending = false;
 };

@@ -28,6 +28,8 @@ private Q_SLOTS:
     void adjustStockRecordsTheChange();
     void searchTreatsPercentAsWildcardExceptInGenericName();
     void pagesByKeyMatchPagesByOffset();
+    void keyedWindowsMatchOffsetWindows_data();
+    void keyedWindowsMatchOffsetWindows();
     void ownFieldSearchAndMissingDetails();
     void findItemByCode();
     void genericNameSuggestions();
@@ -408,6 +410,68 @@ void TstItems::pagesByKeyMatchPagesByOffset()
     QCOMPARE(byKey, expected);
     const core::data::SqlQuery second = itemListQuery(InventoryFixture::kBusiness, filter, 3, 3);
     QCOMPARE(f.query(second.sql, second.params).first().value(u"id").toString(), expected.at(3));
+}
+
+void TstItems::keyedWindowsMatchOffsetWindows_data()
+{
+    QTest::addColumn<QString>("search");
+    QTest::addColumn<int>("window");
+    QTest::newRow("all, windows of 4") << QString() << 4;
+    QTest::newRow("all, windows of 1") << QString() << 1;
+    QTest::newRow("searched, windows of 3") << QStringLiteral("Tea") << 3;
+}
+
+// The list read window by window from its anchors, or after the previous window's last row, gives
+// exactly the rows OFFSET gives: equal names (told apart by id), names differing only in case, and a
+// second business with the same names that never shows up.
+void TstItems::keyedWindowsMatchOffsetWindows()
+{
+    QFETCH(QString, search);
+    QFETCH(int, window);
+    InventoryFixture f;
+    const QStringList names{QStringLiteral("Tea"), QStringLiteral("tea"), QStringLiteral("Apple"),
+                            QStringLiteral("Tea bags"), QStringLiteral("Zinc"), QStringLiteral("Apple")};
+    for (int round = 0; round < 3; ++round) {
+        for (const QString& name : names) {
+            f.product(name);
+            f.product(name, 0, {}, InventoryFixture::kOther);
+        }
+    }
+    ItemFilter filter;
+    filter.isActive = true;
+    filter.search = search;
+    const core::data::KeyedListQuery keyed = itemListKeyedQuery(InventoryFixture::kBusiness, filter);
+    const core::data::SqlQuery whole = keyed.whole();
+    const host::Rows all = f.query(whole.sql, whole.params);
+    QCOMPARE(all.size(), search.isEmpty() ? 18 : 9);
+    for (const host::Row& row : all)
+        QCOMPARE(row.value(u"user_id").toString(), InventoryFixture::kBusiness);
+
+    const core::data::SqlQuery anchorsQuery = keyed.anchors(window);
+    const host::Rows anchors = f.query(anchorsQuery.sql, anchorsQuery.params);
+    QCOMPARE(anchors.size(), (all.size() + window - 1) / window);
+    QVariantList previousLast;
+    for (int start = 0; start < all.size(); start += window) {
+        const core::data::SqlQuery plain = keyed.offsetWindow(window, start);
+        const core::data::SqlQuery fromAnchor =
+            keyed.windowFrom(keyed.keyOf(anchors.at(start / window)), true, window);
+        QStringList expected, atAnchor;
+        for (const host::Row& row : f.query(plain.sql, plain.params))
+            expected << row.value(u"id").toString();
+        for (const host::Row& row : f.query(fromAnchor.sql, fromAnchor.params))
+            atAnchor << row.value(u"id").toString();
+        QCOMPARE(atAnchor, expected);
+        if (!previousLast.isEmpty()) {
+            const core::data::SqlQuery after = keyed.windowFrom(previousLast, false, window);
+            QStringList afterPrevious;
+            for (const host::Row& row : f.query(after.sql, after.params))
+                afterPrevious << row.value(u"id").toString();
+            QCOMPARE(afterPrevious, expected);
+        }
+        previousLast = keyed.keyOf(all.at(std::min<qsizetype>(start + window, all.size()) - 1));
+    }
+    const core::data::SqlQuery counted = keyed.count();
+    QCOMPARE(f.query(counted.sql, counted.params).first().value(u"count").toInt(), int(all.size()));
 }
 
 void TstItems::ownFieldSearchAndMissingDetails()

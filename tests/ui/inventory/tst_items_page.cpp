@@ -7,6 +7,9 @@
 #include "../sales/signed_in_root.h"
 #include "ui/inventory/barcode_decoder.h"
 #include "ui/inventory/barcode_scan_dialog.h"
+#include "ui/inventory/batch_fields.h"
+#include "ui/inventory/batch_correct_dialog.h"
+#include "ui/inventory/batch_action_dialog.h"
 #include "ui/inventory/batches_card.h"
 #include "ui/inventory/item_detail.h"
 #include "ui/inventory/item_form_dialog.h"
@@ -27,6 +30,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -264,6 +268,10 @@ private Q_SLOTS:
         const QList<int> held = model->heldPages();
         QVERIFY(!held.isEmpty());
         QVERIFY(held.size() < 11); // never all 501 rows at once
+        // The jump to the end reads the pages by key, from the positions read once.
+        QCOMPARE(model->anchorReads(), 1u);
+        // Rows are cards of 88 px with an 8 px gap.
+        QCOMPARE(page->list()->verticalHeader()->defaultSectionSize(), 96);
     }
 
     void batchesCardFollowsTracking()
@@ -318,6 +326,46 @@ private Q_SLOTS:
         QVERIFY(!card->actionsOf(rowOf(s("B2"))).contains(s("deleteBatch"))); // B2 has movements
         QVERIFY(card->actionsOf(rowOf(s("B2"))).contains(s("editBatch")));
         m_app->shoot(s("items-batches"));
+
+        // The batch dialogs start on the quantity and Tab goes down the form to the buttons.
+        const core::inventory::BatchStockRow noBatch = card->rows().at(rowOf(s("No batch")));
+        const host::Row itemRow = page->detail()->record();
+        {
+            ui::inventory::BatchActionDialog assign(page->context(), itemRow, card->rows(), noBatch,
+                                                    ui::inventory::BatchActionDialog::Mode::Assign, page);
+            assign.show();
+            QVERIFY(QTest::qWaitForWindowActive(&assign));
+            QCOMPARE(assign.focusWidget(), assign.quantityField());
+            QTest::keyClick(assign.focusWidget(), Qt::Key_Tab);
+            QCOMPARE(assign.focusWidget(), assign.batchFields()->numberField());
+            SignedInRoot::shootWidget(&assign, s("batch-assign"));
+        }
+        for (auto mode : {ui::inventory::BatchActionDialog::Mode::Adjust, ui::inventory::BatchActionDialog::Mode::Move,
+                          ui::inventory::BatchActionDialog::Mode::WriteOff}) {
+            ui::inventory::BatchActionDialog dialog(page->context(), itemRow, card->rows(),
+                                                    card->rows().at(rowOf(s("A1"))), mode, page);
+            dialog.show();
+            QVERIFY(QTest::qWaitForWindowActive(&dialog));
+            if (mode != ui::inventory::BatchActionDialog::Mode::WriteOff)
+                QCOMPARE(dialog.focusWidget(), dialog.quantityField());
+            SignedInRoot::shootWidget(&dialog, s("batch-action-%1").arg(int(mode)));
+        }
+        if (!qEnvironmentVariable("KORVANE_SHOTS").isEmpty()) {
+            ui::shell::applyTheme(*qApp, ui::shell::Theme::Dark);
+            ui::inventory::BatchCorrectDialog correct(page->context(), card->rows().at(rowOf(s("A1"))), page);
+            correct.show();
+            SignedInRoot::shootWidget(&correct, s("batch-correct-dark"));
+            ui::inventory::BarcodeScanDialog scan([](const QString&) {}, page);
+            scan.show();
+            QTest::qWait(300);
+            SignedInRoot::shootWidget(&scan, s("scan-dark"));
+            ui::inventory::BatchActionDialog adjust(page->context(), itemRow, card->rows(), noBatch,
+                                                    ui::inventory::BatchActionDialog::Mode::Adjust, page);
+            adjust.show();
+            SignedInRoot::shootWidget(&adjust, s("batch-adjust-dark"));
+            m_app->shoot(s("items-batches-again"));
+            ui::shell::applyTheme(*qApp);
+        }
 
         // Tracking off while A1 still holds stock: the notice, and Return only.
         QVERIFY(core::inventory::updateItem(adapter(), inventory(), item, {{s("trackingMode"), s("none")}}));

@@ -1,3 +1,4 @@
+#include "core/data/keyed_list_query.h"
 #include "core/i18n/currency_format.h"
 #include "list_fixture.h"
 #include "ui/widgets/windowed_query_model.h"
@@ -248,6 +249,48 @@ private Q_SLOTS:
         // Far from where it was looked for: not searched for over the whole list.
         QCOMPARE(list->findRow(QStringLiteral("id"), QStringLiteral("i00700"), 100), -1);
         QVERIFY(list->heldPages().size() <= WindowedQueryModel::kMaxPages);
+    }
+    // A query given in parts is read by key: the next page after a held one starts after its last row, a
+    // jump starts at an anchor read once per run, and every page holds exactly the rows OFFSET would
+    // give, also across equal names and after a write.
+    void readsKeyedQueriesByKey()
+    {
+        m_fixture->fill(0, 1200);
+        // Every name three times: the id orders rows of one name.
+        QVERIFY(m_fixture->write(QStringLiteral("UPDATE item SET name = printf('Item %05d', seq / 3)")));
+        core::data::KeyedListQuery keyed;
+        keyed.select = QStringLiteral("id, name, seq, price");
+        keyed.from = QStringLiteral("item");
+        keyed.where = QStringLiteral("kind <> ?");
+        keyed.params = {QStringLiteral("none")};
+        keyed.keys = {{QStringLiteral("name"), QStringLiteral("name")},
+                      {QStringLiteral("id"), QStringLiteral("id")}};
+        auto list = std::make_unique<WindowedQueryModel>(m_fixture->adapter());
+        list->setColumns(columns());
+        list->setQuery(keyed);
+        QVERIFY(list->isWindowed());
+        QCOMPARE(list->rowCount(), 1200);
+
+        auto expectSameAsOffset = [&](int row) {
+            const core::data::SqlQuery plain = keyed.offsetWindow(1, row);
+            const host::Rows rows = support::mustQuery(m_fixture->db(), plain.sql, plain.params);
+            QCOMPARE(list->rowAt(row).value(u"id").toString(), rows.first().value(u"id").toString());
+        };
+        // Downwards page by page: no anchors needed.
+        for (int row = 0; row < 300; row += 7)
+            expectSameAsOffset(row);
+        QCOMPARE(list->anchorReads(), 0u);
+        // A jump and back up: one anchor read serves them all.
+        for (const int row : {1199, 1150, 1149, 700, 650, 649, 50, 99})
+            expectSameAsOffset(row);
+        QCOMPARE(list->anchorReads(), 1u);
+
+        // After a write the positions are taken again.
+        QVERIFY(m_fixture->write(QStringLiteral("DELETE FROM item WHERE seq IN (3, 4, 700)")));
+        QTRY_COMPARE(list->rowCount(), 1197);
+        for (const int row : {1196, 698, 699, 0, 3})
+            expectSameAsOffset(row);
+        QCOMPARE(list->anchorReads(), 2u);
     }
 };
 
