@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/sales/sale_context.h"
 #include "core/sales/sale_invoice_input.h"
 #include "host/result_row.h"
 #include "ui/widgets/unsaved_changes.h"
@@ -98,7 +99,7 @@ private:
     void updateButtons();
     void showProblem(const QString& message);
     bool runBatchPrompt();
-    bool passCreditCheck(core::sales::SaleContext& sale, double total);
+    bool passCreditCheck(const core::sales::SaleContext& sale, double total);
     core::sales::SaleInvoiceInput collect() const;
     double paidNow(double total) const;
 

@@ -151,7 +151,7 @@ bool InvoiceForm::runBatchPrompt()
     return true;
 }
 
-bool InvoiceForm::passCreditCheck(core::sales::SaleContext& sale, double total)
+bool InvoiceForm::passCreditCheck(const core::sales::SaleContext& sale, double total)
 {
     ReadExecutor reader(m_context.adapter);
     const auto breach = core::sales::checkCreditLimit(

@@ -269,13 +269,13 @@ void InvoiceLinesTable::fillBatchBox(int row)
             parts << itext(QStringLiteral("lines.expired"));
         else if (m_minimum && !core::inventory::meetsMinimum(stock.expiryDate, *m_minimum))
             parts << itext(QStringLiteral("lines.shortForCustomer"));
-        box->addItem(parts.join(QStringLiteral(" - ")), QStringLiteral("b:") + stock.batchId);
+        box->addItem(parts.join(QStringLiteral(" - ")), QString(QStringLiteral("b:") + stock.batchId));
         if (expired && model)
             model->item(box->count() - 1)->setEnabled(false);
     }
     int current = 0;
     if (line.input.batchId)
-        current = std::max(0, box->findData(QStringLiteral("b:") + *line.input.batchId));
+        current = std::max(0, box->findData(QString(QStringLiteral("b:") + *line.input.batchId)));
     box->setCurrentIndex(current);
 }
 
@@ -284,10 +284,10 @@ void InvoiceLinesTable::chooseBatch(int row, int index)
     if (row < 0 || row >= m_lines.size())
         return;
     QComboBox* box = batchBox(row);
-    const QString data = box ? box->itemData(index).toString() : QString();
+    const QString choice = box ? box->itemData(index).toString() : QString();
     FormLine& line = m_lines[row];
-    if (data.startsWith(QLatin1String("b:")))
-        line.input.batchId = data.mid(2);
+    if (choice.startsWith(QLatin1String("b:")))
+        line.input.batchId = choice.mid(2);
     else
         line.input.batchId = std::nullopt;
     planItem(line.input.itemId);

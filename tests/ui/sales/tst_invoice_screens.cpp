@@ -71,7 +71,7 @@ private:
                                             {{QStringLiteral("name"), name},
                                              {QStringLiteral("barcode"), barcode},
                                              {QStringLiteral("salePrice"), price},
-                                             {QStringLiteral("stockQuantity"), stock}},
+                                             {QStringLiteral("openingStock"), stock}},
                                             false);
     }
 
@@ -207,7 +207,7 @@ private Q_SLOTS:
         QCOMPARE(value(QStringLiteral("SELECT expiry_date FROM sale_invoice_items")).toString(),
                  QStringLiteral("2028-03-31"));
         QCOMPARE(value(QStringLiteral("SELECT COUNT(*) FROM payment_ins WHERE invoice_id = ?"),
-                       {saved.value(u"id")})
+                       {saved.value(u"id").toString()})
                      .toInt(),
                  1);
         QCOMPARE(value(QStringLiteral("SELECT stock_quantity FROM items WHERE id = ?"), {m_tea}).toDouble(),
@@ -252,7 +252,7 @@ private Q_SLOTS:
         QCOMPARE(saved.value(u"total").toDouble(), 30.0);
         QCOMPARE(saved.value(u"status").toString(), QStringLiteral("unpaid"));
         QCOMPARE(value(QStringLiteral("SELECT quantity FROM sale_invoice_items WHERE invoice_id = ?"),
-                       {saved.value(u"id")})
+                       {saved.value(u"id").toString()})
                      .toDouble(),
                  3.0);
         QCOMPARE(value(QStringLiteral("SELECT current_balance FROM customers WHERE id = ?"), {m_customer})
