@@ -222,28 +222,29 @@ private Q_SLOTS:
         m_app->shoot(QStringLiteral("invoices-empty"));
         bool typed = false;
         SignedInRoot::whenDialog<InvoiceForm>([&](InvoiceForm* form) {
-            QVERIFY(form->customerPicker()->hasFocus() ||
-                    QApplication::focusWidget() == form->customerPicker());
+            QApplication::setActiveWindow(form);
+            QCOMPARE(form->focusWidget(), form->customerPicker());
             QTest::keyClicks(form->customerPicker(), QStringLiteral("1112"));
             QTest::keyClick(form->customerPicker(), Qt::Key_Down); // the matches, at once
             QTest::keyClick(form->customerPicker(), Qt::Key_Return);
             QCOMPARE(form->customerPicker()->current().value(u"id").toString(), m_customer);
-            QCOMPARE(QApplication::focusWidget(), form->itemPicker());
+            QCOMPARE(form->focusWidget(), form->itemPicker());
             // A keyboard-wedge scanner: the code, then Enter.
             QTest::keyClicks(form->itemPicker(), QStringLiteral("8900000000011"));
             QTest::keyClick(form->itemPicker(), Qt::Key_Return);
             QCOMPARE(form->linesTable()->lineCount(), 1);
-            QCOMPARE(QApplication::focusWidget(), form->linesTable());
+            QCOMPARE(form->focusWidget(), form->linesTable());
             QTest::keyClick(form->linesTable(), Qt::Key_3); // opens the quantity with what is typed
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-            QTRY_COMPARE(QApplication::focusWidget(), form->itemPicker());
+            QTest::keyClick(form->focusWidget(), Qt::Key_Return);
+            QTRY_COMPARE(form->focusWidget(), form->itemPicker());
             QCOMPARE(form->linesTable()->lines().first().input.quantity, 3.0);
             QCOMPARE(form->totalLabel()->text(), QStringLiteral("$30.00"));
             SignedInRoot::shootWidget(form, QStringLiteral("invoice-form-keyboard"));
             typed = true;
             QTest::keyClick(form->itemPicker(), Qt::Key_Return, Qt::ControlModifier);
         });
-        QTest::keyClick(page->newButton(), Qt::Key_Return);
+        page->newButton()->setFocus();
+        QTest::keyClick(page->newButton(), Qt::Key_Space);
         QVERIFY(typed);
         QTRY_VERIFY(m_app->toasted(QStringLiteral("Invoice created successfully")));
         const host::Row saved =
