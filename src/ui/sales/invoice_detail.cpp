@@ -173,15 +173,19 @@ InvoiceDetail::InvoiceDetail(shell::AppContext& context, QWidget* parent)
         if (chosen != current)
             Q_EMIT statusRequested(chosen);
     });
-    auto* actions = new QHBoxLayout;
-    actions->addWidget(new QLabel(itext(QStringLiteral("detail.status")), m_body));
-    actions->addWidget(m_status, 1);
+    auto* statusRow = new QHBoxLayout;
+    statusRow->addWidget(new QLabel(itext(QStringLiteral("detail.status")), m_body));
+    statusRow->addWidget(m_status, 1);
+    // The actions wrap under the status menu so the detail fits a narrow window.
+    auto* actions = new QGridLayout;
+    actions->setSpacing(6);
+    int slot = 0;
     for (const auto& [name, text] : {std::pair{"downloadInvoice", "detail.download"},
                                      {"printInvoice", "detail.print"},
                                      {"editInvoice", "detail.edit"},
                                      {"deleteInvoice", "detail.delete"}}) {
         QPushButton* button = addAction(QLatin1String(name), itext(QLatin1String(text)));
-        actions->addWidget(button);
+        actions->addWidget(button, 0, slot++);
     }
     for (const char* name : {"downloadInvoice", "printInvoice"}) {
         button(QLatin1String(name))->setEnabled(false);
@@ -263,9 +267,11 @@ InvoiceDetail::InvoiceDetail(shell::AppContext& context, QWidget* parent)
     m_items->setSelectionMode(QAbstractItemView::NoSelection);
     m_items->setFocusPolicy(Qt::NoFocus);
     m_items->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_items->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
+    m_items->setSizeAdjustPolicy(QAbstractScrollArea::AdjustIgnored);
+    m_items->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
 
     m_content->addLayout(titleRow);
+    m_content->addLayout(statusRow);
     m_content->addLayout(actions);
     m_content->addWidget(m_banner);
     m_content->addLayout(facts);
@@ -504,6 +510,9 @@ void InvoiceDetail::rebuildSections()
             m_items->setItem(row, column, cell);
         }
     }
+
+    m_items->setFixedHeight(m_items->horizontalHeader()->sizeHint().height() +
+                            m_items->verticalHeader()->defaultSectionSize() * int(lines.size()) + 4);
 
     delete m_sections;
     m_sections = new QWidget(m_body);

@@ -57,7 +57,7 @@ InvoiceLinesTable::InvoiceLinesTable(core::data::Adapter& adapter, const LinesSe
                                itext(QStringLiteral("lines.disc")), itext(QStringLiteral("lines.tax")),
                                itext(QStringLiteral("lines.amount")), QString()});
     horizontalHeader()->setSectionResizeMode(Item, QHeaderView::Stretch);
-    const int widths[ColumnCount] = {0, 190, 90, 80, 70, 90, 70, 64, 100, 36};
+    const int widths[ColumnCount] = {0, 150, 80, 70, 60, 80, 64, 56, 92, 32};
     for (int column = Batch; column < ColumnCount; ++column)
         setColumnWidth(column, widths[column]);
     horizontalHeader()->setMinimumSectionSize(36);

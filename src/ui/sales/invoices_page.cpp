@@ -66,6 +66,7 @@ InvoicesPage::InvoicesPage(shell::AppContext& context, const shell::Location& lo
     connect(m_new, &QPushButton::clicked, this, [this] { openForm(false); });
 
     m_search = new widgets::SearchBox(this);
+    m_search->setMinimumWidth(120);
     m_search->setPlaceholderText(itext(QStringLiteral("page.search")));
     m_status = new QComboBox(this);
     m_status->setObjectName(QStringLiteral("statusFilter"));
@@ -94,8 +95,10 @@ InvoicesPage::InvoicesPage(shell::AppContext& context, const shell::Location& lo
     m_unpaid = new widgets::StatCell(itext(QStringLiteral("page.unpaid")), this);
     auto* figures = new QHBoxLayout;
     figures->setSpacing(12);
-    for (widgets::StatCell* cell : {m_revenue, m_paid, m_unpaid})
+    for (widgets::StatCell* cell : {m_revenue, m_paid, m_unpaid}) {
+        cell->setMinimumWidth(80);
         figures->addWidget(cell);
+    }
 
     m_count = new QLabel(this);
     m_count->setObjectName(QStringLiteral("invoiceCount"));
@@ -107,8 +110,8 @@ InvoicesPage::InvoicesPage(shell::AppContext& context, const shell::Location& lo
     m_list->setEmptyWidget(m_empty);
 
     m_detail = new InvoiceDetail(m_context, this);
-    m_detail->setMinimumWidth(320);
-    m_list->setMinimumWidth(240);
+    m_detail->setMinimumWidth(260);
+    m_list->setMinimumWidth(180);
     connect(m_list, &widgets::ListView::currentRowChanged, this,
             [this] { m_detail->setInvoiceId(m_list->currentRecord().value(u"id").toString()); });
     connect(m_detail, &InvoiceDetail::editRequested, this, [this] { openForm(true); });
