@@ -250,8 +250,10 @@ InvoiceDetail::InvoiceDetail(shell::AppContext& context, QWidget* parent)
     m_paid = new widgets::StatCell(itext(QStringLiteral("detail.amountPaid")), m_body);
     m_balance = new widgets::StatCell(itext(QStringLiteral("detail.balanceDue")), m_body);
     auto* cards = new QHBoxLayout;
-    for (widgets::StatCell* cell : {m_total, m_paid, m_balance})
+    for (widgets::StatCell* cell : {m_total, m_paid, m_balance}) {
+        cell->setMinimumWidth(70);
         cards->addWidget(cell);
+    }
 
     m_items = new QTableWidget(0, 8, m_body);
     m_items->setObjectName(QStringLiteral("invoiceItems"));
@@ -511,8 +513,9 @@ void InvoiceDetail::rebuildSections()
         }
     }
 
+    m_items->resizeRowsToContents();
     m_items->setFixedHeight(m_items->horizontalHeader()->sizeHint().height() +
-                            m_items->verticalHeader()->defaultSectionSize() * int(lines.size()) + 4);
+                            m_items->verticalHeader()->length() + 2 * m_items->frameWidth() + 2);
 
     delete m_sections;
     m_sections = new QWidget(m_body);

@@ -22,6 +22,7 @@
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -70,6 +71,8 @@ InvoicesPage::InvoicesPage(shell::AppContext& context, const shell::Location& lo
     m_search->setPlaceholderText(itext(QStringLiteral("page.search")));
     m_status = new QComboBox(this);
     m_status->setObjectName(QStringLiteral("statusFilter"));
+    m_status->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_status->setMinimumContentsLength(8);
     m_status->addItem(itext(QStringLiteral("page.allStatus")), QString());
     for (const char* status : {"unpaid", "paid", "partial", "overdue", "cancelled", "returned"})
         m_status->addItem(invoiceStatusText(QLatin1String(status)), QLatin1String(status));
@@ -81,14 +84,21 @@ InvoicesPage::InvoicesPage(shell::AppContext& context, const shell::Location& lo
     connect(m_status, &QComboBox::currentIndexChanged, this, &InvoicesPage::applyFilter);
     connect(m_from, &QDateEdit::dateChanged, this, &InvoicesPage::applyFilter);
     connect(m_to, &QDateEdit::dateChanged, this, &InvoicesPage::applyFilter);
-    auto* filters = new QHBoxLayout;
+    // Search on its own row, the status and dates under it, so the page fits a narrow window.
+    auto* filters = new QGridLayout;
     filters->setSpacing(8);
-    filters->addWidget(m_search, 3);
-    filters->addWidget(m_status, 1);
-    filters->addWidget(new QLabel(itext(QStringLiteral("page.from")), this));
-    filters->addWidget(m_from, 1);
-    filters->addWidget(new QLabel(itext(QStringLiteral("page.to")), this));
-    filters->addWidget(m_to, 1);
+    filters->addWidget(m_search, 0, 0, 1, 5);
+    filters->addWidget(m_status, 1, 0);
+    filters->addWidget(new QLabel(itext(QStringLiteral("page.from")), this), 1, 1);
+    filters->addWidget(m_from, 1, 2);
+    filters->addWidget(new QLabel(itext(QStringLiteral("page.to")), this), 1, 3);
+    filters->addWidget(m_to, 1, 4);
+    filters->setColumnStretch(0, 2);
+    filters->setColumnStretch(2, 1);
+    filters->setColumnStretch(4, 1);
+    for (QWidget* box :
+         {static_cast<QWidget*>(m_status), static_cast<QWidget*>(m_from), static_cast<QWidget*>(m_to)})
+        box->setMinimumWidth(90);
 
     m_revenue = new widgets::StatCell(itext(QStringLiteral("page.totalRevenue")), this);
     m_paid = new widgets::StatCell(itext(QStringLiteral("page.paid")), this);
