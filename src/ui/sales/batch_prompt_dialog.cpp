@@ -57,6 +57,8 @@ BatchPromptDialog::BatchPromptDialog(const QList<Entry>& entries, bool showExpir
     m_error->setObjectName(QStringLiteral("errorMessage"));
     m_error->setWordWrap(true);
     m_error->hide();
+    m_error->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    m_error->setMinimumWidth(1);
     m_skip = new QPushButton(itext(QStringLiteral("batchPrompt.skip")), this);
     m_skip->setObjectName(QStringLiteral("promptSkip"));
     m_skip->setAutoDefault(false);
@@ -71,6 +73,7 @@ BatchPromptDialog::BatchPromptDialog(const QList<Entry>& entries, bool showExpir
     connect(m_save, &QPushButton::clicked, this, &BatchPromptDialog::trySave);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(m_error, 1);
+    buttons->addStretch(1);
     buttons->addWidget(m_skip);
     buttons->addWidget(m_save);
 
