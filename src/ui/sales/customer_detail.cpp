@@ -180,7 +180,8 @@ void CustomerDetail::showRecord()
     const double balance = m_row.value(u"current_balance").toDouble();
     const bool owed = qAbs(balance) >= 0.005;
     m_balance->setVisible(owed);
-    m_balance->setLabel(balance > 0 ? text("customers:detail.willReceive") : text("customers:detail.willPay"));
+    m_balance->setLabel(balance > 0 ? text("customers:detail.willReceive")
+                                    : text("customers:detail.willPay"));
     m_balance->setAmount(qAbs(balance), core::i18n::FormatSettings());
 
     QStringList lines;

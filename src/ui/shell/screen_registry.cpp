@@ -14,6 +14,7 @@
 #include "ui/money/cash_in_hand_page.h"
 #include "ui/purchases/purchases_page.h"
 #include "ui/sales/customers_page.h"
+#include "ui/sales/invoices_page.h"
 #include "ui/settings/backup_settings_page.h"
 #include "ui/settings/business_type_page.h"
 #include "ui/settings/company_settings_page.h"
@@ -87,6 +88,11 @@ void registerScreens(Router& router, AppContext& context)
     });
     router.registerScreen(QStringLiteral("/inventory/count"),
                           [app](const Location&) -> QWidget* { return new inventory::StockCountPage(*app); });
+
+    // Sale invoices: `invoiceId` opens an invoice, `new` the sale form.
+    router.registerScreen(QStringLiteral("/sale/invoices"), [app](const Location& location) -> QWidget* {
+        return new sales::InvoicesPage(*app, location);
+    });
 
     // Purchases. New orders open the purchase form until the order builder exists.
     router.registerScreen(QStringLiteral("/purchase/invoices"), [app](const Location& location) -> QWidget* {

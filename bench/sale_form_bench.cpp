@@ -1,0 +1,154 @@
+// Adding a line to the sale form by scanning: a keyboard-wedge scanner types a barcode into the item field
+// and presses Enter; the item is found by its code, the line is added to the lines table and the table is
+// painted. Measured with the new line as the 1st of the invoice and as the 100th (the 99 before it already
+// in the table); the goal is the 100th costing at most 1.2 times the 1st. The shop holds 2,000 items.
+// Runs offscreen (QT_QPA_PLATFORM=offscreen). Prints the ratio.
+
+#include "core/clock.h"
+#include "core/data/adapter.h"
+#include "core/data/schema.h"
+#include "host/database.h"
+#include "ui/sales/invoice_lines_table.h"
+#include "ui/widgets/item_picker.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QTemporaryDir>
+#include <QVBoxLayout>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <map>
+#include <memory>
+
+namespace {
+
+constexpr int kItems = 2000;
+const QString kBusiness = QStringLiteral("4c1d7a52-0e7b-4d5e-9b1f-2a3c4d5e6f70");
+
+QString barcodeOf(int i)
+{
+    return QStringLiteral("89%1").arg(i, 11, 10, QLatin1Char('0'));
+}
+
+struct Till
+{
+    QTemporaryDir dir;
+    std::unique_ptr<host::Database> db;
+    std::unique_ptr<core::data::Adapter> adapter;
+    std::unique_ptr<QWidget> window;
+    ui::widgets::ItemPicker* picker = nullptr;
+    ui::sales::InvoiceLinesTable* table = nullptr;
+
+    Till()
+    {
+        const QString folder = dir.path();
+        db = std::make_unique<host::Database>([folder](QString*) { return folder; });
+        const QString error = core::data::createSchema(*db);
+        if (!error.isEmpty())
+            qFatal("schema: %s", qPrintable(error));
+        adapter = std::make_unique<core::data::Adapter>(*db);
+        const auto written = adapter->write([](core::data::Executor& tx) -> core::Status {
+            const auto done = tx.execute(
+                QStringLiteral(
+                    "WITH RECURSIVE n(x) AS (SELECT 0 UNION ALL SELECT x + 1 FROM n WHERE x < %1) "
+                    "INSERT INTO items (id, user_id, name, sku, barcode, type, unit, sale_price, tax_rate, "
+                    "stock_quantity, is_active, created_at, updated_at) "
+                    "SELECT 'item-' || x, ?, 'Item ' || x, 'SKU-' || x, '89' || substr('00000000000' || x, "
+                    "-11), 'product', 'pcs', 10 + x % 50, 5, 1000, 1, '2026-01-01T00:00:00.000Z', "
+                    "'2026-01-01T00:00:00.000Z' FROM n")
+                    .arg(kItems - 1),
+                {kBusiness});
+            return done ? core::Status() : core::Status(done.error());
+        });
+        if (!written)
+            qFatal("items: %s", qPrintable(written.message()));
+
+        window = std::make_unique<QWidget>();
+        picker = new ui::widgets::ItemPicker(*adapter, kBusiness, QStringLiteral("sale_price"), window.get());
+        picker->setEmptiesAfterChoice(true);
+        ui::sales::LinesSetup setup;
+        setup.today = QDate(2026, 9, 15);
+        setup.businessId = kBusiness;
+        table = new ui::sales::InvoiceLinesTable(*adapter, setup, window.get());
+        QObject::connect(picker, &ui::widgets::ItemPicker::chosen, table,
+                         [this](const host::Row& item) { table->addItem(item, false); });
+        auto* layout = new QVBoxLayout(window.get());
+        layout->addWidget(picker);
+        layout->addWidget(table);
+        window->resize(1280, 800);
+        window->show();
+        QApplication::processEvents();
+    }
+
+    // What the scanner does, then the table painted with the new line.
+    void scan(int item)
+    {
+        picker->setFocus();
+        picker->setText(barcodeOf(item));
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(picker, &enter);
+        table->scrollToBottom();
+        table->viewport()->repaint();
+    }
+};
+
+Till& till()
+{
+    static Till instance;
+    return instance;
+}
+
+std::map<int, double> g_nanos;
+
+void BM_ScanAddsLine(benchmark::State& state)
+{
+    const int at = int(state.range(0));
+    Till& t = till();
+    while (t.table->lineCount() > 0)
+        t.table->removeLine(t.table->lineCount() - 1);
+    for (int i = 0; i < at - 1; ++i)
+        t.scan(i % kItems);
+    QApplication::processEvents();
+    int next = at;
+    for (auto _ : state) {
+        t.scan(next++ % kItems);
+        state.PauseTiming();
+        if (t.table->lineCount() != at)
+            state.SkipWithError("the scan did not add a line");
+        t.table->removeLine(t.table->lineCount() - 1);
+        QApplication::processEvents();
+        state.ResumeTiming();
+    }
+    state.SetLabel(QStringLiteral("line %1").arg(at).toStdString());
+}
+BENCHMARK(BM_ScanAddsLine)->Arg(1)->Arg(100)->Unit(benchmark::kMicrosecond);
+
+class RatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs) {
+            if (run.run_type == Run::RT_Iteration && !run.skipped)
+                g_nanos[int(run.per_family_instance_index == 0 ? 1 : 100)] = run.GetAdjustedRealTime();
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    if (g_nanos.count(1) && g_nanos.count(100) && g_nanos[1] > 0)
+        std::printf("scan -> line shown: line 1 %.1f us, line 100 %.1f us, ratio %.2f (goal <= 1.20)\n",
+                    g_nanos[1], g_nanos[100], g_nanos[100] / g_nanos[1]);
+    return 0;
+}

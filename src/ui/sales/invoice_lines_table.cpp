@@ -1,0 +1,603 @@
+#include "invoice_lines_table.h"
+
+#include "core/i18n/date_format.h"
+#include "core/inventory/batch_expiry.h"
+#include "core/inventory/batch_plan.h"
+#include "core/inventory/stock_numbers.h"
+#include "invoice_ui.h"
+
+#include <QComboBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLocale>
+#include <QStandardItemModel>
+#include <QStyle>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace ui::sales {
+
+namespace {
+
+using core::inventory::BatchStockRow;
+
+double parsed(const QString& text, bool* ok)
+{
+    const double value = QLocale().toDouble(text.trimmed(), ok);
+    if (*ok)
+        return value;
+    return text.trimmed().toDouble(ok);
+}
+
+QString priceText(double value)
+{
+    return QString::number(value, 'f', 2);
+}
+
+const BatchStockRow* rowOf(const QList<BatchStockRow>& rows, const QString& batchId)
+{
+    for (const BatchStockRow& row : rows) {
+        if (row.batchId == batchId)
+            return &row;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+InvoiceLinesTable::InvoiceLinesTable(core::data::Adapter& adapter, const LinesSetup& setup, QWidget* parent)
+    : QTableWidget(0, ColumnCount, parent), m_adapter(adapter), m_setup(setup)
+{
+    setObjectName(QStringLiteral("invoiceLines"));
+    setHorizontalHeaderLabels({itext(QStringLiteral("lines.item")), itext(QStringLiteral("lines.batchNo")),
+                               itext(QStringLiteral("lines.expiryOnly")), itext(QStringLiteral("lines.mrp")),
+                               itext(QStringLiteral("lines.qty")), itext(QStringLiteral("lines.rate")),
+                               itext(QStringLiteral("lines.disc")), itext(QStringLiteral("lines.tax")),
+                               itext(QStringLiteral("lines.amount")), QString()});
+    horizontalHeader()->setSectionResizeMode(Item, QHeaderView::Stretch);
+    const int widths[ColumnCount] = {0, 150, 80, 70, 60, 80, 64, 56, 92, 32};
+    for (int column = Batch; column < ColumnCount; ++column)
+        setColumnWidth(column, widths[column]);
+    horizontalHeader()->setMinimumSectionSize(36);
+    // Fixed row heights: a new row never makes the view measure the others.
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() * 2 + 16);
+    setSelectionBehavior(QAbstractItemView::SelectItems);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::AllEditTriggers);
+    setTabKeyNavigation(true);
+    setWordWrap(false);
+    connect(this, &QTableWidget::cellChanged, this, &InvoiceLinesTable::readCell);
+    connect(itemDelegate(), &QAbstractItemDelegate::closeEditor, this,
+            [this](QWidget*, QAbstractItemDelegate::EndEditHint hint) {
+                if (hint == QAbstractItemDelegate::SubmitModelCache)
+                    QTimer::singleShot(0, this, &InvoiceLinesTable::nextItemWanted);
+            });
+    updateColumns();
+}
+
+void InvoiceLinesTable::updateColumns()
+{
+    const bool tracked = m_trackedLines > 0;
+    setColumnHidden(Batch, !(m_setup.showBatch || tracked));
+    setColumnHidden(Expiry, !(m_setup.showExpiry || tracked));
+    setColumnHidden(Mrp, !(m_setup.showMrp || tracked));
+}
+
+QList<BatchStockRow> InvoiceLinesTable::stockRows(const QString& itemId)
+{
+    const auto found = m_rows.constFind(itemId);
+    if (found != m_rows.constEnd())
+        return *found;
+    QList<BatchStockRow> rows;
+    if (const auto read = core::inventory::loadBatchStock(m_adapter, m_setup.businessId, {itemId}))
+        rows = *read;
+    const QHash<QString, double> back = m_givenBack.value(itemId);
+    for (BatchStockRow& row : rows)
+        row.onHand = core::inventory::roundQuantity(row.onHand + back.value(row.batchId));
+    m_rows.insert(itemId, rows);
+    return rows;
+}
+
+void InvoiceLinesTable::addItem(const host::Row& item, bool tracked)
+{
+    FormLine line;
+    core::sales::SaleLineInput& in = line.input;
+    in.itemId = item.value(u"id").toString();
+    in.itemName = item.value(u"name").toString();
+    in.unit = item.value(u"unit").toString();
+    in.quantity = 1;
+    line.salePrice = item.value(u"sale_price").toDouble();
+    in.unitPrice = line.salePrice;
+    line.autoPrice = line.salePrice;
+    in.taxPercent = std::max(0.0, item.value(u"tax_rate").toDouble());
+    in.batchNumber = item.value(u"batch_number").toString();
+    line.noBatchNumber = in.batchNumber;
+    in.mrp = std::nullopt;
+    line.itemType = item.value(u"type").toString();
+    line.prescriptionClass = item.value(u"prescription_class").toString();
+    line.stock = item.value(u"stock_quantity").toDouble();
+    line.tracked = tracked;
+    appendRow(std::move(line));
+    Q_EMIT linesChanged();
+}
+
+void InvoiceLinesTable::addLoadedLine(const FormLine& line, const QList<BatchStockRow>& rows)
+{
+    if (line.tracked && !m_rows.contains(line.input.itemId))
+        m_rows.insert(line.input.itemId, rows);
+    appendRow(line);
+}
+
+void InvoiceLinesTable::appendRow(FormLine line)
+{
+    if (line.tracked && stockRows(line.input.itemId).isEmpty())
+        line.tracked = false; // nothing to choose from: typed like any other line
+    const int row = int(m_lines.size());
+    m_lines << line;
+    m_lines[row].cents = {};
+    if (line.tracked && ++m_trackedLines == 1)
+        updateColumns();
+    insertRow(row);
+    writeRow(row);
+    recomputeCents(row);
+    writeNumbers(row);
+    planLine(row);
+}
+
+void InvoiceLinesTable::removeLine(int row)
+{
+    if (row < 0 || row >= m_lines.size())
+        return;
+    const FormLine gone = m_lines.takeAt(row);
+    addToSums(gone.cents, -1);
+    removeRow(row);
+    if (gone.tracked && --m_trackedLines == 0)
+        updateColumns();
+    planItem(gone.input.itemId);
+    Q_EMIT linesChanged();
+}
+
+QWidget* InvoiceLinesTable::itemCell(int row) const
+{
+    return cellWidget(row, Item);
+}
+
+QLabel* InvoiceLinesTable::messageLabel(int row) const
+{
+    QWidget* cell = itemCell(row);
+    // The name, then the message under it.
+    return cell ? cell->findChildren<QLabel*>(Qt::FindDirectChildrenOnly).value(1) : nullptr;
+}
+
+QComboBox* InvoiceLinesTable::batchBox(int row) const
+{
+    return qobject_cast<QComboBox*>(cellWidget(row, Batch));
+}
+
+void InvoiceLinesTable::writeRow(int row)
+{
+    m_filling = true;
+    const FormLine& line = m_lines.at(row);
+    auto* cell = new QWidget;
+    auto* cellLayout = new QVBoxLayout(cell);
+    cellLayout->setContentsMargins(6, 2, 6, 2);
+    cellLayout->setSpacing(0);
+    auto* name = new QLabel(line.input.itemName, cell);
+    name->setObjectName(QStringLiteral("lineName"));
+    auto* message = new QLabel(cell);
+    message->setObjectName(QStringLiteral("pageSubtitle"));
+    message->hide();
+    cellLayout->addWidget(name);
+    cellLayout->addWidget(message);
+    setCellWidget(row, Item, cell);
+
+    auto text = [&](int column, const QString& value, bool editable) {
+        auto* item = new QTableWidgetItem(value);
+        if (!editable)
+            item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+        if (column != Batch && column != Item)
+            item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        setItem(row, column, item);
+    };
+    auto* nameItem = new QTableWidgetItem;
+    nameItem->setFlags(nameItem->flags() & ~Qt::ItemIsEditable);
+    setItem(row, Item, nameItem);
+    if (line.tracked) {
+        auto* box = new QComboBox;
+        box->setObjectName(QStringLiteral("batchSelector"));
+        box->setFocusPolicy(Qt::StrongFocus);
+        setCellWidget(row, Batch, box);
+        fillBatchBox(row);
+        connect(box, &QComboBox::activated, this, [this, box](int index) {
+            const int at = indexAt(box->mapTo(viewport(), QPoint(1, 1))).row();
+            chooseBatch(at, index);
+        });
+        text(Batch, QString(), false);
+        text(Expiry, QString(), false);
+        text(Mrp, QString(), false);
+    } else {
+        text(Batch, line.input.batchNumber, true);
+        text(Expiry, line.expiryText, true);
+        text(Mrp, line.input.mrp ? priceText(*line.input.mrp) : QString(), true);
+    }
+    text(Qty, core::inventory::quantityText(line.input.quantity), true);
+    text(Rate, priceText(line.input.unitPrice), true);
+    text(Disc, QString(), true);
+    text(Tax, core::inventory::quantityText(line.input.taxPercent), true);
+    text(Amount, QString(), false);
+    auto* remove = new QToolButton;
+    remove->setObjectName(QStringLiteral("removeLine"));
+    remove->setText(QStringLiteral("\u2715"));
+    remove->setToolTip(itext(QStringLiteral("lines.remove")));
+    remove->setAutoRaise(true);
+    remove->setFocusPolicy(Qt::NoFocus);
+    connect(remove, &QToolButton::clicked, this,
+            [this, remove] { removeLine(indexAt(remove->mapTo(viewport(), QPoint(1, 1))).row()); });
+    setCellWidget(row, Remove, remove);
+    m_filling = false;
+}
+
+void InvoiceLinesTable::fillBatchBox(int row)
+{
+    QComboBox* box = batchBox(row);
+    if (!box)
+        return;
+    const FormLine& line = m_lines.at(row);
+    const QList<BatchStockRow> rows = core::inventory::inFirstExpiryOrder(stockRows(line.input.itemId));
+    QSignalBlocker block(box);
+    box->clear();
+    box->addItem(itext(QStringLiteral("lines.automatic")));
+    auto* model = qobject_cast<QStandardItemModel*>(box->model());
+    for (const BatchStockRow& stock : rows) {
+        const bool chosen = line.input.batchId && *line.input.batchId == stock.batchId;
+        if (stock.isNoBatch() && std::abs(stock.onHand) < 0.0005 && !chosen)
+            continue;
+        QStringList parts{core::inventory::batchLabel(stock)};
+        if (!stock.expiryDate.isEmpty())
+            parts << itext(QStringLiteral("lines.expLabel"),
+                           {{QStringLiteral("date"), core::inventory::monthYearText(stock.expiryDate)}});
+        if (stock.mrp)
+            parts << itext(QStringLiteral("lines.mrpLabel"), {{QStringLiteral("price"), imoney(*stock.mrp)}});
+        parts << itext(QStringLiteral("lines.onHand"),
+                       {{QStringLiteral("count"), core::inventory::quantityText(stock.onHand)}});
+        const bool expired = core::inventory::isExpired(stock.expiryDate, m_setup.today);
+        if (expired)
+            parts << itext(QStringLiteral("lines.expired"));
+        else if (m_minimum && !core::inventory::meetsMinimum(stock.expiryDate, *m_minimum))
+            parts << itext(QStringLiteral("lines.shortForCustomer"));
+        box->addItem(parts.join(QStringLiteral(" - ")), QString(QStringLiteral("b:") + stock.batchId));
+        if (expired && model)
+            model->item(box->count() - 1)->setEnabled(false);
+    }
+    int current = 0;
+    if (line.input.batchId)
+        current = std::max(0, box->findData(QString(QStringLiteral("b:") + *line.input.batchId)));
+    box->setCurrentIndex(current);
+}
+
+void InvoiceLinesTable::chooseBatch(int row, int index)
+{
+    if (row < 0 || row >= m_lines.size())
+        return;
+    QComboBox* box = batchBox(row);
+    const QString choice = box ? box->itemData(index).toString() : QString();
+    FormLine& line = m_lines[row];
+    if (choice.startsWith(QLatin1String("b:")))
+        line.input.batchId = choice.mid(2);
+    else
+        line.input.batchId = std::nullopt;
+    planItem(line.input.itemId);
+    Q_EMIT linesChanged();
+}
+
+void InvoiceLinesTable::writeNumbers(int row)
+{
+    m_filling = true;
+    const FormLine& line = m_lines.at(row);
+    const core::sales::SaleLineInput& in = line.input;
+    item(row, Rate)->setText(priceText(in.unitPrice));
+    if (m_discountAsAmount) {
+        const double gross = in.quantity * in.unitPrice;
+        item(row, Disc)->setText(priceText(
+            core::documents::fromCents(core::documents::toCents(gross * in.discountPercent / 100.0))));
+    } else {
+        item(row, Disc)->setText(core::inventory::quantityText(in.discountPercent));
+    }
+    item(row, Amount)
+        ->setText(imoney(lineRunningAmount(in.quantity, in.unitPrice, in.discountPercent, in.taxPercent)));
+    m_filling = false;
+}
+
+void InvoiceLinesTable::readCell(int row, int column)
+{
+    if (m_filling || row < 0 || row >= m_lines.size())
+        return;
+    FormLine& line = m_lines[row];
+    core::sales::SaleLineInput& in = line.input;
+    const QString typed = item(row, column)->text().trimmed();
+    bool ok = false;
+    const double value = parsed(typed, &ok);
+    bool replan = false;
+    switch (column) {
+    case Qty:
+        in.quantity = ok ? value : 0;
+        replan = true;
+        break;
+    case Rate:
+        in.unitPrice = ok ? value : 0;
+        line.priceTyped = std::abs(in.unitPrice - line.salePrice) > 0.0005 &&
+                          std::abs(in.unitPrice - line.autoPrice) > 0.0005;
+        replan = true;
+        break;
+    case Disc:
+        in.discountPercent = std::clamp(
+            ok ? (m_discountAsAmount ? discountPercentFromAmount(value, in.quantity, in.unitPrice) : value)
+               : 0.0,
+            0.0, 100.0);
+        break;
+    case Tax:
+        in.taxPercent = ok ? std::max(0.0, value) : 0;
+        break;
+    case Batch:
+        in.batchNumber = typed;
+        break;
+    case Expiry:
+        line.expiryText = typed;
+        break;
+    case Mrp:
+        in.mrp = ok && value > 0 ? std::optional<double>(value) : std::nullopt;
+        break;
+    default:
+        return;
+    }
+    recomputeCents(row);
+    writeNumbers(row);
+    if (replan) {
+        if (line.tracked && column == Qty)
+            planItem(in.itemId);
+        else
+            planLine(row);
+    }
+    Q_EMIT linesChanged();
+}
+
+void InvoiceLinesTable::planItem(const QString& itemId)
+{
+    // Only lines of the same item hold stock for one another.
+    for (int row = 0; row < m_lines.size(); ++row) {
+        if (m_lines.at(row).input.itemId == itemId)
+            planLine(row);
+    }
+}
+
+void InvoiceLinesTable::planLine(int row)
+{
+    FormLine& line = m_lines[row];
+    core::sales::SaleLineInput& in = line.input;
+    QStringList messages;
+    bool warning = false;
+    if (line.tracked) {
+        const QList<BatchStockRow> rows = stockRows(in.itemId);
+        core::inventory::LinePlanOptions options;
+        options.mode = core::inventory::AllocationMode::Strict;
+        options.today = m_setup.today;
+        for (int other = 0; other < m_lines.size(); ++other) {
+            const FormLine& o = m_lines.at(other);
+            if (other != row && o.input.itemId == in.itemId && o.input.batchId)
+                options.held[*o.input.batchId] += o.input.quantity;
+        }
+        options.minimum = m_minimum;
+        options.minimumMonths = m_minimumMonths;
+        options.chosenBatch = in.batchId;
+        const core::inventory::LinePlan plan = core::inventory::planLine(rows, in.quantity, options);
+        const core::inventory::PlanRefusal& refusal = plan.refusal;
+        auto labelOf = [&](const QString& batchId) {
+            const BatchStockRow* stock = rowOf(rows, batchId);
+            return stock ? core::inventory::batchLabel(*stock) : itext(QStringLiteral("lines.noBatch"));
+        };
+        using Kind = core::inventory::PlanRefusal::Kind;
+        if (refusal.kind == Kind::ShelfLife) {
+            messages << iplural(
+                QStringLiteral("lines.shelfLife"), m_minimumMonths,
+                {{QStringLiteral("sellable"), core::inventory::quantityText(refusal.sellable)}});
+        } else if (refusal.kind == Kind::ExpiredChoice) {
+            messages << itext(QStringLiteral("lines.expiredChoice"));
+        } else if (refusal.kind == Kind::Short || refusal.kind == Kind::UnknownBatch) {
+            const QString sellable = core::inventory::quantityText(refusal.sellable);
+            if (refusal.expiredRows.isEmpty()) {
+                messages << itext(QStringLiteral("lines.onlySellable"),
+                                  {{QStringLiteral("sellable"), sellable}});
+            } else {
+                QStringList expired;
+                for (const BatchStockRow& gone : refusal.expiredRows)
+                    expired << QStringLiteral("%1 (%2)").arg(core::inventory::batchLabel(gone),
+                                                             core::inventory::quantityText(gone.onHand));
+                messages << itext(QStringLiteral("lines.onlySellableExpired"),
+                                  {{QStringLiteral("sellable"), sellable},
+                                   {QStringLiteral("list"), expired.join(QStringLiteral(", "))}});
+            }
+        } else if (plan.parts.size() >= 2) {
+            QStringList parts;
+            for (const core::inventory::PlanPart& part : plan.parts)
+                parts << QStringLiteral("%1 (%2)").arg(labelOf(part.batchId),
+                                                       core::inventory::quantityText(part.quantity));
+            const QString last = parts.takeLast();
+            messages << itext(
+                QStringLiteral("lines.takesFrom"),
+                {{QStringLiteral("list"), parts.join(QStringLiteral(", "))}, {QStringLiteral("last"), last}});
+        }
+        warning = plan.refused();
+        if (in.batchId && !in.batchId->isEmpty() && m_minimum && !line.loaded) {
+            const BatchStockRow* chosen = rowOf(rows, *in.batchId);
+            if (chosen && !core::inventory::meetsMinimum(chosen->expiryDate, *m_minimum)) {
+                messages << itext(QStringLiteral("lines.shortNeeds"),
+                                  {{QStringLiteral("date"), core::inventory::monthYearText(*m_minimum)}});
+                warning = true;
+            }
+        }
+        // The row the line takes first sets the MRP shown and, under sell-at-MRP, the price.
+        const BatchStockRow* first = plan.parts.isEmpty() ? (in.batchId ? rowOf(rows, *in.batchId) : nullptr)
+                                                          : rowOf(rows, plan.parts.first().batchId);
+        m_filling = true;
+        item(row, Expiry)->setText(first ? core::inventory::monthYearText(first->expiryDate) : QString());
+        item(row, Mrp)->setText(first && first->mrp ? priceText(*first->mrp) : QString());
+        m_filling = false;
+        if (first && m_setup.sellAtMrp) {
+            const double target = first->mrp ? *first->mrp : line.salePrice;
+            if (!line.priceTyped && std::abs(in.unitPrice - target) > 0.0005 && !line.loaded) {
+                addToSums(line.cents, -1);
+                in.unitPrice = target;
+                line.autoPrice = target;
+                line.cents = core::documents::computeDocumentTotals(
+                                 {{in.quantity, in.unitPrice, in.discountPercent, in.taxPercent}})
+                                 .lines.first();
+                addToSums(line.cents, 1);
+                writeNumbers(row);
+            }
+        }
+        if (first && first->mrp && in.unitPrice > *first->mrp + 0.005) {
+            messages << itext(QStringLiteral("lines.aboveMrp"),
+                              {{QStringLiteral("price"), imoney(in.unitPrice)},
+                               {QStringLiteral("mrp"), imoney(*first->mrp)}});
+            warning = true;
+        }
+    }
+    if (line.itemType != QLatin1String("service") && !in.itemId.isEmpty() && line.stock > 0.0005 &&
+        line.stock - in.quantity <= 0.0005) {
+        messages << iplural(QStringLiteral("lines.lastUnits"), line.stock,
+                            {{QStringLiteral("count"), core::inventory::quantityText(line.stock)},
+                             {QStringLiteral("itemName"), in.itemName}});
+        warning = true;
+    }
+    line.message = messages.join(QLatin1Char('\n'));
+    line.messageIsWarning = warning;
+    if (QLabel* label = messageLabel(row)) {
+        label->setText(line.message.section(QLatin1Char('\n'), 0, 0));
+        label->setToolTip(line.message);
+        const QString name = warning ? QStringLiteral("errorMessage") : QStringLiteral("pageSubtitle");
+        if (label->objectName() != name) {
+            label->setObjectName(name);
+            label->style()->unpolish(label);
+            label->style()->polish(label);
+        }
+        label->setVisible(!line.message.isEmpty());
+    }
+}
+
+void InvoiceLinesTable::recomputeCents(int row)
+{
+    FormLine& line = m_lines[row];
+    addToSums(line.cents, -1);
+    const core::sales::SaleLineInput& in = line.input;
+    line.cents = core::documents::computeDocumentTotals(
+                     {{in.quantity, in.unitPrice, in.discountPercent, in.taxPercent}})
+                     .lines.first();
+    addToSums(line.cents, 1);
+}
+
+void InvoiceLinesTable::addToSums(const core::documents::LineTotals& cents, int sign)
+{
+    m_sums.subtotalCents += sign * cents.subtotalCents;
+    m_sums.discountTotalCents += sign * cents.discountCents;
+    m_sums.taxTotalCents += sign * cents.taxCents;
+    m_sums.totalCents += sign * (cents.netCents() + cents.taxCents);
+}
+
+core::documents::DocumentTotals
+InvoiceLinesTable::totals(const core::documents::DocumentDiscount& discount) const
+{
+    const bool none = !(discount.percent > 0) && !(discount.amount > 0);
+    if (none)
+        return m_sums;
+    QList<core::documents::TotalsLine> lines;
+    lines.reserve(m_lines.size());
+    for (const FormLine& line : m_lines)
+        lines.append(
+            {line.input.quantity, line.input.unitPrice, line.input.discountPercent, line.input.taxPercent});
+    return core::documents::computeDocumentTotals(lines, discount);
+}
+
+void InvoiceLinesTable::setCustomerMinimum(const std::optional<QString>& minimum, int months)
+{
+    if (minimum == m_minimum && months == m_minimumMonths)
+        return;
+    m_minimum = minimum;
+    m_minimumMonths = months;
+    for (int row = 0; row < m_lines.size(); ++row) {
+        if (m_lines.at(row).tracked) {
+            fillBatchBox(row);
+            planLine(row);
+        }
+    }
+}
+
+void InvoiceLinesTable::setDiscountAsAmount(bool amount)
+{
+    if (amount == m_discountAsAmount)
+        return;
+    m_discountAsAmount = amount;
+    horizontalHeaderItem(Disc)->setText(
+        itext(amount ? QStringLiteral("lines.discAmount") : QStringLiteral("lines.disc")));
+    for (int row = 0; row < m_lines.size(); ++row)
+        writeNumbers(row);
+}
+
+void InvoiceLinesTable::setBatchDetails(int row, const QString& batchNumber, const QString& expiryText)
+{
+    if (row < 0 || row >= m_lines.size())
+        return;
+    FormLine& line = m_lines[row];
+    if (!batchNumber.trimmed().isEmpty())
+        line.input.batchNumber = batchNumber.trimmed();
+    if (!expiryText.trimmed().isEmpty())
+        line.expiryText = expiryText.trimmed();
+    if (!line.tracked) {
+        m_filling = true;
+        item(row, Batch)->setText(line.input.batchNumber);
+        item(row, Expiry)->setText(line.expiryText);
+        m_filling = false;
+    }
+}
+
+void InvoiceLinesTable::commitEditing()
+{
+    if (state() != QAbstractItemView::EditingState)
+        return;
+    if (QWidget* editor = indexWidget(currentIndex())) {
+        commitData(editor);
+        closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
+}
+
+void InvoiceLinesTable::editQuantity(int row)
+{
+    if (row < 0 || row >= m_lines.size())
+        return;
+    setCurrentCell(row, Qty);
+    scrollToItem(item(row, Qty));
+    setFocus();
+}
+
+void InvoiceLinesTable::keyPressEvent(QKeyEvent* event)
+{
+    if (state() != QAbstractItemView::EditingState) {
+        if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+            event->modifiers() == Qt::NoModifier) {
+            Q_EMIT nextItemWanted();
+            event->accept();
+            return;
+        }
+        if (event->key() == Qt::Key_Delete && currentRow() >= 0) {
+            removeLine(currentRow());
+            event->accept();
+            return;
+        }
+    }
+    QTableWidget::keyPressEvent(event);
+}
+
+} // namespace ui::sales

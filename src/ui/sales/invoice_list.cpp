@@ -1,0 +1,72 @@
+#include "invoice_list.h"
+
+#include "core/i18n/date_format.h"
+#include "invoice_ui.h"
+#include "ui/widgets/windowed_query_model.h"
+
+namespace ui::sales {
+
+namespace {
+
+bool owes(const host::Row& row)
+{
+    return row.value(u"amount_due").toDouble() > 0.005 &&
+           row.value(u"status").toString() != QLatin1String("returned") &&
+           row.value(u"status").toString() != QLatin1String("cancelled");
+}
+
+} // namespace
+
+InvoiceList::InvoiceList(core::data::Adapter& adapter, QWidget* parent) : widgets::ListView(adapter, parent)
+{
+    setObjectName(QStringLiteral("invoiceList"));
+    setKeyField(QStringLiteral("id"));
+    const core::i18n::FormatSettings settings;
+    widgets::ListColumn number = widgets::ListColumn::text(itext(QStringLiteral("page.number")),
+                                                           QStringLiteral("invoice_number"), 170);
+    number.format = [](const host::Row& row) {
+        const QString name = row.value(u"invoice_name").toString();
+        return row.value(u"invoice_number").toString() +
+               (name.isEmpty() ? QString() : QStringLiteral(" (") + name + QLatin1Char(')'));
+    };
+    widgets::ListColumn status = widgets::ListColumn::text(itext(QStringLiteral("page.status")),
+                                                           QStringLiteral("effective_status"), 100);
+    status.format = [](const host::Row& row) {
+        return invoiceStatusText(row.value(u"effective_status").toString());
+    };
+    widgets::ListColumn party =
+        widgets::ListColumn::text(itext(QStringLiteral("page.party")), QStringLiteral("customer_name"));
+    party.format = [](const host::Row& row) {
+        QString text = row.value(u"customer_name").toString();
+        const QString branch = row.value(u"branch_name").toString();
+        if (!branch.isEmpty())
+            text += QStringLiteral("  \u00b7  ") + branch;
+        return text;
+    };
+    widgets::ListColumn dueDate =
+        widgets::ListColumn::text(itext(QStringLiteral("page.due")), QStringLiteral("due_date"), 150);
+    dueDate.format = [settings](const host::Row& row) {
+        const QString date = row.value(u"due_date").toString();
+        if (!owes(row) || date.isEmpty())
+            return QString();
+        return itext(QStringLiteral("page.dueValue"),
+                     {{QStringLiteral("value"), core::i18n::formatDate(date, settings.dateFormat)}});
+    };
+    widgets::ListColumn dueAmount = widgets::ListColumn::amount(itext(QStringLiteral("page.due")),
+                                                                QStringLiteral("amount_due"), settings, 150);
+    dueAmount.format = [](const host::Row& row) {
+        const double due = row.value(u"amount_due").toDouble();
+        if (!(due > 0.005) || std::abs(due - row.value(u"total").toDouble()) < 0.005)
+            return QString();
+        return itext(QStringLiteral("page.dueValue"), {{QStringLiteral("value"), imoney(due)}});
+    };
+    setColumns({number, status, party,
+                widgets::ListColumn::date(itext(QStringLiteral("page.date")), QStringLiteral("date"),
+                                          settings.dateFormat, 110),
+                dueDate,
+                widgets::ListColumn::amount(itext(QStringLiteral("page.total")), QStringLiteral("total"),
+                                            settings, 130),
+                dueAmount});
+}
+
+} // namespace ui::sales

@@ -1,0 +1,379 @@
+// The sale invoice screens as a shop owner meets them: the form's checks in their order, a whole sale
+// typed by keyboard, the bill discount as an amount, the pharmacy's batch prompt for new lines only, and
+// the detail's status menu and payment dialog; figures are checked against the database.
+
+#include "core/clock.h"
+#include "core/data/adapter.h"
+#include "core/identity/author_stamp.h"
+#include "core/inventory/inventory_context.h"
+#include "core/inventory/item_operations.h"
+#include "core/sales/customer_operations.h"
+#include "core/sales/sale_invoices.h"
+#include "signed_in_root.h"
+#include "ui/purchases/payment_fields.h"
+#include "ui/sales/batch_prompt_dialog.h"
+#include "ui/sales/invoice_detail.h"
+#include "ui/sales/invoice_form.h"
+#include "ui/sales/invoice_lines_table.h"
+#include "ui/sales/invoice_list.h"
+#include "ui/sales/invoice_payment_dialog.h"
+#include "ui/sales/invoices_page.h"
+#include "ui/shell/enter_key_filter.h"
+#include "ui/widgets/item_picker.h"
+#include "ui/widgets/party_picker.h"
+#include "ui/widgets/stat_cell.h"
+#include "ui/widgets/windowed_query_model.h"
+
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+
+using namespace ui::sales;
+
+class TestInvoiceScreens : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<SignedInRoot> m_app;
+    ui::shell::EnterKeyFilter m_enterKeys;
+    QString m_customer;
+    QString m_tea;
+
+    core::data::Adapter& adapter() { return *m_app->root().adapter(); }
+    QVariant value(const QString& sql, const QJsonArray& params = {})
+    {
+        const auto rows = adapter().getAll(sql, params);
+        return rows && !rows->isEmpty() ? rows->first().at(0) : QVariant();
+    }
+    host::Row row(const QString& sql, const QJsonArray& params = {})
+    {
+        const auto rows = adapter().getAll(sql, params);
+        return rows && !rows->isEmpty() ? rows->first() : host::Row();
+    }
+    host::Row customerRow()
+    {
+        return row(QStringLiteral("SELECT * FROM customers WHERE id = ?"), {m_customer});
+    }
+    host::Row itemRow(const QString& id)
+    {
+        return row(QStringLiteral("SELECT * FROM items WHERE id = ?"), {id});
+    }
+
+    QString createItem(const QString& name, const QString& barcode, double price, double stock)
+    {
+        const core::inventory::InventoryContext inventory{
+            {m_app->owner(), QStringLiteral("u"), QStringLiteral("Owner")}, {}};
+        return *core::inventory::createItem(adapter(), inventory,
+                                            {{QStringLiteral("name"), name},
+                                             {QStringLiteral("barcode"), barcode},
+                                             {QStringLiteral("salePrice"), price},
+                                             {QStringLiteral("openingStock"), stock}},
+                                            false);
+    }
+
+    // The business type and stored profile of the signed-in business.
+    void setProfile(const QString& type, const QString& profile)
+    {
+        const QString owner = m_app->owner();
+        QVERIFY(adapter().write([&](core::data::Executor& db) -> core::Status {
+            const auto exists =
+                db.get(QStringLiteral("SELECT id FROM company_settings WHERE user_id = ?"), {owner});
+            if (!exists)
+                return exists.error();
+            const auto done =
+                *exists ? db.execute(QStringLiteral("UPDATE company_settings SET business_type = ?, "
+                                                    "profile_settings = ? WHERE user_id = ?"),
+                                     {type, profile, owner})
+                        : db.execute(QStringLiteral(
+                                         "INSERT INTO company_settings (id, user_id, name, business_type, "
+                                         "profile_settings) VALUES ('cs1', ?, 'Shop', ?, ?)"),
+                                     {owner, type, profile});
+            return done ? core::Status() : core::Status(done.error());
+        }));
+        QApplication::processEvents();
+    }
+
+    // An unpaid invoice of the signed-in business for the customer: `quantity` teas at 10.00.
+    QString createInvoice(const QString& number, double quantity)
+    {
+        core::sales::SaleContext sale{{m_app->owner(), QStringLiteral("u"), QStringLiteral("Owner")}};
+        core::sales::SaleInvoiceInput input;
+        input.invoiceNumber = number;
+        input.customerId = m_customer;
+        input.date = QStringLiteral("2026-09-15");
+        core::sales::SaleLineInput line;
+        line.itemId = m_tea;
+        line.quantity = quantity;
+        line.unitPrice = 10;
+        input.lines << line;
+        const auto id = core::sales::createInvoice(adapter(), sale, input);
+        return id ? *id : QString();
+    }
+
+    InvoicesPage* openPage(const QString& path = QStringLiteral("/sale/invoices"))
+    {
+        return m_app->open<InvoicesPage>(path);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        ui::shell::applyTheme(*qApp);
+        qApp->installEventFilter(&m_enterKeys);
+    }
+    void init()
+    {
+        core::Clock::fix(QDateTime(QDate(2026, 9, 15), QTime(9, 0), Qt::UTC));
+        m_app = std::make_unique<SignedInRoot>();
+        QVERIFY(m_app->start());
+        core::sales::NewParty party;
+        party.fields.name = QStringLiteral("Ravi Traders");
+        party.fields.type = QStringLiteral("customer");
+        party.fields.phone = QStringLiteral("0300-1112233");
+        m_customer = *core::sales::createCustomer(adapter(), m_app->owner(), party);
+        m_tea = createItem(QStringLiteral("Tea 250g"), QStringLiteral("8900000000011"), 10, 50);
+        // A second business with an invoice for a party of the same name: never listed or counted here.
+        QVERIFY(adapter().write([](core::data::Executor& db) -> core::Status {
+            const auto done = db.execute(QStringLiteral(
+                "INSERT INTO sale_invoices (id, invoice_number, customer_id, customer_name, date, status, "
+                "subtotal, "
+                "total, amount_paid, amount_due, user_id, created_at) VALUES ('other-inv', 'INV-9999', 'c2', "
+                "'Ravi Traders', '2026-09-14', 'unpaid', 500, 500, 0, 500, 'other-business', "
+                "'2026-09-14T08:00:00.000Z')"));
+            return done ? core::Status() : core::Status(done.error());
+        }));
+    }
+    void cleanup()
+    {
+        m_app.reset();
+        core::Clock::reset();
+    }
+
+    void checksStopAtTheFirstProblemInOrder()
+    {
+        auto* page = openPage();
+        QVERIFY(page);
+        QStringList seen;
+        SignedInRoot::whenDialog<InvoiceForm>([&](InvoiceForm* form) {
+            auto attempt = [&] {
+                const bool saved = form->save();
+                seen << (saved ? QStringLiteral("saved") : form->errorLabel()->text());
+            };
+            attempt(); // no customer
+            form->chooseCustomer(customerRow());
+            attempt(); // no lines
+            form->addItem(itemRow(m_tea));
+            form->linesTable()->item(0, InvoiceLinesTable::Qty)->setText(QStringLiteral("0"));
+            attempt(); // invalid line
+            form->linesTable()->item(0, InvoiceLinesTable::Qty)->setText(QStringLiteral("2"));
+            form->linesTable()->item(0, InvoiceLinesTable::Expiry)->setText(QStringLiteral("13/2028"));
+            attempt(); // unreadable expiry
+            form->linesTable()->item(0, InvoiceLinesTable::Expiry)->setText(QStringLiteral("08/2026"));
+            attempt(); // expiry passed
+            form->linesTable()->item(0, InvoiceLinesTable::Expiry)->setText(QStringLiteral("03/2028"));
+            form->paymentStatusBox()->setCurrentIndex(
+                form->paymentStatusBox()->findData(QStringLiteral("paid")));
+            auto* mode = form->paymentFields()->modeBox();
+            mode->setCurrentIndex(mode->findData(QStringLiteral("bank")));
+            attempt(); // bank without account
+            mode->setCurrentIndex(mode->findData(QStringLiteral("cheque")));
+            attempt(); // cheque without details
+            mode->setCurrentIndex(mode->findData(QStringLiteral("cash")));
+            SignedInRoot::shootWidget(form, QStringLiteral("invoice-form-light"));
+            attempt();
+        });
+        page->openForm(false);
+        QCOMPARE(seen,
+                 QStringList({QStringLiteral("Please select a customer"),
+                              QStringLiteral("Please add at least one item to the invoice"),
+                              QStringLiteral("Please fix invalid items before creating invoice"),
+                              QStringLiteral("Read the expiry date as month and year, for example 03/2028."),
+                              QStringLiteral("This expiry has passed"),
+                              QStringLiteral("Please select a bank account"),
+                              QStringLiteral("Please fill in all cheque details"), QStringLiteral("saved")}));
+        // Only the last attempt wrote anything: one paid invoice with its payment, stock down by 2.
+        QCOMPARE(
+            value(QStringLiteral("SELECT COUNT(*) FROM sale_invoices WHERE user_id = ?"), {m_app->owner()})
+                .toInt(),
+            1);
+        const host::Row saved =
+            row(QStringLiteral("SELECT * FROM sale_invoices WHERE user_id = ?"), {m_app->owner()});
+        QCOMPARE(saved.value(u"status").toString(), QStringLiteral("paid"));
+        QCOMPARE(saved.value(u"total").toDouble(), 20.0);
+        QCOMPARE(value(QStringLiteral("SELECT expiry_date FROM sale_invoice_items")).toString(),
+                 QStringLiteral("2028-03-31"));
+        QCOMPARE(value(QStringLiteral("SELECT COUNT(*) FROM payment_ins WHERE invoice_id = ?"),
+                       {saved.value(u"id").toString()})
+                     .toInt(),
+                 1);
+        QCOMPARE(value(QStringLiteral("SELECT stock_quantity FROM items WHERE id = ?"), {m_tea}).toDouble(),
+                 48.0);
+        QVERIFY(m_app->toasted(QStringLiteral("Invoice created successfully")));
+    }
+
+    void wholeSaleTypedByKeyboard()
+    {
+        auto* page = openPage();
+        QVERIFY(page);
+        m_app->shoot(QStringLiteral("invoices-empty"));
+        bool typed = false;
+        SignedInRoot::whenDialog<InvoiceForm>([&](InvoiceForm* form) {
+            QApplication::setActiveWindow(form);
+            QCOMPARE(form->focusWidget(), form->customerPicker());
+            QTest::keyClicks(form->customerPicker(), QStringLiteral("1112"));
+            QTest::keyClick(form->customerPicker(), Qt::Key_Down); // the matches, at once
+            QTest::keyClick(form->customerPicker(), Qt::Key_Return);
+            QCOMPARE(form->customerPicker()->current().value(u"id").toString(), m_customer);
+            QCOMPARE(form->focusWidget(), form->itemPicker());
+            // A keyboard-wedge scanner: the code, then Enter.
+            QTest::keyClicks(form->itemPicker(), QStringLiteral("8900000000011"));
+            QTest::keyClick(form->itemPicker(), Qt::Key_Return);
+            QCOMPARE(form->linesTable()->lineCount(), 1);
+            QCOMPARE(form->focusWidget(), form->linesTable());
+            QTest::keyClick(form->linesTable(), Qt::Key_3); // opens the quantity with what is typed
+            QTest::keyClick(form->focusWidget(), Qt::Key_Return);
+            QTRY_COMPARE(form->focusWidget(), form->itemPicker());
+            QCOMPARE(form->linesTable()->lines().first().input.quantity, 3.0);
+            QCOMPARE(form->totalLabel()->text(), QStringLiteral("$30.00"));
+            SignedInRoot::shootWidget(form, QStringLiteral("invoice-form-keyboard"));
+            typed = true;
+            QTest::keyClick(form->itemPicker(), Qt::Key_Return, Qt::ControlModifier);
+        });
+        page->newButton()->setFocus();
+        QTest::keyClick(page->newButton(), Qt::Key_Space);
+        QVERIFY(typed);
+        QTRY_VERIFY(m_app->toasted(QStringLiteral("Invoice created successfully")));
+        const host::Row saved =
+            row(QStringLiteral("SELECT * FROM sale_invoices WHERE user_id = ?"), {m_app->owner()});
+        QCOMPARE(saved.value(u"customer_name").toString(), QStringLiteral("Ravi Traders"));
+        QCOMPARE(saved.value(u"total").toDouble(), 30.0);
+        QCOMPARE(saved.value(u"status").toString(), QStringLiteral("unpaid"));
+        QCOMPARE(value(QStringLiteral("SELECT quantity FROM sale_invoice_items WHERE invoice_id = ?"),
+                       {saved.value(u"id").toString()})
+                     .toDouble(),
+                 3.0);
+        QCOMPARE(value(QStringLiteral("SELECT current_balance FROM customers WHERE id = ?"), {m_customer})
+                     .toDouble(),
+                 30.0);
+        // The list holds this business's invoice only; the totals likewise.
+        QTRY_COMPARE(page->list()->listModel()->rowCount(), 1);
+        QCOMPARE(page->countLabel()->text(), QStringLiteral("1 invoice"));
+        QTRY_COMPARE(page->revenueCell()->value(), QStringLiteral("$30.00"));
+        QCOMPARE(page->unpaidCell()->value(), QStringLiteral("$30.00"));
+        QTRY_COMPARE(page->detail()->invoiceId(), saved.value(u"id").toString());
+        m_app->shoot(QStringLiteral("invoices-detail"));
+    }
+
+    void billDiscountAsAmountStoresThePercentage()
+    {
+        auto* page = openPage();
+        SignedInRoot::whenDialog<InvoiceForm>([&](InvoiceForm* form) {
+            form->chooseCustomer(customerRow());
+            form->addItem(itemRow(m_tea));
+            form->linesTable()->item(0, InvoiceLinesTable::Qty)->setText(QStringLiteral("2"));
+            form->discountKindBox()->setCurrentIndex(1); // the bill discount as an amount
+            form->linesTable()->item(0, InvoiceLinesTable::Disc)->setText(QStringLiteral("5"));
+            QCOMPARE(form->linesTable()->lines().first().input.discountPercent, 25.0);
+            QCOMPARE(form->totalLabel()->text(), QStringLiteral("$15.00"));
+            form->discountBox()->setValue(1); // a bill discount of 1.00 on top
+            QCOMPARE(form->totalLabel()->text(), QStringLiteral("$14.00"));
+            QVERIFY(form->save());
+        });
+        page->openForm(false);
+        QCOMPARE(value(QStringLiteral("SELECT discount_percent FROM sale_invoice_items")).toDouble(), 25.0);
+        QCOMPARE(value(QStringLiteral("SELECT total FROM sale_invoices WHERE user_id = ?"), {m_app->owner()})
+                     .toDouble(),
+                 14.0);
+    }
+
+    void batchPromptAsksOnlyForLinesAddedDuringTheEdit()
+    {
+        setProfile(QStringLiteral("pharmacy"), QStringLiteral("{}"));
+        const QString id = createInvoice(QStringLiteral("INV-0100"), 1); // a saved line without batch
+        const QString syrup =
+            createItem(QStringLiteral("Cough Syrup"), QStringLiteral("8900000000028"), 5, 20);
+        auto* page = openPage(QStringLiteral("/sale/invoices?invoiceId=") + id);
+        QTRY_COMPARE(page->detail()->invoiceId(), id);
+        QStringList prompted;
+        SignedInRoot::whenDialog<InvoiceForm>([&](InvoiceForm* form) {
+            QCOMPARE(form->linesTable()->lineCount(), 1);
+            form->addItem(itemRow(syrup));
+            SignedInRoot::whenDialog<BatchPromptDialog>([&](BatchPromptDialog* prompt) {
+                for (QLabel* label : prompt->findChildren<QLabel*>()) {
+                    if (label->text().contains(QStringLiteral("Qty")))
+                        prompted << label->text().section(QLatin1Char('\n'), 0, 0);
+                }
+                QVERIFY(prompt->batchField(0));
+                QVERIFY(!prompt->batchField(1));
+                prompt->batchField(0)->setText(QStringLiteral("CS-77"));
+                prompt->expiryField(0)->setText(QStringLiteral("05/2027"));
+                SignedInRoot::shootWidget(prompt, QStringLiteral("invoice-batch-prompt"));
+                QTest::mouseClick(prompt->saveButton(), Qt::LeftButton);
+            });
+            QVERIFY(form->save());
+        });
+        page->openForm(true);
+        QCOMPARE(prompted, QStringList{QStringLiteral("Cough Syrup")});
+        QCOMPARE(
+            row(QStringLiteral("SELECT batch_number, expiry_date FROM sale_invoice_items WHERE item_id = ?"),
+                {syrup})
+                .value(u"batch_number")
+                .toString(),
+            QStringLiteral("CS-77"));
+        QCOMPARE(
+            value(QStringLiteral("SELECT expiry_date FROM sale_invoice_items WHERE item_id = ?"), {syrup})
+                .toString(),
+            QStringLiteral("2027-05-31"));
+        QCOMPARE(
+            value(QStringLiteral("SELECT batch_number FROM sale_invoice_items WHERE item_id = ?"), {m_tea})
+                .toString(),
+            QString());
+        QVERIFY(m_app->toasted(QStringLiteral("Invoice updated successfully")));
+    }
+
+    void paidInTheMenuOpensThePaymentWhichRefusesMoreThanIsDue()
+    {
+        const QString id = createInvoice(QStringLiteral("INV-0200"), 2);
+        auto* page = openPage(QStringLiteral("/sale/invoices?invoiceId=") + id);
+        QTRY_COMPARE(page->detail()->record().value(u"id").toString(), id);
+        QVERIFY(page->detail()->button(QStringLiteral("recordPayment"))->isVisibleTo(page->detail()));
+        bool refused = false;
+        SignedInRoot::whenDialog<InvoicePaymentDialog>([&](InvoicePaymentDialog* payment) {
+            QCOMPARE(payment->amountBox()->value(), 20.0);
+            payment->amountBox()->setValue(25);
+            QVERIFY(!payment->saveButton()->isEnabled());
+            QCOMPARE(payment->problemLabel()->text(), QStringLiteral("Amount exceeds balance due ($20.00)"));
+            QVERIFY(!payment->save());
+            refused = true;
+            SignedInRoot::shootWidget(payment, QStringLiteral("invoice-payment-refused"));
+            payment->reject();
+        });
+        QComboBox* menu = page->detail()->statusMenu();
+        QCOMPARE(menu->count(), 5);
+        menu->activated(menu->findData(QStringLiteral("paid")));
+        QVERIFY(refused);
+        QCOMPARE(value(QStringLiteral("SELECT status FROM sale_invoices WHERE id = ?"), {id}).toString(),
+                 QStringLiteral("unpaid"));
+        QCOMPARE(value(QStringLiteral("SELECT COUNT(*) FROM payment_ins")).toInt(), 0);
+
+        // Paying the amount due settles it; the menu then offers paid and returned only.
+        SignedInRoot::whenDialog<InvoicePaymentDialog>(
+            [&](InvoicePaymentDialog* payment) { QVERIFY(payment->save()); });
+        QTest::mouseClick(page->detail()->button(QStringLiteral("recordPayment")), Qt::LeftButton);
+        QTRY_VERIFY(m_app->toasted(QStringLiteral("Payment recorded successfully")));
+        QCOMPARE(value(QStringLiteral("SELECT status FROM sale_invoices WHERE id = ?"), {id}).toString(),
+                 QStringLiteral("paid"));
+        QCOMPARE(value(QStringLiteral("SELECT amount_due FROM sale_invoices WHERE id = ?"), {id}).toDouble(),
+                 0.0);
+        QTRY_COMPARE(page->detail()->statusMenu()->count(), 2);
+        QTRY_VERIFY(!page->detail()->activityEntries().isEmpty());
+        m_app->shoot(QStringLiteral("invoices-paid"));
+    }
+};
+
+QTEST_MAIN(TestInvoiceScreens)
+#include "tst_invoice_screens.moc"
