@@ -1,10 +1,10 @@
 #include "item_detail.h"
 
 #include "batches_card.h"
+#include "core/data/adapter.h"
 #include "core/data/history_reader.h"
 #include "core/i18n/currency_format.h"
 #include "core/i18n/date_format.h"
-#include "core/data/adapter.h"
 #include "core/identity/organisation_context.h"
 #include "core/inventory/item_operations.h"
 #include "core/inventory/item_queries.h"
@@ -77,7 +77,8 @@ ItemDetail::ItemDetail(shell::AppContext& context, QWidget* parent) : QWidget(pa
 
     m_prompt = new widgets::EmptyState(invText("page.selectPrompt"), QString(), this);
     if (m_context.profile)
-        connect(m_context.profile, &settings::BusinessProfileProvider::changed, this, &ItemDetail::showRecord);
+        connect(m_context.profile, &settings::BusinessProfileProvider::changed, this,
+                &ItemDetail::showRecord);
 
     auto* scroll = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("itemDetailScroll"));
@@ -239,7 +240,8 @@ void ItemDetail::setItemId(const QString& itemId)
         const core::data::SqlQuery query =
             core::inventory::itemDetailQuery(m_context.organisation.organisationId(), itemId);
         m_query->setQuery(query.sql, query.params);
-        const core::data::SqlQuery history = core::data::itemHistoryQuery(m_context.organisation.organisationId(), itemId);
+        const core::data::SqlQuery history =
+            core::data::itemHistoryQuery(m_context.organisation.organisationId(), itemId);
         m_history->setQuery(history.sql, history.params);
     }
     showRecord();
@@ -297,7 +299,8 @@ void ItemDetail::showRecord()
         m_margin->setValue(QString::number(margin, 'f', 1) + QLatin1Char('%'));
         m_margin->setHint(core::i18n::formatCurrency(sale - purchase, settings),
                           margin >= 0 ? widgets::StatCell::Trend::Up : widgets::StatCell::Trend::Down,
-                          margin >= 0 ? widgets::StatCell::Tone::Positive : widgets::StatCell::Tone::Negative);
+                          margin >= 0 ? widgets::StatCell::Tone::Positive
+                                      : widgets::StatCell::Tone::Negative);
     } else {
         m_margin->setValue(invText("formats.none"));
         m_margin->setHint(QString());
@@ -306,7 +309,8 @@ void ItemDetail::showRecord()
     m_stockCard->setVisible(product);
     m_stock->setText(core::inventory::quantityText(stock) + QLatin1Char(' ') + unit);
     m_alert->setText(invText("detail.lowStockAlert", values));
-    const bool genericShown = m_context.profile && m_context.profile->isShown(QStringLiteral("item.generic_name"));
+    const bool genericShown =
+        m_context.profile && m_context.profile->isShown(QStringLiteral("item.generic_name"));
     m_substitutes->setVisible(genericShown && !row.value(u"generic_name").toString().trimmed().isEmpty());
 
     // Attributes the profile shows.
@@ -331,9 +335,10 @@ void ItemDetail::showRecord()
         line(invText("detail.form"),
              choiceLabel(core::settings::dosageFormChoices(), row.value(u"dosage_form").toString()));
     if (shown("item.pack_size") && row.value(u"pack_size").toDouble() > 0)
-        lines << escaped(invText("detail.pack", {{QStringLiteral("packUnit"), row.value(u"pack_unit").toString()},
-                                                 {QStringLiteral("packSize"), plainNumber(row.value(u"pack_size"))},
-                                                 {QStringLiteral("unit"), unit}}));
+        lines << escaped(
+            invText("detail.pack", {{QStringLiteral("packUnit"), row.value(u"pack_unit").toString()},
+                                    {QStringLiteral("packSize"), plainNumber(row.value(u"pack_size"))},
+                                    {QStringLiteral("unit"), unit}}));
     if (shown("item.prescription_class") && !row.value(u"prescription_class").toString().isEmpty())
         line(invText("detail.prescription"), choiceLabel(core::settings::prescriptionClassChoices(),
                                                          row.value(u"prescription_class").toString()));
@@ -341,7 +346,8 @@ void ItemDetail::showRecord()
         line(invText("detail.storage"), choiceLabel(core::settings::storageConditionChoices(),
                                                     row.value(u"storage_condition").toString()));
     if (m_context.profile) {
-        const QJsonObject own = QJsonDocument::fromJson(row.value(u"custom_fields").toString().toUtf8()).object();
+        const QJsonObject own =
+            QJsonDocument::fromJson(row.value(u"custom_fields").toString().toUtf8()).object();
         for (const core::settings::OwnField& field : m_context.profile->ownFields()) {
             if (field.isActive() && field.state != core::settings::FieldState::Hidden)
                 line(field.name, core::settings::ownFieldDisplayText(field, own.value(field.id)));
@@ -364,7 +370,8 @@ void ItemDetail::showHistory()
     }
     const QList<core::data::HistoryRecord> records = core::data::historyRecords(m_history->rows());
     if (records.isEmpty()) {
-        auto* empty = new widgets::EmptyState(invText("detail.noHistory"), invText("detail.noHistoryText"), m_body);
+        auto* empty =
+            new widgets::EmptyState(invText("detail.noHistory"), invText("detail.noHistoryText"), m_body);
         empty->setObjectName(QStringLiteral("historyEmpty"));
         m_historyRows->addWidget(empty);
         return;
@@ -377,10 +384,10 @@ void ItemDetail::showHistory()
         const QDateTime at = QDateTime::fromString(record.createdAt, Qt::ISODateWithMs).toLocalTime();
         row->setText(QStringLiteral("%1\n%2").arg(
             record.description,
-            invText("detail.historyBy",
-                    {{QStringLiteral("user"), record.userName},
-                     {QStringLiteral("time"), core::i18n::formatDate(at, settings.dateFormat) + QLatin1Char(' ') +
-                                                  at.time().toString(QStringLiteral("HH:mm"))}})));
+            invText("detail.historyBy", {{QStringLiteral("user"), record.userName},
+                                         {QStringLiteral("time"),
+                                          core::i18n::formatDate(at, settings.dateFormat) + QLatin1Char(' ') +
+                                              at.time().toString(QStringLiteral("HH:mm"))}})));
         m_historyRows->addWidget(row);
     }
 }
@@ -390,13 +397,14 @@ void ItemDetail::openAdjustment()
     if (m_record.size() == 0)
         return;
     const QString tracking = m_record.value(u"tracking_mode").toString();
-    if (m_context.profile && m_context.profile->profile().tracksBatches(m_record.value(u"type").toString(), tracking)) {
+    if (m_context.profile &&
+        m_context.profile->profile().tracksBatches(m_record.value(u"type").toString(), tracking)) {
         m_context.toasts.show(invText("detail.useBatchAdjust"), shell::ToastOverlay::Kind::Info);
         return;
     }
     StockAdjustmentDialog dialog(m_context, m_itemId, m_record.value(u"name").toString(),
-                                 m_record.value(u"stock_quantity").toDouble(), m_record.value(u"unit").toString(),
-                                 this);
+                                 m_record.value(u"stock_quantity").toDouble(),
+                                 m_record.value(u"unit").toString(), this);
     dialog.exec();
 }
 
@@ -424,9 +432,14 @@ void ItemDetail::deleteItem()
     const double stock = m_record.value(u"stock_quantity").toDouble();
     const QString message =
         qAbs(stock) >= core::inventory::kQuantityTolerance
-            ? invText("detail.deleteWithStock", {{QStringLiteral("quantity"), core::inventory::quantityText(stock)}})
+            ? invText("detail.deleteWithStock",
+                      {{QStringLiteral("quantity"), core::inventory::quantityText(stock)}})
             : invText("detail.deletePlain");
-    if (!widgets::ConfirmDialog::ask(this, {invText("detail.deleteTitle"), message, {}, invText("detail.delete"), {},
+    if (!widgets::ConfirmDialog::ask(this, {invText("detail.deleteTitle"),
+                                            message,
+                                            {},
+                                            invText("detail.delete"),
+                                            {},
                                             widgets::ConfirmDialog::Kind::Destructive}))
         return;
     const core::Result<core::identity::AuthorStamp> author = m_context.organisation.authorStamp();
@@ -440,7 +453,11 @@ void ItemDetail::deleteItem()
     const core::Status done = core::safety::deleteWithTrash(
         [&](bool forGood) { return core::inventory::deleteItem(m_context.adapter, context, id, forGood); },
         [this](const core::safety::DeleteForGoodQuestion& question) {
-            return widgets::ConfirmDialog::ask(this, {question.title, question.message, {}, question.confirmText, {},
+            return widgets::ConfirmDialog::ask(this, {question.title,
+                                                      question.message,
+                                                      {},
+                                                      question.confirmText,
+                                                      {},
                                                       widgets::ConfirmDialog::Kind::Destructive});
         });
     if (!done) {

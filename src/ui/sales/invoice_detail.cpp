@@ -1,6 +1,7 @@
 #include "invoice_detail.h"
 
 #include "core/clock.h"
+#include "core/data/history_reader.h"
 #include "core/i18n/date_format.h"
 #include "core/identity/organisation_context.h"
 #include "core/inventory/batch_expiry.h"
@@ -355,10 +356,9 @@ void InvoiceDetail::setInvoiceId(const QString& id)
             {id, business});
         const auto payments = core::sales::invoicePaymentsQuery(business, id);
         m_payments->setQuery(payments.sql, payments.params);
-        m_history->setQuery(
-            QStringLiteral("SELECT * FROM invoice_history WHERE invoice_id = ? AND invoice_type = 'sale' "
-                           "AND user_id = ? ORDER BY created_at DESC, rowid DESC"),
-            {id, business});
+        const core::data::SqlQuery history =
+            core::data::invoiceHistoryQuery(business, id, core::data::InvoiceHistoryType::Sale);
+        m_history->setQuery(history.sql, history.params);
     }
     m_nameEdit->hide();
     m_number->show();
