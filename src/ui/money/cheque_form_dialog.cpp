@@ -134,9 +134,9 @@ ChequeFormDialog::ChequeFormDialog(shell::AppContext& context, std::optional<hos
         const host::Row& row = *m_existing;
         m_type->setCurrentIndex(std::max(0, m_type->findData(row.value(u"type").toString())));
         m_number->setText(row.value(u"cheque_number").toString());
-        host::Row party;
-        party.insert(QStringLiteral("id"), row.value(u"customer_id"));
-        party.insert(QStringLiteral("name"), row.value(u"customer_name"));
+        const host::Row party(std::make_shared<const host::RowShape>(
+                                  host::RowShape{{QStringLiteral("id"), QStringLiteral("name")}}),
+                              {row.value(u"customer_id"), row.value(u"customer_name")});
         (row.value(u"type").toString() == QLatin1String("issued") ? m_supplierPicker : m_customerPicker)
             ->setCurrent(party);
         m_bank->setText(row.value(u"bank_name").toString());

@@ -286,11 +286,13 @@ void PaymentInFormDialog::loadPayment()
     m_stored = rows->first();
     const auto party = core::sales::paymentPartyQuery(business, m_stored.value(u"customer_id").toString());
     const auto parties = m_context.adapter.getAll(party.sql, party.params);
-    host::Row partyRow = parties && !parties->isEmpty() ? parties->first() : host::Row();
-    if (partyRow.size() == 0) {
-        partyRow.insert(QStringLiteral("id"), m_stored.value(u"customer_id"));
-        partyRow.insert(QStringLiteral("name"), m_stored.value(u"customer_name"));
-    }
+    // A party that is gone shows under the name stored on the payment.
+    const host::Row partyRow =
+        parties && !parties->isEmpty()
+            ? parties->first()
+            : host::Row(std::make_shared<const host::RowShape>(
+                            host::RowShape{{QStringLiteral("id"), QStringLiteral("name")}}),
+                        {m_stored.value(u"customer_id"), m_stored.value(u"customer_name")});
     chooseCustomer(partyRow, m_stored.value(u"invoice_id").toString());
     m_date->setDate(QDate::fromString(m_stored.value(u"date").toString(), Qt::ISODate));
     m_amount->setText(amountText(m_stored.value(u"amount").toDouble()));

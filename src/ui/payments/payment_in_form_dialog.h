@@ -24,6 +24,15 @@ class PartyPicker;
 
 namespace ui::payments {
 
+// What the payment-in form opens with (see PaymentInFormDialog).
+struct PaymentInFormOptions
+{
+    QString paymentId = {};  // edit this payment
+    QString customerId = {}; // a new payment from this customer
+    QString invoiceId = {};  // a new payment against this invoice
+    std::optional<double> amount = std::nullopt;
+};
+
 // The payment-in form: "Record Payment" for a new payment, "Edit Payment" for a stored one.
 //
 // Open it for a new payment with nothing, or pre-filled for one invoice, as the sale invoice detail's
@@ -54,13 +63,7 @@ class PaymentInFormDialog : public QDialog, public widgets::UnsavedChanges
     Q_OBJECT
 
 public:
-    struct Options
-    {
-        QString paymentId = {};  // edit this payment
-        QString customerId = {}; // a new payment from this customer
-        QString invoiceId = {};  // a new payment against this invoice
-        std::optional<double> amount = std::nullopt;
-    };
+    using Options = PaymentInFormOptions;
 
     explicit PaymentInFormDialog(shell::AppContext& context, const Options& options = {},
                                  QWidget* parent = nullptr);

@@ -131,7 +131,7 @@ PaymentInPage::PaymentInPage(shell::AppContext& context, const shell::Location& 
     };
     customer.toolTip = customer.format;
     widgets::ListColumn date = widgets::ListColumn::text(paytext("list.date"), QStringLiteral("date"), 150);
-    date.format = [](const host::Row& row) {
+    date.format = [](const host::Row& row) -> QString {
         const QString time = timeText(row.value(u"created_at").toString());
         return dateText(row.value(u"date").toString()) +
                (time.isEmpty() ? QString() : QStringLiteral("  ") + time);

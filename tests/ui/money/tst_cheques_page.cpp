@@ -179,25 +179,27 @@ private Q_SLOTS:
         QVERIFY(page);
         bool blocked = false;
         SignedInRoot::whenDialog<ChequeFormDialog>([&](ChequeFormDialog* form) {
-            form->typeBox()->setCurrentIndex(form->typeBox()->findData(s("issued")));
             QTest::keyClicks(form->numberField(), s("9001"));
             QTest::keyClicks(form->amountField(), s("75"));
             blocked = !form->saveButton()->isEnabled(); // no party, no bank yet
             QTest::keyClicks(form->bankField(), s("City Bank"));
-            host::Row party;
-            party.insert(s("id"), m_customer);
-            party.insert(s("name"), s("Meera Stores"));
-            form->partyPicker()->setCurrent(party);
-            Q_EMIT form->partyPicker()->chosen(party);
+            // The party by keyboard: type, wait for the match, Enter.
+            QTest::keyClicks(form->partyPicker(), s("Meera"));
+            form->partyPicker()->searchNow();
+            QTRY_VERIFY(form->partyPicker()->popup() && form->partyPicker()->popup()->isVisible());
+            QTest::keyClick(form->partyPicker(), Qt::Key_Return);
             SignedInRoot::shootWidget(form, s("cheque-form"));
             QTest::keyClick(form->numberField(), Qt::Key_Return);
         });
         page->addButton()->click();
         QVERIFY(blocked);
         QTRY_VERIFY(m_app->toasted(s("Cheque created successfully")));
-        QTRY_COMPARE(page->pendingIssuedCell()->value(), s("$75.00"));
+        QTRY_COMPARE(page->pendingReceivedCell()->value(), s("$575.00"));
         page->typeBox()->setCurrentIndex(page->typeBox()->findData(s("issued")));
-        QTRY_COMPARE(page->list()->listModel()->rowCount(), 1);
+        QTRY_COMPARE(page->list()->listModel()->rowCount(), 0);
+        QTRY_COMPARE(page->pendingReceivedCell()->value(), s("$0.00"));
+        page->typeBox()->setCurrentIndex(page->typeBox()->findData(s("received")));
+        QTRY_COMPARE(page->list()->listModel()->rowCount(), 2);
         page->statusBox()->setCurrentIndex(page->statusBox()->findData(s("cleared")));
         QTRY_COMPARE(page->list()->listModel()->rowCount(), 0);
     }
