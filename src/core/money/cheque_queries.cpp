@@ -4,12 +4,12 @@ namespace core::money {
 
 namespace {
 
-const QString kColumns = QStringLiteral(
-    "c.*, t.account_id AS bank_account_id, "
-    "(SELECT a.name FROM bank_accounts a WHERE a.id = t.account_id AND a.user_id = c.user_id) "
-    "AS bank_account_name");
-const QString kFrom = QStringLiteral(
-    " FROM cheques c LEFT JOIN bank_transactions t ON t.id = c.id AND t.user_id = c.user_id");
+const QString kColumns =
+    QStringLiteral("c.*, t.account_id AS bank_account_id, "
+                   "(SELECT a.name FROM bank_accounts a WHERE a.id = t.account_id AND a.user_id = c.user_id) "
+                   "AS bank_account_name");
+const QString kFrom =
+    QStringLiteral(" FROM cheques c LEFT JOIN bank_transactions t ON t.id = c.id AND t.user_id = c.user_id");
 
 // The register (at most 500 cheques of the business by due date) narrowed by the filter.
 QString filtered(const QString& organisationId, const ChequeFilter& filter, QJsonArray& params)
@@ -63,7 +63,8 @@ data::SqlQuery chequeFiguresQuery(const QString& organisationId, const ChequeFil
 
 data::SqlQuery chequeQuery(const QString& organisationId, const QString& id)
 {
-    return {QStringLiteral("SELECT ") + kColumns + kFrom + QStringLiteral(" WHERE c.id = ? AND c.user_id = ?"),
+    return {QStringLiteral("SELECT ") + kColumns + kFrom +
+                QStringLiteral(" WHERE c.id = ? AND c.user_id = ?"),
             {id, organisationId}};
 }
 

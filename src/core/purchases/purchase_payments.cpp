@@ -256,8 +256,8 @@ Status removePaymentOut(data::Executor& db, const money::LedgerContext& context,
         return history;
     history = data::writePaymentHistory(
         db, context.author, data::PaymentHistoryType::PaymentOut,
-        {id, QStringLiteral("deleted"), QStringLiteral("Deleted payment %1 - %2").arg(number, moneyText(amount)),
-         old, std::nullopt, now});
+        {id, QStringLiteral("deleted"),
+         QStringLiteral("Deleted payment %1 - %2").arg(number, moneyText(amount)), old, std::nullopt, now});
     if (!history)
         return history;
     const auto cash = money::removeCashTransactions(db, business, money::CashColumn::Id, id);
@@ -266,8 +266,8 @@ Status removePaymentOut(data::Executor& db, const money::LedgerContext& context,
     const auto bank = money::removeBankTransactions(db, business, money::BankColumn::Id, id);
     if (!bank)
         return bank.error();
-    const auto removed = db.execute(QStringLiteral("DELETE FROM payment_outs WHERE id = ? AND user_id = ?"),
-                                    {id, business});
+    const auto removed =
+        db.execute(QStringLiteral("DELETE FROM payment_outs WHERE id = ? AND user_id = ?"), {id, business});
     if (!removed)
         return removed.error();
     const QString party = payment.value(u"customer_id").toString();

@@ -25,9 +25,9 @@ struct PurchasePaymentInput
     QString date = {};                     // empty: today
     QString mode = QStringLiteral("cash"); // cash, bank or cheque
     QString bankAccountId = {};            // for bank
-    QString chequeNumber = {};   // required for a cheque
-    QString chequeBankName = {}; // the bank the cheque is drawn on ("Unknown Bank" when empty)
-    QString chequeDate = {};     // the cheque's due date; the payment date when empty
+    QString chequeNumber = {};             // required for a cheque
+    QString chequeBankName = {};           // the bank the cheque is drawn on ("Unknown Bank" when empty)
+    QString chequeDate = {};               // the cheque's due date; the payment date when empty
     QString referenceNumber = {};
     QString notes = {};
 };

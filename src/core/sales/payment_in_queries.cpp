@@ -87,12 +87,13 @@ data::SqlQuery paymentInQuery(const QString& organisationId, const QString& id)
 data::SqlQuery payableInvoicesQuery(const QString& organisationId, const QString& customerId,
                                     const QString& alsoInvoiceId)
 {
-    return {QStringLiteral(
-                "SELECT id, invoice_number, customer_id, customer_name, total, amount_paid, amount_due, status "
-                "FROM sale_invoices WHERE user_id = ? AND customer_id = ? AND (id = ? OR "
-                "(COALESCE(amount_due, 0) > 0 AND COALESCE(status, '') NOT IN ('cancelled', 'returned'))) "
-                "ORDER BY date, created_at, id"),
-            {organisationId, customerId, alsoInvoiceId}};
+    return {
+        QStringLiteral(
+            "SELECT id, invoice_number, customer_id, customer_name, total, amount_paid, amount_due, status "
+            "FROM sale_invoices WHERE user_id = ? AND customer_id = ? AND (id = ? OR "
+            "(COALESCE(amount_due, 0) > 0 AND COALESCE(status, '') NOT IN ('cancelled', 'returned'))) "
+            "ORDER BY date, created_at, id"),
+        {organisationId, customerId, alsoInvoiceId}};
 }
 
 data::SqlQuery invoiceForPaymentQuery(const QString& organisationId, const QString& invoiceId)

@@ -30,10 +30,11 @@ ChequeClearDialog::ChequeClearDialog(shell::AppContext& context, const host::Row
 
     auto* title = new QLabel(windowTitle(), this);
     title->setObjectName(QStringLiteral("cardTitle"));
-    auto* what = new QLabel(chequeText("number", {{QStringLiteral("number"), cheque.value(u"cheque_number").toString()}}) +
-                                QStringLiteral("  \u00b7  ") + cheque.value(u"customer_name").toString() +
-                                QStringLiteral("  \u00b7  ") + chequeMoney(cheque.value(u"amount").toDouble()),
-                            this);
+    auto* what = new QLabel(
+        chequeText("number", {{QStringLiteral("number"), cheque.value(u"cheque_number").toString()}}) +
+            QStringLiteral("  \u00b7  ") + cheque.value(u"customer_name").toString() +
+            QStringLiteral("  \u00b7  ") + chequeMoney(cheque.value(u"amount").toDouble()),
+        this);
     what->setWordWrap(true);
     m_account = new QComboBox(this);
     m_account->setObjectName(QStringLiteral("clearAccount"));
@@ -42,12 +43,12 @@ ChequeClearDialog::ChequeClearDialog(shell::AppContext& context, const host::Row
     const auto rows = m_context.adapter.getAll(query.sql, query.params);
     if (rows) {
         for (const host::Row& row : *rows)
-            m_account->addItem(
-                chequeText("clear.accountOption",
-                           {{QStringLiteral("name"), row.value(u"name").toString()},
-                            {QStringLiteral("bank"), row.value(u"bank_name").toString()},
-                            {QStringLiteral("balance"), chequeMoney(row.value(u"current_balance").toDouble())}}),
-                row.value(u"id").toString());
+            m_account->addItem(chequeText("clear.accountOption",
+                                          {{QStringLiteral("name"), row.value(u"name").toString()},
+                                           {QStringLiteral("bank"), row.value(u"bank_name").toString()},
+                                           {QStringLiteral("balance"),
+                                            chequeMoney(row.value(u"current_balance").toDouble())}}),
+                               row.value(u"id").toString());
     }
     if (m_account->count() == 2)
         m_account->setCurrentIndex(1);
@@ -103,14 +104,13 @@ bool ChequeClearDialog::confirm()
         return false;
     }
     const auto context = ledgerContext(m_context);
-    const auto done = context ? core::money::changeChequeStatus(m_context.adapter, *context,
-                                                                m_cheque.value(u"id").toString(),
-                                                                QStringLiteral("cleared"), account,
-                                                                m_date->date().toString(Qt::ISODate))
+    const auto done = context ? core::money::changeChequeStatus(
+                                    m_context.adapter, *context, m_cheque.value(u"id").toString(),
+                                    QStringLiteral("cleared"), account, m_date->date().toString(Qt::ISODate))
                               : core::Result<bool>(context.error());
     if (!done) {
-        const QString message =
-            done.error().is(core::ErrorCode::Failed) ? chequeText("results.clearFailed") : done.error().message;
+        const QString message = done.error().is(core::ErrorCode::Failed) ? chequeText("results.clearFailed")
+                                                                         : done.error().message;
         m_error->setText(message);
         m_error->show();
         return false;

@@ -67,14 +67,14 @@ ChequeDetail::ChequeDetail(shell::AppContext& context, QWidget* parent) : QWidge
     m_status = label(m_body, QStringLiteral("chequeStatus"));
 
     auto* statusButtons = new QGridLayout;
-    statusButtons->addWidget(
-        addButton(QStringLiteral("markCleared"), chequeText("detail.markCleared"), &ChequeDetail::clearRequested),
-        0, 0);
-    statusButtons->addWidget(
-        addButton(QStringLiteral("markPending"), chequeText("detail.markPending"), &ChequeDetail::pendingRequested),
-        0, 1);
-    QPushButton* bounce =
-        addButton(QStringLiteral("markBounced"), chequeText("detail.markBounced"), &ChequeDetail::bounceRequested);
+    statusButtons->addWidget(addButton(QStringLiteral("markCleared"), chequeText("detail.markCleared"),
+                                       &ChequeDetail::clearRequested),
+                             0, 0);
+    statusButtons->addWidget(addButton(QStringLiteral("markPending"), chequeText("detail.markPending"),
+                                       &ChequeDetail::pendingRequested),
+                             0, 1);
+    QPushButton* bounce = addButton(QStringLiteral("markBounced"), chequeText("detail.markBounced"),
+                                    &ChequeDetail::bounceRequested);
     bounce->setProperty("destructive", true);
     statusButtons->addWidget(bounce, 0, 2);
     button(QStringLiteral("markCleared"))->setProperty("primary", true);
@@ -84,12 +84,14 @@ ChequeDetail::ChequeDetail(shell::AppContext& context, QWidget* parent) : QWidge
     m_lock = label(m_body, QStringLiteral("formError"));
     m_dates = label(m_body, QStringLiteral("mutedText"));
     auto* actions = new QGridLayout;
-    actions->addWidget(addButton(QStringLiteral("editCheque"), chequeText("detail.edit"), &ChequeDetail::editRequested),
-                       0, 0);
     actions->addWidget(
-        addButton(QStringLiteral("cancelCheque"), chequeText("detail.cancel"), &ChequeDetail::cancelRequested), 0, 1);
-    QPushButton* remove =
-        addButton(QStringLiteral("deleteCheque"), chequeText("detail.delete"), &ChequeDetail::deleteRequested);
+        addButton(QStringLiteral("editCheque"), chequeText("detail.edit"), &ChequeDetail::editRequested), 0,
+        0);
+    actions->addWidget(addButton(QStringLiteral("cancelCheque"), chequeText("detail.cancel"),
+                                 &ChequeDetail::cancelRequested),
+                       0, 1);
+    QPushButton* remove = addButton(QStringLiteral("deleteCheque"), chequeText("detail.delete"),
+                                    &ChequeDetail::deleteRequested);
     remove->setProperty("destructive", true);
     actions->addWidget(remove, 0, 2);
 
@@ -177,7 +179,9 @@ void ChequeDetail::rebuild()
                                                                        : "neutral");
 
     const bool live = status == QLatin1String("pending") || status == QLatin1String("cleared");
-    auto show = [this](const char* name, bool visible) { button(QString::fromLatin1(name))->setVisible(visible); };
+    auto show = [this](const char* name, bool visible) {
+        button(QString::fromLatin1(name))->setVisible(visible);
+    };
     show("markCleared", live && core::money::chequeStatusChangeAllowed(status, QStringLiteral("cleared")));
     show("markPending", live && core::money::chequeStatusChangeAllowed(status, QStringLiteral("pending")));
     show("markBounced", live);
@@ -205,9 +209,11 @@ void ChequeDetail::rebuild()
     fact(chequeText("detail.notes"), m_record.value(u"notes").toString());
     m_info->setText(info.join(QStringLiteral("<br>")));
     m_dates->setText(
-        chequeText("detail.created", {{QStringLiteral("date"), stampText(m_record.value(u"created_at").toString())}}) +
+        chequeText("detail.created",
+                   {{QStringLiteral("date"), stampText(m_record.value(u"created_at").toString())}}) +
         QStringLiteral("   ") +
-        chequeText("detail.updated", {{QStringLiteral("date"), stampText(m_record.value(u"updated_at").toString())}}));
+        chequeText("detail.updated",
+                   {{QStringLiteral("date"), stampText(m_record.value(u"updated_at").toString())}}));
     button(QStringLiteral("deleteCheque"))->setVisible(true);
 }
 

@@ -52,9 +52,11 @@ ChequeFormDialog::ChequeFormDialog(shell::AppContext& context, std::optional<hos
     m_type->addItem(chequeText("form.issued"), QStringLiteral("issued"));
     m_number = new QLineEdit(this);
     m_number->setObjectName(QStringLiteral("chequeNumber"));
-    m_customerPicker = new widgets::PartyPicker(m_context.adapter, business, QStringLiteral("customer"), this);
+    m_customerPicker =
+        new widgets::PartyPicker(m_context.adapter, business, QStringLiteral("customer"), this);
     m_customerPicker->setObjectName(QStringLiteral("chequeCustomer"));
-    m_supplierPicker = new widgets::PartyPicker(m_context.adapter, business, QStringLiteral("supplier"), this);
+    m_supplierPicker =
+        new widgets::PartyPicker(m_context.adapter, business, QStringLiteral("supplier"), this);
     m_supplierPicker->setObjectName(QStringLiteral("chequeSupplier"));
     for (widgets::PartyPicker* picker : {m_customerPicker, m_supplierPicker})
         picker->setPlaceholderText(chequeText("form.partyPlaceholder"));
@@ -163,8 +165,8 @@ void ChequeFormDialog::update()
 {
     const std::optional<double> amount = typedAmount(m_amount->text());
     const bool ready = !m_number->text().trimmed().isEmpty() && m_party && m_party->current().size() != 0 &&
-                       !m_party->text().trimmed().isEmpty() && !m_bank->text().trimmed().isEmpty() && amount &&
-                       core::documents::toCents(*amount) > 0;
+                       !m_party->text().trimmed().isEmpty() && !m_bank->text().trimmed().isEmpty() &&
+                       amount && core::documents::toCents(*amount) > 0;
     m_save->setEnabled(ready);
 }
 

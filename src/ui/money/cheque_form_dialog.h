@@ -34,7 +34,8 @@ class ChequeFormDialog : public QDialog
 
 public:
     // `existing`: the stored cheque to edit; none for a new one.
-    ChequeFormDialog(shell::AppContext& context, std::optional<host::Row> existing, QWidget* parent = nullptr);
+    ChequeFormDialog(shell::AppContext& context, std::optional<host::Row> existing,
+                     QWidget* parent = nullptr);
 
     const QString& savedId() const { return m_savedId; }
 

@@ -72,10 +72,12 @@ ChequesPage::ChequesPage(shell::AppContext& context, QWidget* parent) : QWidget(
     m_list = new widgets::ListView(m_context.adapter, this);
     m_list->setObjectName(QStringLiteral("chequeList"));
     m_list->setKeyField(QStringLiteral("id"));
-    widgets::ListColumn party = widgets::ListColumn::text(chequeText("columns.party"), QStringLiteral("customer_name"));
+    widgets::ListColumn party =
+        widgets::ListColumn::text(chequeText("columns.party"), QStringLiteral("customer_name"));
     party.format = [](const host::Row& row) {
         QString text = row.value(u"customer_name").toString();
-        if (chequeDueSoon(row.value(u"status").toString(), row.value(u"due_date").toString(), core::Clock::today()))
+        if (chequeDueSoon(row.value(u"status").toString(), row.value(u"due_date").toString(),
+                          core::Clock::today()))
             text += QStringLiteral("  \u00b7  ") + chequeText("dueSoon");
         return text;
     };
@@ -84,17 +86,22 @@ ChequesPage::ChequesPage(shell::AppContext& context, QWidget* parent) : QWidget(
     number.format = [](const host::Row& row) {
         return chequeText("number", {{QStringLiteral("number"), row.value(u"cheque_number").toString()}});
     };
-    widgets::ListColumn status = widgets::ListColumn::text(chequeText("columns.status"), QStringLiteral("status"), 100);
+    widgets::ListColumn status =
+        widgets::ListColumn::text(chequeText("columns.status"), QStringLiteral("status"), 100);
     status.format = [](const host::Row& row) { return chequeStatusText(row.value(u"status").toString()); };
-    widgets::ListColumn type = widgets::ListColumn::text(chequeText("columns.type"), QStringLiteral("type"), 90);
+    widgets::ListColumn type =
+        widgets::ListColumn::text(chequeText("columns.type"), QStringLiteral("type"), 90);
     type.format = [](const host::Row& row) {
         return row.value(u"type").toString() == QLatin1String("issued") ? chequeText("issued")
                                                                         : chequeText("received");
     };
     m_list->setColumns(
-        {party, number, widgets::ListColumn::text(chequeText("columns.bank"), QStringLiteral("bank_name"), 130),
-         widgets::ListColumn::date(chequeText("columns.due"), QStringLiteral("due_date"), settings.dateFormat, 110),
-         status, widgets::ListColumn::amount(chequeText("columns.amount"), QStringLiteral("amount"), settings, 120),
+        {party, number,
+         widgets::ListColumn::text(chequeText("columns.bank"), QStringLiteral("bank_name"), 130),
+         widgets::ListColumn::date(chequeText("columns.due"), QStringLiteral("due_date"), settings.dateFormat,
+                                   110),
+         status,
+         widgets::ListColumn::amount(chequeText("columns.amount"), QStringLiteral("amount"), settings, 120),
          type});
     m_empty = new widgets::EmptyState(chequeText("empty.title"), chequeText("empty.first"));
     m_list->setEmptyWidget(m_empty);
@@ -183,53 +190,66 @@ void ChequesPage::clearCheque()
 void ChequesPage::markPending()
 {
     const auto context = ledgerContext(m_context);
-    const auto done = context ? core::money::changeChequeStatus(m_context.adapter, *context, m_detail->chequeId(),
-                                                                QStringLiteral("pending"))
-                              : core::Result<bool>(context.error());
+    const auto done = context
+                          ? core::money::changeChequeStatus(m_context.adapter, *context, m_detail->chequeId(),
+                                                            QStringLiteral("pending"))
+                          : core::Result<bool>(context.error());
     if (done)
         m_context.toasts.show(chequeText("results.pending"), shell::ToastOverlay::Kind::Success);
     else
-        m_context.toasts.showError(done.error().is(core::ErrorCode::Failed) ? chequeText("results.pendingFailed")
-                                                                            : done.error().message);
+        m_context.toasts.showError(done.error().is(core::ErrorCode::Failed)
+                                       ? chequeText("results.pendingFailed")
+                                       : done.error().message);
 }
 
 void ChequesPage::bounceCheque()
 {
     if (m_detail->record().size() == 0)
         return;
-    if (!widgets::ConfirmDialog::ask(this, {chequeText("bounce.title"), chequeText("bounce.message"), {},
-                                            chequeText("bounce.confirm"), {},
+    if (!widgets::ConfirmDialog::ask(this, {chequeText("bounce.title"),
+                                            chequeText("bounce.message"),
+                                            {},
+                                            chequeText("bounce.confirm"),
+                                            {},
                                             widgets::ConfirmDialog::Kind::Destructive}))
         return;
     const auto context = ledgerContext(m_context);
-    const auto done = context ? core::money::changeChequeStatus(m_context.adapter, *context, m_detail->chequeId(),
-                                                                QStringLiteral("bounced"))
-                              : core::Result<bool>(context.error());
+    const auto done = context
+                          ? core::money::changeChequeStatus(m_context.adapter, *context, m_detail->chequeId(),
+                                                            QStringLiteral("bounced"))
+                          : core::Result<bool>(context.error());
     if (done)
-        m_context.toasts.show(*done ? chequeText("results.bouncedReversed") : chequeText("results.bouncedAlone"),
+        m_context.toasts.show(*done ? chequeText("results.bouncedReversed")
+                                    : chequeText("results.bouncedAlone"),
                               shell::ToastOverlay::Kind::Success);
     else
-        m_context.toasts.showError(done.error().is(core::ErrorCode::Failed) ? chequeText("results.bounceFailed")
-                                                                            : done.error().message);
+        m_context.toasts.showError(done.error().is(core::ErrorCode::Failed)
+                                       ? chequeText("results.bounceFailed")
+                                       : done.error().message);
 }
 
 void ChequesPage::cancelCheque()
 {
     if (m_detail->record().size() == 0)
         return;
-    if (!widgets::ConfirmDialog::ask(this, {chequeText("cancelAsk.title"), chequeText("cancelAsk.message"), {},
-                                            chequeText("cancelAsk.confirm"), chequeText("cancelAsk.keep"),
+    if (!widgets::ConfirmDialog::ask(this, {chequeText("cancelAsk.title"),
+                                            chequeText("cancelAsk.message"),
+                                            {},
+                                            chequeText("cancelAsk.confirm"),
+                                            chequeText("cancelAsk.keep"),
                                             widgets::ConfirmDialog::Kind::Destructive}))
         return;
     const auto context = ledgerContext(m_context);
-    const auto done = context ? core::money::changeChequeStatus(m_context.adapter, *context, m_detail->chequeId(),
-                                                                QStringLiteral("cancelled"))
-                              : core::Result<bool>(context.error());
+    const auto done = context
+                          ? core::money::changeChequeStatus(m_context.adapter, *context, m_detail->chequeId(),
+                                                            QStringLiteral("cancelled"))
+                          : core::Result<bool>(context.error());
     if (done)
         m_context.toasts.show(chequeText("results.cancelled"), shell::ToastOverlay::Kind::Success);
     else
-        m_context.toasts.showError(done.error().is(core::ErrorCode::Failed) ? chequeText("results.cancelFailed")
-                                                                            : done.error().message);
+        m_context.toasts.showError(done.error().is(core::ErrorCode::Failed)
+                                       ? chequeText("results.cancelFailed")
+                                       : done.error().message);
 }
 
 void ChequesPage::deleteCheque()
@@ -237,8 +257,11 @@ void ChequesPage::deleteCheque()
     const host::Row cheque = m_detail->record();
     if (cheque.size() == 0 || cheque.value(u"status") == QLatin1String("cleared"))
         return;
-    if (!widgets::ConfirmDialog::ask(this, {chequeText("delete.title"), chequeText("delete.message"), {},
-                                            chequeText("delete.confirm"), {},
+    if (!widgets::ConfirmDialog::ask(this, {chequeText("delete.title"),
+                                            chequeText("delete.message"),
+                                            {},
+                                            chequeText("delete.confirm"),
+                                            {},
                                             widgets::ConfirmDialog::Kind::Destructive}))
         return;
     const auto context = ledgerContext(m_context);
@@ -250,8 +273,12 @@ void ChequesPage::deleteCheque()
     const core::Status deleted = core::safety::deleteWithTrash(
         [&](bool forGood) { return core::money::deleteCheque(m_context.adapter, *context, id, forGood); },
         [this](const core::safety::DeleteForGoodQuestion& question) {
-            return widgets::ConfirmDialog::ask(this, {question.title, question.message, {}, question.confirmText,
-                                                      {}, widgets::ConfirmDialog::Kind::Destructive});
+            return widgets::ConfirmDialog::ask(this, {question.title,
+                                                      question.message,
+                                                      {},
+                                                      question.confirmText,
+                                                      {},
+                                                      widgets::ConfirmDialog::Kind::Destructive});
         });
     if (!deleted) {
         m_context.toasts.showError(deleted.error().is(core::ErrorCode::Failed) ? chequeText("delete.failed")

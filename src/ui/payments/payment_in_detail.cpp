@@ -170,7 +170,8 @@ void PaymentInDetail::rebuild()
     } else if (mode == QLatin1String("card")) {
         QStringList card;
         if (!m_record.value(u"card_number").toString().isEmpty())
-            card << paytext("detail.card", {{QStringLiteral("number"), m_record.value(u"card_number").toString()}})
+            card << paytext("detail.card",
+                            {{QStringLiteral("number"), m_record.value(u"card_number").toString()}})
                         .toHtmlEscaped();
         if (!m_record.value(u"bank_name").toString().isEmpty())
             card << escaped(m_record.value(u"bank_name"));
@@ -185,8 +186,8 @@ void PaymentInDetail::rebuild()
     m_dates->setText(paytext("detail.created", {{QStringLiteral("date"), stampDateText(created)},
                                                 {QStringLiteral("time"), timeText(created)}}) +
                      QLatin1Char('\n') +
-                     paytext("detail.updated",
-                             {{QStringLiteral("date"), stampDateText(m_record.value(u"updated_at").toString())}}));
+                     paytext("detail.updated", {{QStringLiteral("date"),
+                                                 stampDateText(m_record.value(u"updated_at").toString())}}));
 
     const bool locked = isLocked();
     m_lock->setText(locked ? paytext("detail.locked", {{QStringLiteral("number"),

@@ -98,12 +98,12 @@ PaymentInFormDialog::PaymentInFormDialog(shell::AppContext& context, const Optio
     if (isEditing()) {
         loadPayment();
     } else if (!m_options.invoiceId.isEmpty()) {
-        const auto query = core::sales::invoiceForPaymentQuery(m_context.organisation.organisationId(),
-                                                               m_options.invoiceId);
+        const auto query =
+            core::sales::invoiceForPaymentQuery(m_context.organisation.organisationId(), m_options.invoiceId);
         const auto rows = m_context.adapter.getAll(query.sql, query.params);
         if (rows && !rows->isEmpty()) {
-            const auto party = core::sales::paymentPartyQuery(
-                m_context.organisation.organisationId(), rows->first().value(u"customer_id").toString());
+            const auto party = core::sales::paymentPartyQuery(m_context.organisation.organisationId(),
+                                                              rows->first().value(u"customer_id").toString());
             const auto parties = m_context.adapter.getAll(party.sql, party.params);
             if (parties && !parties->isEmpty())
                 chooseCustomer(parties->first(), m_options.invoiceId);
@@ -227,8 +227,8 @@ QWidget* PaymentInFormDialog::buildFields()
     });
     connect(m_mode, &QComboBox::currentIndexChanged, this, &PaymentInFormDialog::modeChanged);
     connect(m_invoice, &QComboBox::currentIndexChanged, this, &PaymentInFormDialog::invoiceChosen);
-    for (QLineEdit* edit : {m_reference, m_chequeNumber, m_issuingBank, m_bankName, m_accountNumber,
-                            m_cardNumber, m_provider})
+    for (QLineEdit* edit :
+         {m_reference, m_chequeNumber, m_issuingBank, m_bankName, m_accountNumber, m_cardNumber, m_provider})
         connect(edit, &QLineEdit::textEdited, this, [this] {
             m_dirty = true;
             update();
@@ -306,7 +306,9 @@ void PaymentInFormDialog::loadPayment()
         m_chequeDate->setDate(chequeDate);
     const QString mode = m_stored.value(u"payment_mode").toString();
     const QString bankName = m_stored.value(u"bank_name").toString();
-    (mode == QLatin1String("card") ? m_provider : mode == QLatin1String("bank") ? m_bankName : m_issuingBank)
+    (mode == QLatin1String("card")   ? m_provider
+     : mode == QLatin1String("bank") ? m_bankName
+                                     : m_issuingBank)
         ->setText(bankName);
     m_accountNumber->setText(m_stored.value(u"bank_account_number").toString());
     m_cardNumber->setText(m_stored.value(u"card_number").toString());
@@ -339,10 +341,9 @@ void PaymentInFormDialog::chooseCustomer(const host::Row& party, const QString& 
 
 void PaymentInFormDialog::loadInvoices(const QString& select)
 {
-    const auto query =
-        core::sales::payableInvoicesQuery(m_context.organisation.organisationId(),
-                                          m_customer->current().value(u"id").toString(),
-                                          m_stored.value(u"invoice_id").toString());
+    const auto query = core::sales::payableInvoicesQuery(m_context.organisation.organisationId(),
+                                                         m_customer->current().value(u"id").toString(),
+                                                         m_stored.value(u"invoice_id").toString());
     const auto rows = m_context.adapter.getAll(query.sql, query.params);
     m_invoices = rows ? *rows : host::Rows();
     const bool wasLoading = m_loading;
@@ -392,7 +393,8 @@ void PaymentInFormDialog::invoiceChosen()
         m_invoiceSummary->hide();
     } else {
         m_invoiceSummary->setText(
-            paytext("form.invoiceTotal", {{QStringLiteral("amount"), money(invoice.value(u"total").toDouble())}}) +
+            paytext("form.invoiceTotal",
+                    {{QStringLiteral("amount"), money(invoice.value(u"total").toDouble())}}) +
             QStringLiteral("   ") +
             paytext("form.invoiceDue",
                     {{QStringLiteral("amount"), money(invoice.value(u"amount_due").toDouble())}}) +
@@ -452,19 +454,18 @@ void PaymentInFormDialog::update()
                                    {{QStringLiteral("amount"), money(fromCents(allowedCents()))}});
     m_problem->setText(problem);
     m_problem->setVisible(!problem.isEmpty());
-    const bool chequeMissing =
-        m_mode->currentData().toString() == QLatin1String("cheque") && m_chequeNumber->text().trimmed().isEmpty();
+    const bool chequeMissing = m_mode->currentData().toString() == QLatin1String("cheque") &&
+                               m_chequeNumber->text().trimmed().isEmpty();
     m_save->setEnabled(m_customer->current().size() != 0 && cents > 0 && problem.isEmpty() && !chequeMissing);
 
     const QString none = paytext("form.none");
     m_summaryAmount->setText(money(fromCents(cents)));
-    m_summaryCustomer->setText(paytext("form.summaryCustomer") + QStringLiteral(": ") +
-                               (m_customer->current().size() != 0
-                                    ? m_customer->current().value(u"name").toString()
-                                    : none));
-    m_summaryInvoice->setText(paytext("form.summaryInvoice") + QStringLiteral(": ") +
-                              (invoice.size() != 0 ? invoice.value(u"invoice_number").toString()
-                                                   : paytext("form.noInvoice")));
+    m_summaryCustomer->setText(
+        paytext("form.summaryCustomer") + QStringLiteral(": ") +
+        (m_customer->current().size() != 0 ? m_customer->current().value(u"name").toString() : none));
+    m_summaryInvoice->setText(
+        paytext("form.summaryInvoice") + QStringLiteral(": ") +
+        (invoice.size() != 0 ? invoice.value(u"invoice_number").toString() : paytext("form.noInvoice")));
     m_summaryRemaining->setVisible(invoice.size() != 0);
     if (invoice.size() != 0)
         m_summaryRemaining->setText(paytext("form.summaryRemaining") + QStringLiteral(": ") +
@@ -531,9 +532,9 @@ bool PaymentInFormDialog::save()
         input.receiptNumber = m_stored.value(u"receipt_number").toString();
         done = core::sales::updatePayment(m_context.adapter, *context, id, input);
     } else {
-        const auto number = core::data::getNextNumber(
-            m_context.adapter, {context->organisationId(), context->activeBranch},
-            core::data::DocumentKind::PaymentIn);
+        const auto number =
+            core::data::getNextNumber(m_context.adapter, {context->organisationId(), context->activeBranch},
+                                      core::data::DocumentKind::PaymentIn);
         if (!number) {
             done = number.error();
         } else {

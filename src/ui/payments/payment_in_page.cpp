@@ -279,11 +279,14 @@ void PaymentInPage::deletePayment()
     const QString invoice = payment.value(u"invoice_number").toString();
     const bool linked = !payment.value(u"invoice_id").toString().isEmpty();
     const bool agreed = widgets::ConfirmDialog::ask(
-        this, {paytext("delete.title"), linked ? paytext("delete.linked") : paytext("delete.unlinked"),
-               linked ? paytext("delete.invoiceLink") + QStringLiteral(": ") + invoice + QStringLiteral("  \u00b7  ") +
-                            paytext("delete.reversed")
+        this, {paytext("delete.title"),
+               linked ? paytext("delete.linked") : paytext("delete.unlinked"),
+               linked ? paytext("delete.invoiceLink") + QStringLiteral(": ") + invoice +
+                            QStringLiteral("  \u00b7  ") + paytext("delete.reversed")
                       : QString(),
-               paytext("delete.confirm"), {}, widgets::ConfirmDialog::Kind::Destructive});
+               paytext("delete.confirm"),
+               {},
+               widgets::ConfirmDialog::Kind::Destructive});
     if (!agreed)
         return;
     const auto context = paymentContext(m_context);
@@ -295,8 +298,12 @@ void PaymentInPage::deletePayment()
     const core::Status deleted = core::safety::deleteWithTrash(
         [&](bool forGood) { return core::sales::deletePayment(m_context.adapter, *context, id, forGood); },
         [this](const core::safety::DeleteForGoodQuestion& question) {
-            return widgets::ConfirmDialog::ask(this, {question.title, question.message, {}, question.confirmText,
-                                                      {}, widgets::ConfirmDialog::Kind::Destructive});
+            return widgets::ConfirmDialog::ask(this, {question.title,
+                                                      question.message,
+                                                      {},
+                                                      question.confirmText,
+                                                      {},
+                                                      widgets::ConfirmDialog::Kind::Destructive});
         });
     if (!deleted) {
         m_context.toasts.showError(deleted.error().is(core::ErrorCode::Failed) ? paytext("delete.failed")

@@ -11,8 +11,8 @@ namespace ui::payments {
 
 const QStringList& paymentModes()
 {
-    static const QStringList modes = {QStringLiteral("cash"), QStringLiteral("bank"),
-                                      QStringLiteral("card"), QStringLiteral("ach"),
+    static const QStringList modes = {QStringLiteral("cash"),   QStringLiteral("bank"),
+                                      QStringLiteral("card"),   QStringLiteral("ach"),
                                       QStringLiteral("cheque"), QStringLiteral("other")};
     return modes;
 }

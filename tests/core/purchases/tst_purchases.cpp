@@ -439,14 +439,15 @@ void TstPurchases::chequePaymentAtCreationIsAnIssuedCheque()
     QCOMPARE(f.bank(account), 300.0);
     QCOMPARE(f.booksBreach(), QString());
     // The payment is now held by its cleared cheque: the purchase cannot be deleted.
-    QCOMPARE(deleteInvoice(f.adapter(), f.context(), created.id).error().code, QString(core::ErrorCode::Refused));
+    QCOMPARE(deleteInvoice(f.adapter(), f.context(), created.id).error().code,
+             QString(core::ErrorCode::Refused));
     QVERIFY(core::money::changeChequeStatus(f.adapter(), f.ledger(), chequeId, QStringLiteral("pending")));
     QCOMPARE(f.bank(account), 500.0);
 
     // An issued cheque bigger than a savings account holds is refused when it clears, and stays pending.
     const QString savings = f.bankAccount(QStringLiteral("Savings"), 50);
-    const auto overdrawn =
-        core::money::changeChequeStatus(f.adapter(), f.ledger(), chequeId, QStringLiteral("cleared"), savings);
+    const auto overdrawn = core::money::changeChequeStatus(f.adapter(), f.ledger(), chequeId,
+                                                           QStringLiteral("cleared"), savings);
     QVERIFY(!overdrawn);
     QVERIFY(core::money::isInsufficientBalance(overdrawn.error()));
     QCOMPARE(f.value(QStringLiteral("SELECT status FROM cheques")).toString(), QStringLiteral("pending"));
@@ -462,8 +463,10 @@ void TstPurchases::bouncedPurchaseChequeReversesOnlyItsPayment()
     const QString supplier = f.supplier(QStringLiteral("Medline"));
     const QString item = f.product(QStringLiteral("Paracetamol"));
     const QString account = f.bankAccount(QStringLiteral("Current"), 1000);
-    const CreatedPurchase first = f.create(f.header(supplier, QStringLiteral("received")), {f.line(item, 5, 10)});
-    const CreatedPurchase second = f.create(f.header(supplier, QStringLiteral("received")), {f.line(item, 3, 10)});
+    const CreatedPurchase first =
+        f.create(f.header(supplier, QStringLiteral("received")), {f.line(item, 5, 10)});
+    const CreatedPurchase second =
+        f.create(f.header(supplier, QStringLiteral("received")), {f.line(item, 3, 10)});
     const double before = f.balance(supplier);
     PurchasePaymentInput payment{first.id, 50};
     payment.mode = QStringLiteral("cheque");

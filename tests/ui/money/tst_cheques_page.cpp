@@ -109,7 +109,8 @@ private Q_SLOTS:
         page->detail()->button(s("markCleared"))->click();
         QCOMPARE(option, s("Current (City Bank) \u00b7 $100.00"));
         QTRY_VERIFY(m_app->toasted(s("Cheque marked as cleared")));
-        QCOMPARE(value(s("SELECT current_balance FROM bank_accounts WHERE id = ?"), {m_account}).toDouble(), 600.0);
+        QCOMPARE(value(s("SELECT current_balance FROM bank_accounts WHERE id = ?"), {m_account}).toDouble(),
+                 600.0);
         QTRY_COMPARE(page->pendingReceivedCell()->value(), s("$0.00"));
         QTRY_VERIFY(page->detail()->statusLabel()->text().startsWith(s("Cleared")));
         QVERIFY(page->detail()->button(s("markPending"))->isVisibleTo(page->detail()));
@@ -133,7 +134,8 @@ private Q_SLOTS:
         QVERIFY(!payments->detail()->editButton()->isEnabled());
         QVERIFY(!payments->detail()->deleteButton()->isEnabled());
         QVERIFY(payments->detail()->lockLabel()->text().startsWith(s("Cheque 004512 has cleared")));
-        const core::Status refused = core::sales::deletePayment(m_seed->adapter(), m_seed->context(), m_payment);
+        const core::Status refused =
+            core::sales::deletePayment(m_seed->adapter(), m_seed->context(), m_payment);
         QCOMPARE(refused.code(), QString(core::ErrorCode::Refused));
         m_app->shoot(s("payment-in-locked"));
 
@@ -143,7 +145,8 @@ private Q_SLOTS:
         QTRY_VERIFY(page->detail()->button(s("markPending"))->isVisibleTo(page->detail()));
         page->detail()->button(s("markPending"))->click();
         QTRY_VERIFY(m_app->toasted(s("Cheque marked as pending")));
-        QCOMPARE(value(s("SELECT current_balance FROM bank_accounts WHERE id = ?"), {m_account}).toDouble(), 100.0);
+        QCOMPARE(value(s("SELECT current_balance FROM bank_accounts WHERE id = ?"), {m_account}).toDouble(),
+                 100.0);
         QTRY_VERIFY(page->detail()->button(s("editCheque"))->isEnabled());
     }
 
@@ -160,10 +163,13 @@ private Q_SLOTS:
         page->detail()->button(s("markBounced"))->click();
         QTRY_VERIFY(m_app->toasted(
             s("Cheque marked as bounced and its payment reversed. The invoice or bill is owed again.")));
-        QCOMPARE(value(s("SELECT amount_due FROM sale_invoices WHERE id = ?"), {m_invoice}).toDouble(), 500.0);
-        QCOMPARE(value(s("SELECT status FROM sale_invoices WHERE id = ?"), {m_invoice}).toString(), s("unpaid"));
+        QCOMPARE(value(s("SELECT amount_due FROM sale_invoices WHERE id = ?"), {m_invoice}).toDouble(),
+                 500.0);
+        QCOMPARE(value(s("SELECT status FROM sale_invoices WHERE id = ?"), {m_invoice}).toString(),
+                 s("unpaid"));
         QCOMPARE(value(s("SELECT COUNT(*) FROM payment_ins WHERE user_id = ?"), {m_app->owner()}).toInt(), 0);
-        QCOMPARE(value(s("SELECT current_balance FROM customers WHERE id = ?"), {m_customer}).toDouble(), 500.0);
+        QCOMPARE(value(s("SELECT current_balance FROM customers WHERE id = ?"), {m_customer}).toDouble(),
+                 500.0);
         // A bounced cheque is final: no status buttons; the other business's cheque is untouched.
         QTRY_VERIFY(page->detail()->statusLabel()->text().startsWith(s("Bounced")));
         for (const char* name : {"markCleared", "markPending", "markBounced", "cancelCheque"})

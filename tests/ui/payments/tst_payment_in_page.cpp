@@ -43,10 +43,14 @@ private:
     QString m_customer;
     QString m_invoice;
 
-    double due() { return m_seed->value(s("SELECT amount_due FROM sale_invoices WHERE id = ?"), {m_invoice}).toDouble(); }
+    double due()
+    {
+        return m_seed->value(s("SELECT amount_due FROM sale_invoices WHERE id = ?"), {m_invoice}).toDouble();
+    }
     int ownPayments()
     {
-        return m_seed->value(s("SELECT COUNT(*) FROM payment_ins WHERE user_id = ?"), {m_app->owner()}).toInt();
+        return m_seed->value(s("SELECT COUNT(*) FROM payment_ins WHERE user_id = ?"), {m_app->owner()})
+            .toInt();
     }
 
 private Q_SLOTS:
@@ -152,14 +156,23 @@ private Q_SLOTS:
         QTest::addColumn<QString>("chequeNumber");
         QTest::addColumn<bool>("saveEnabled");
         QTest::addColumn<QString>("message");
-        QTest::newRow("more than is due") << "100.01" << "cash" << "" << false
-                                          << "Amount exceeds balance due ($100.00)";
-        QTest::newRow("nothing") << "0" << "cash" << "" << false << "Payment amount must be greater than zero";
-        QTest::newRow("cheque without number") << "50" << "cheque" << "" << false << "";
+        QTest::newRow("more than is due") << "100.01"
+                                          << "cash"
+                                          << "" << false << "Amount exceeds balance due ($100.00)";
+        QTest::newRow("nothing") << "0"
+                                 << "cash"
+                                 << "" << false << "Payment amount must be greater than zero";
+        QTest::newRow("cheque without number") << "50"
+                                               << "cheque"
+                                               << "" << false << "";
         QTest::newRow("bank without account")
-            << "50" << "bank" << "" << true << "Select the bank account this payment went into";
-        QTest::newRow("cheque number already used") << "50" << "cheque" << "777" << true
-                                                    << "cheque number \"777\" already exists";
+            << "50"
+            << "bank"
+            << "" << true << "Select the bank account this payment went into";
+        QTest::newRow("cheque number already used")
+            << "50"
+            << "cheque"
+            << "777" << true << "cheque number \"777\" already exists";
     }
 
     void formRefusals()
