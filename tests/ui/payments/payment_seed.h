@@ -1,6 +1,7 @@
 #pragma once
 
 #include "../sales/signed_in_root.h"
+#include "core/clock.h"
 #include "core/data/adapter.h"
 #include "core/money/bank_accounts.h"
 #include "core/sales/customer_operations.h"

@@ -109,8 +109,11 @@ private Q_SLOTS:
             typed = true;
             QTest::keyClick(form->amountField(), Qt::Key_Return);
         });
+        page->recordButton()->activateWindow();
+        page->recordButton()->setFocus();
+        QTRY_VERIFY(page->recordButton()->hasFocus());
         QTest::keyClick(page->recordButton(), Qt::Key_Return);
-        QVERIFY(typed);
+        QTRY_VERIFY(typed);
         QTRY_VERIFY(m_app->toasted(s("Payment recorded successfully")));
         QCOMPARE(due(), 40.0);
         QCOMPARE(m_seed->value(s("SELECT status FROM sale_invoices WHERE id = ?"), {m_invoice}).toString(),
