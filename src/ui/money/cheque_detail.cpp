@@ -72,11 +72,11 @@ ChequeDetail::ChequeDetail(shell::AppContext& context, QWidget* parent) : QWidge
                              0, 0);
     statusButtons->addWidget(addButton(QStringLiteral("markPending"), chequeText("detail.markPending"),
                                        &ChequeDetail::pendingRequested),
-                             0, 1);
+                             0, 0);
     QPushButton* bounce = addButton(QStringLiteral("markBounced"), chequeText("detail.markBounced"),
                                     &ChequeDetail::bounceRequested);
     bounce->setProperty("destructive", true);
-    statusButtons->addWidget(bounce, 0, 2);
+    statusButtons->addWidget(bounce, 0, 1);
     button(QStringLiteral("markCleared"))->setProperty("primary", true);
 
     m_info = label(m_body, QStringLiteral("chequeInfo"));
@@ -93,7 +93,7 @@ ChequeDetail::ChequeDetail(shell::AppContext& context, QWidget* parent) : QWidge
     QPushButton* remove = addButton(QStringLiteral("deleteCheque"), chequeText("detail.delete"),
                                     &ChequeDetail::deleteRequested);
     remove->setProperty("destructive", true);
-    actions->addWidget(remove, 0, 2);
+    actions->addWidget(remove, 1, 0);
 
     auto* infoTitle = label(m_body, QStringLiteral("sectionTitle"));
     infoTitle->setText(chequeText("detail.info"));
@@ -113,6 +113,7 @@ ChequeDetail::ChequeDetail(shell::AppContext& context, QWidget* parent) : QWidge
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidget(m_body);
     m_scroll = scroll;
     auto* layout = new QVBoxLayout(this);

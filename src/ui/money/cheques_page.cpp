@@ -82,33 +82,33 @@ ChequesPage::ChequesPage(shell::AppContext& context, QWidget* parent) : QWidget(
         return text;
     };
     widgets::ListColumn number =
-        widgets::ListColumn::text(chequeText("columns.number"), QStringLiteral("cheque_number"), 110);
+        widgets::ListColumn::text(chequeText("columns.number"), QStringLiteral("cheque_number"), 90);
     number.format = [](const host::Row& row) {
         return chequeText("number", {{QStringLiteral("number"), row.value(u"cheque_number").toString()}});
     };
     widgets::ListColumn status =
-        widgets::ListColumn::text(chequeText("columns.status"), QStringLiteral("status"), 100);
+        widgets::ListColumn::text(chequeText("columns.status"), QStringLiteral("status"), 90);
     status.format = [](const host::Row& row) { return chequeStatusText(row.value(u"status").toString()); };
     widgets::ListColumn type =
-        widgets::ListColumn::text(chequeText("columns.type"), QStringLiteral("type"), 90);
+        widgets::ListColumn::text(chequeText("columns.type"), QStringLiteral("type"), 80);
     type.format = [](const host::Row& row) {
         return row.value(u"type").toString() == QLatin1String("issued") ? chequeText("issued")
                                                                         : chequeText("received");
     };
     m_list->setColumns(
         {party, number,
-         widgets::ListColumn::text(chequeText("columns.bank"), QStringLiteral("bank_name"), 130),
+         widgets::ListColumn::text(chequeText("columns.bank"), QStringLiteral("bank_name"), 110),
          widgets::ListColumn::date(chequeText("columns.due"), QStringLiteral("due_date"), settings.dateFormat,
-                                   110),
+                                   100),
          status,
-         widgets::ListColumn::amount(chequeText("columns.amount"), QStringLiteral("amount"), settings, 120),
+         widgets::ListColumn::amount(chequeText("columns.amount"), QStringLiteral("amount"), settings, 110),
          type});
     m_empty = new widgets::EmptyState(chequeText("empty.title"), chequeText("empty.first"));
     m_list->setEmptyWidget(m_empty);
 
     m_detail = new ChequeDetail(m_context, this);
     m_detail->setMinimumWidth(280);
-    m_list->setMinimumWidth(240);
+    m_list->setMinimumWidth(200);
     connect(m_list, &widgets::ListView::currentRowChanged, this,
             [this] { m_detail->setChequeId(m_list->currentRecord().value(u"id").toString()); });
     connect(m_detail, &ChequeDetail::clearRequested, this, &ChequesPage::clearCheque);

@@ -89,6 +89,7 @@ PaymentInDetail::PaymentInDetail(shell::AppContext& context, QWidget* parent)
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidget(body);
     m_scroll = scroll;
     auto* layout = new QVBoxLayout(this);

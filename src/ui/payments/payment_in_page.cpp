@@ -144,8 +144,8 @@ PaymentInPage::PaymentInPage(shell::AppContext& context, const shell::Location& 
     m_list->setEmptyWidget(m_empty);
 
     m_detail = new PaymentInDetail(m_context, this);
-    m_detail->setMinimumWidth(260);
-    m_list->setMinimumWidth(240);
+    m_detail->setMinimumWidth(280);
+    m_list->setMinimumWidth(200);
     connect(m_list, &widgets::ListView::currentRowChanged, this,
             [this] { m_detail->setPaymentId(m_list->currentRecord().value(u"id").toString()); });
     connect(m_list, &widgets::ListView::rowActivated, this, [this] { openForm(true); });

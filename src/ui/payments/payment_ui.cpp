@@ -34,7 +34,7 @@ QString timeText(const QString& timestamp)
     const QDateTime at = QDateTime::fromString(timestamp, Qt::ISODateWithMs);
     if (!at.isValid())
         return {};
-    return QLocale().toString(at.toLocalTime().time(), QLocale::ShortFormat);
+    return at.toLocalTime().time().toString(QStringLiteral("HH:mm"));
 }
 
 QString stampDateText(const QString& timestamp)
