@@ -59,7 +59,7 @@ ChequeClearDialog::ChequeClearDialog(shell::AppContext& context, const host::Row
     hint->setObjectName(QStringLiteral("mutedText"));
     hint->setWordWrap(true);
     m_error = new QLabel(this);
-    m_error->setObjectName(QStringLiteral("formError"));
+    m_error->setObjectName(QStringLiteral("errorMessage"));
     m_error->setWordWrap(true);
     m_error->hide();
     auto* form = new QFormLayout;

@@ -81,7 +81,7 @@ ChequeDetail::ChequeDetail(shell::AppContext& context, QWidget* parent) : QWidge
 
     m_info = label(m_body, QStringLiteral("chequeInfo"));
     m_info->setTextFormat(Qt::RichText);
-    m_lock = label(m_body, QStringLiteral("formError"));
+    m_lock = label(m_body, QStringLiteral("errorMessage"));
     m_dates = label(m_body, QStringLiteral("mutedText"));
     auto* actions = new QGridLayout;
     actions->addWidget(

@@ -96,7 +96,7 @@ ChequeFormDialog::ChequeFormDialog(shell::AppContext& context, std::optional<hos
     dates->addRow(chequeText("form.notes"), m_notes);
 
     m_error = new QLabel(this);
-    m_error->setObjectName(QStringLiteral("formError"));
+    m_error->setObjectName(QStringLiteral("errorMessage"));
     m_error->setWordWrap(true);
     m_error->hide();
     auto* cancel = new QPushButton(chequeText("form.cancel"), this);

@@ -57,7 +57,7 @@ PaymentInDetail::PaymentInDetail(shell::AppContext& context, QWidget* parent)
     big.setBold(true);
     m_amount->setFont(big);
     m_mode = label(body, QStringLiteral("paymentModeBadge"));
-    m_lock = label(body, QStringLiteral("formError"));
+    m_lock = label(body, QStringLiteral("errorMessage"));
     m_lock->setText(QString());
     m_facts = label(body, QStringLiteral("paymentFacts"));
     m_facts->setTextFormat(Qt::RichText);

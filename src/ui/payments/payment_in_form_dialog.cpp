@@ -66,7 +66,7 @@ PaymentInFormDialog::PaymentInFormDialog(shell::AppContext& context, const Optio
     body->addWidget(buildSummary(), 2);
 
     m_problem = new QLabel(this);
-    m_problem->setObjectName(QStringLiteral("formError"));
+    m_problem->setObjectName(QStringLiteral("errorMessage"));
     m_problem->setWordWrap(true);
     m_problem->hide();
     auto* cancel = new QPushButton(paytext("form.cancel"), this);
