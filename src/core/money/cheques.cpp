@@ -4,6 +4,7 @@
 #include "core/clock.h"
 #include "core/data/adapter.h"
 #include "core/i18n/catalog.h"
+#include "core/purchases/purchase_payments.h"
 #include "core/safety/trash_writer.h"
 #include "core/sales/payments_in.h"
 #include "ledger_rows.h"
@@ -33,7 +34,8 @@ QMutex& removalMutex()
 
 PaymentOutRemoval& installedRemoval()
 {
-    static PaymentOutRemoval removal;
+    // Payments out belong to purchases; their removal is the default until another is installed.
+    static PaymentOutRemoval removal = &purchases::removePaymentOut;
     return removal;
 }
 

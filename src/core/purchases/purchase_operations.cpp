@@ -176,8 +176,6 @@ Result<CreatedPurchase> createOrder(data::Adapter& adapter, const PurchaseContex
     if (!valid)
         return valid.error();
     const bool paying = header.initialPaymentStatus != QLatin1String("unpaid");
-    if (paying && header.initialPaymentMode == QLatin1String("cheque"))
-        return Error::withCode(kChequePaymentUnavailable, purchaseText("payment.chequeUnavailable"));
     if (!std::isfinite(header.initialAmountPaid) || header.initialAmountPaid < 0)
         return Error::invalid(purchaseText("payment.amountPositive"));
 
@@ -268,6 +266,9 @@ Result<CreatedPurchase> createOrder(data::Adapter& adapter, const PurchaseContex
             payment.mode =
                 header.initialPaymentMode.isEmpty() ? QStringLiteral("cash") : header.initialPaymentMode;
             payment.bankAccountId = header.initialBankAccountId;
+            payment.chequeNumber = header.initialChequeNumber;
+            payment.chequeBankName = header.initialChequeBankName;
+            payment.chequeDate = header.initialChequeDueDate;
             step = recordInitialPayment(db, context, **purchase, payment);
             if (!step)
                 return step;

@@ -6,6 +6,7 @@
 #include "core/data/record_history.h"
 #include "core/money/bank_ledger.h"
 #include "core/money/cash_ledger.h"
+#include "core/money/cheques.h"
 #include "core/money/money.h"
 #include "core/sales/party_balance.h"
 #include "purchase_effects.h"
@@ -24,11 +25,12 @@ QJsonValue textOrNull(const QString& text)
     return text.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(text);
 }
 
-// Refuses what this module cannot post: a cheque, bank without an account, an amount that is not positive.
+// Refuses what cannot be posted: bank without an account, a cheque without its number, an amount that is
+// not positive.
 Status checkPayment(const PurchasePaymentInput& payment)
 {
-    if (payment.mode == QLatin1String("cheque"))
-        return Error::withCode(kChequePaymentUnavailable, purchaseText("payment.chequeUnavailable"));
+    if (payment.mode == QLatin1String("cheque") && payment.chequeNumber.trimmed().isEmpty())
+        return Error::invalid(purchaseText("form.chequeDetails"));
     if (payment.mode == QLatin1String("bank") && payment.bankAccountId.isEmpty())
         return Error::invalid(purchaseText("form.selectBankAccount"));
     if (!std::isfinite(payment.amount) || payment.amount <= 0)
@@ -59,14 +61,20 @@ Result<QPair<QString, QString>> insertPayment(data::Executor& db, const Purchase
     const QString purchaseNumber = purchase.value(u"invoice_number").toString();
     const QString branch = purchase.value(u"branch_id").toString();
     const double amount = money::roundMoney(payment.amount);
+    const bool cheque = payment.mode == QLatin1String("cheque");
+    const QString chequeNumber = cheque ? payment.chequeNumber.trimmed() : QString();
+    const QString chequeDate = cheque ? payment.chequeDate : QString();
+    const QString chequeBank = cheque ? payment.chequeBankName.trimmed() : QString();
     const auto inserted = db.execute(
         QStringLiteral(
             "INSERT INTO payment_outs (id, user_id, payment_number, customer_id, customer_name, date, "
-            "amount, payment_mode, reference_number, invoice_id, invoice_number, notes, branch_id, "
-            "created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            "amount, payment_mode, reference_number, invoice_id, invoice_number, notes, cheque_number, "
+            "cheque_date, bank_name, branch_id, created_at, updated_at) "
+            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
         {id, business, *number, textOrNull(supplierId), supplierName, date, amount, payment.mode,
          textOrNull(payment.referenceNumber), purchase.value(u"id").toString(), purchaseNumber,
-         textOrNull(payment.notes), textOrNull(branch), now, now});
+         textOrNull(payment.notes), textOrNull(chequeNumber), textOrNull(chequeDate), textOrNull(chequeBank),
+         textOrNull(branch), now, now});
     if (!inserted)
         return inserted.error();
 
@@ -105,6 +113,22 @@ Result<QPair<QString, QString>> insertPayment(data::Executor& db, const Purchase
         const auto posted = money::postBankTransaction(db, ledger, entry);
         if (!posted)
             return posted.error();
+    } else if (cheque) {
+        // The money moves when the cheque clears: an issued cheque, pending, in the purchase's branch.
+        money::ChequeInput issued;
+        issued.chequeNumber = chequeNumber;
+        issued.type = QStringLiteral("issued");
+        issued.customerId = supplierId;
+        issued.customerName = supplierName;
+        issued.bankName = chequeBank.isEmpty() ? QStringLiteral("Unknown Bank") : chequeBank;
+        issued.date = date;
+        issued.dueDate = chequeDate.isEmpty() ? date : chequeDate;
+        issued.amount = amount;
+        issued.relatedInvoiceId = purchase.value(u"id").toString();
+        issued.relatedInvoiceNumber = purchaseNumber;
+        const auto recorded = money::insertCheque(db, ledger, issued, branchChoice);
+        if (!recorded)
+            return recorded.error();
     }
     return QPair<QString, QString>(id, *number);
 }
@@ -195,6 +219,61 @@ Result<QString> recordPurchasePayment(data::Adapter& adapter, const PurchaseCont
     if (!done)
         return done.error();
     return paymentId;
+}
+
+Status removePaymentOut(data::Executor& db, const money::LedgerContext& context, const host::Row& payment)
+{
+    const QString& business = context.organisationId();
+    const QString id = payment.value(u"id").toString();
+    const QString purchaseId = payment.value(u"invoice_id").toString();
+    const double amount = money::roundMoney(payment.value(u"amount").toDouble());
+    const QString now = Clock::timestamp();
+    if (!purchaseId.isEmpty()) {
+        const auto unapplied = db.execute(
+            QStringLiteral(
+                "UPDATE purchase_invoices SET amount_paid = ROUND(COALESCE(amount_paid, 0) - ?, 2), "
+                "amount_due = ROUND(COALESCE(amount_due, 0) + ?, 2), updated_at = ?, status = CASE "
+                "WHEN status IN ('draft', 'ordered', 'cancelled', 'returned') THEN status "
+                "WHEN ROUND(COALESCE(amount_due, 0) + ?, 2) <= 0.005 THEN 'paid' "
+                "WHEN ROUND(COALESCE(amount_paid, 0) - ?, 2) > 0.005 THEN 'partial' "
+                "WHEN received_at IS NOT NULL OR COALESCE(stock_on_receipt, 1) = 0 THEN 'received' "
+                "ELSE 'ordered' END WHERE id = ? AND user_id = ?"),
+            {amount, amount, now, amount, amount, purchaseId, business});
+        if (!unapplied)
+            return unapplied.error();
+    }
+    const QString number = payment.value(u"payment_number").toString();
+    const QJsonObject old{{QStringLiteral("customerId"), payment.value(u"customer_id").toString()},
+                          {QStringLiteral("customerName"), payment.value(u"customer_name").toString()},
+                          {QStringLiteral("invoiceId"), purchaseId},
+                          {QStringLiteral("invoiceNumber"), payment.value(u"invoice_number").toString()},
+                          {QStringLiteral("amount"), amount},
+                          {QStringLiteral("paymentNumber"), number}};
+    Status history = data::writeInvoiceHistory(
+        db, context.author, data::InvoiceHistoryType::PaymentOut,
+        {id, QStringLiteral("deleted"), QStringLiteral("Deleted payment ") + number, old, std::nullopt, now});
+    if (!history)
+        return history;
+    history = data::writePaymentHistory(
+        db, context.author, data::PaymentHistoryType::PaymentOut,
+        {id, QStringLiteral("deleted"),
+         QStringLiteral("Deleted payment %1 - %2").arg(number, moneyText(amount)), old, std::nullopt, now});
+    if (!history)
+        return history;
+    const auto cash = money::removeCashTransactions(db, business, money::CashColumn::Id, id);
+    if (!cash)
+        return cash.error();
+    const auto bank = money::removeBankTransactions(db, business, money::BankColumn::Id, id);
+    if (!bank)
+        return bank.error();
+    const auto removed =
+        db.execute(QStringLiteral("DELETE FROM payment_outs WHERE id = ? AND user_id = ?"), {id, business});
+    if (!removed)
+        return removed.error();
+    const QString party = payment.value(u"customer_id").toString();
+    if (party.isEmpty())
+        return {};
+    return sales::recomputeCustomerBalance(db, business, {party}, now);
 }
 
 Status deletePurchasePayments(data::Executor& db, const QString& businessId, const QString& purchaseId)

@@ -83,8 +83,6 @@ void PurchasePaymentDialog::update()
     if (amount > due)
         problem =
             ptext("payment.exceeds", {{QStringLiteral("amount"), money(core::documents::fromCents(due))}});
-    else if (m_fields->mode() == QLatin1String("cheque"))
-        problem = ptext("payment.chequeUnavailable");
     m_problem->setText(problem);
     m_problem->setVisible(!problem.isEmpty());
     m_save->setEnabled(problem.isEmpty() && amount > 0 && m_fields->problem().isEmpty());
@@ -107,8 +105,7 @@ bool PurchasePaymentDialog::save()
     const auto paid = context ? core::purchases::recordPurchasePayment(m_context.adapter, *context, input)
                               : core::Result<QString>(context.error());
     if (!paid) {
-        const bool ownMessage = core::money::isInsufficientBalance(paid.error()) ||
-                                paid.error().is(core::purchases::kChequePaymentUnavailable);
+        const bool ownMessage = core::money::isInsufficientBalance(paid.error());
         m_context.toasts.showError(ownMessage ? paid.error().message : ptext("payment.failed"));
         return false;
     }

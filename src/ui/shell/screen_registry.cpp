@@ -12,6 +12,8 @@
 #include "ui/inventory/stock_count_page.h"
 #include "ui/money/bank_accounts_page.h"
 #include "ui/money/cash_in_hand_page.h"
+#include "ui/money/cheques_page.h"
+#include "ui/payments/payment_in_page.h"
 #include "ui/purchases/purchases_page.h"
 #include "ui/sales/customers_page.h"
 #include "ui/sales/invoices_page.h"
@@ -108,6 +110,13 @@ void registerScreens(Router& router, AppContext& context)
         opened.search.insert(QStringLiteral("invoiceId"), location.path.section(QLatin1Char('/'), -1));
         return new purchases::PurchasesPage(*app, opened);
     });
+
+    // Payments in and the cheque register.
+    router.registerScreen(QStringLiteral("/sale/payment-in"), [app](const Location& location) -> QWidget* {
+        return new payments::PaymentInPage(*app, location);
+    });
+    router.registerScreen(QStringLiteral("/cash-bank/cheques"),
+                          [app](const Location&) -> QWidget* { return new money::ChequesPage(*app); });
 }
 
 } // namespace ui::shell

@@ -2,6 +2,7 @@
 // queries, and the refusals that must leave nothing written.
 
 #include "core/money/bank_ledger.h"
+#include "core/money/cheques.h"
 #include "core/purchases/purchase_payments.h"
 #include "core/purchases/purchase_queries.h"
 #include "core/safety/deletion_rules.h"
@@ -29,6 +30,8 @@ private Q_SLOTS:
     void deleteIsRefusedWithAReturnAgainstIt();
     void deleteRecomputesTheSupplierAPaymentNames();
     void laterPaymentMovesPurchaseBalanceAndCash();
+    void chequePaymentAtCreationIsAnIssuedCheque();
+    void bouncedPurchaseChequeReversesOnlyItsPayment();
     void displayStatus_data();
     void displayStatus();
     void listFiltersAndFigures();
@@ -115,7 +118,7 @@ void TstPurchases::refusedCreationWritesNothing_data()
     QTest::addColumn<QString>("mode");
     QTest::addColumn<double>("amount");
     QTest::addColumn<QString>("code");
-    QTest::newRow("cheque is not available yet") << "cheque" << 50.0 << QString(kChequePaymentUnavailable);
+    QTest::newRow("cheque without number") << "cheque" << 50.0 << QString(core::ErrorCode::Invalid);
     QTest::newRow("bank overdraft") << "bank" << 150.0 << QString(core::ErrorCode::Refused);
     QTest::newRow("bank without account") << "bank-none" << 50.0 << QString(core::ErrorCode::Invalid);
 }
@@ -388,6 +391,117 @@ void TstPurchases::laterPaymentMovesPurchaseBalanceAndCash()
     QVERIFY(updateInvoiceStatus(f.adapter(), f.context(), draft.id, QStringLiteral("cancelled")));
     QCOMPARE(recordPurchasePayment(f.adapter(), f.context(), {draft.id, 1}).error().code,
              QString(core::ErrorCode::Refused));
+    QCOMPARE(f.booksBreach(), QString());
+}
+
+// A purchase paid by cheque at creation moves no money until the cheque clears: the payment out keeps the
+// cheque's details and a pending issued cheque names the purchase; clearing it withdraws from the account.
+void TstPurchases::chequePaymentAtCreationIsAnIssuedCheque()
+{
+    PurchasesFixture f;
+    const QString supplier = f.supplier(QStringLiteral("Medline"));
+    const QString item = f.product(QStringLiteral("Paracetamol"));
+    const QString account = f.bankAccount(QStringLiteral("Current"), 500);
+    PurchaseHeaderInput header = f.header(supplier, QStringLiteral("paid"));
+    header.initialPaymentStatus = QStringLiteral("paid");
+    header.initialPaymentMode = QStringLiteral("cheque");
+    header.initialChequeNumber = QStringLiteral(" 004512 ");
+    header.initialChequeBankName = QStringLiteral("State Bank");
+    header.initialChequeDueDate = QStringLiteral("2026-09-30");
+    const CreatedPurchase created = f.create(header, {f.line(item, 10, 20)});
+
+    const host::Rows payments = f.query(QStringLiteral("SELECT * FROM payment_outs"));
+    QCOMPARE(payments.size(), 1);
+    QCOMPARE(payments.first().value(u"payment_mode").toString(), QStringLiteral("cheque"));
+    QCOMPARE(payments.first().value(u"cheque_number").toString(), QStringLiteral("004512"));
+    QCOMPARE(payments.first().value(u"cheque_date").toString(), QStringLiteral("2026-09-30"));
+    const host::Rows cheques = f.query(QStringLiteral("SELECT * FROM cheques"));
+    QCOMPARE(cheques.size(), 1);
+    const host::Row& cheque = cheques.first();
+    QCOMPARE(cheque.value(u"type").toString(), QStringLiteral("issued"));
+    QCOMPARE(cheque.value(u"status").toString(), QStringLiteral("pending"));
+    QCOMPARE(cheque.value(u"cheque_number").toString(), QStringLiteral("004512"));
+    QCOMPARE(cheque.value(u"customer_id").toString(), supplier);
+    QCOMPARE(cheque.value(u"bank_name").toString(), QStringLiteral("State Bank"));
+    QCOMPARE(cheque.value(u"date").toString(), QStringLiteral("2026-09-15"));
+    QCOMPARE(cheque.value(u"due_date").toString(), QStringLiteral("2026-09-30"));
+    QCOMPARE(cheque.value(u"amount").toDouble(), 200.0);
+    QCOMPARE(cheque.value(u"related_invoice_id").toString(), created.id);
+    QCOMPARE(cheque.value(u"user_id").toString(), PurchasesFixture::kBusiness);
+    QCOMPARE(f.purchase(created.id).value(u"status").toString(), QStringLiteral("paid"));
+    QCOMPARE(f.bank(account), 500.0); // nothing moves before the cheque clears
+    QCOMPARE(f.cash(), 0.0);
+    QCOMPARE(f.booksBreach(), QString());
+
+    const QString chequeId = cheque.value(u"id").toString();
+    QVERIFY(core::money::changeChequeStatus(f.adapter(), f.ledger(), chequeId, QStringLiteral("cleared"),
+                                            account, QStringLiteral("2026-09-30")));
+    QCOMPARE(f.bank(account), 300.0);
+    QCOMPARE(f.booksBreach(), QString());
+    // The payment is now held by its cleared cheque: the purchase cannot be deleted.
+    QCOMPARE(deleteInvoice(f.adapter(), f.context(), created.id).error().code,
+             QString(core::ErrorCode::Refused));
+    QVERIFY(core::money::changeChequeStatus(f.adapter(), f.ledger(), chequeId, QStringLiteral("pending")));
+    QCOMPARE(f.bank(account), 500.0);
+
+    // An issued cheque bigger than a savings account holds is refused when it clears, and stays pending.
+    const QString savings = f.bankAccount(QStringLiteral("Savings"), 50);
+    const auto overdrawn = core::money::changeChequeStatus(f.adapter(), f.ledger(), chequeId,
+                                                           QStringLiteral("cleared"), savings);
+    QVERIFY(!overdrawn);
+    QVERIFY(core::money::isInsufficientBalance(overdrawn.error()));
+    QCOMPARE(f.value(QStringLiteral("SELECT status FROM cheques")).toString(), QStringLiteral("pending"));
+    QCOMPARE(f.bank(savings), 50.0);
+    QCOMPARE(f.booksBreach(), QString());
+}
+
+// Two cheque payments to one supplier with the same number, for two purchases: bouncing the cheque of one
+// purchase deletes only that purchase's payment, which is owed again; the supplier's balance follows.
+void TstPurchases::bouncedPurchaseChequeReversesOnlyItsPayment()
+{
+    PurchasesFixture f;
+    const QString supplier = f.supplier(QStringLiteral("Medline"));
+    const QString item = f.product(QStringLiteral("Paracetamol"));
+    const QString account = f.bankAccount(QStringLiteral("Current"), 1000);
+    const CreatedPurchase first =
+        f.create(f.header(supplier, QStringLiteral("received")), {f.line(item, 5, 10)});
+    const CreatedPurchase second =
+        f.create(f.header(supplier, QStringLiteral("received")), {f.line(item, 3, 10)});
+    const double before = f.balance(supplier);
+    PurchasePaymentInput payment{first.id, 50};
+    payment.mode = QStringLiteral("cheque");
+    payment.chequeNumber = QStringLiteral("123");
+    payment.chequeDate = QStringLiteral("2026-09-20");
+    QVERIFY(recordPurchasePayment(f.adapter(), f.context(), payment));
+    payment.purchaseId = second.id;
+    payment.amount = 30;
+    QVERIFY(recordPurchasePayment(f.adapter(), f.context(), payment));
+    QCOMPARE(f.purchase(first.id).value(u"status").toString(), QStringLiteral("paid"));
+    QCOMPARE(f.balance(supplier), before + 80);
+    QCOMPARE(f.bank(account), 1000.0);
+    QCOMPARE(f.value(QStringLiteral("SELECT COUNT(*) FROM cheques WHERE type = 'issued' AND due_date = "
+                                    "'2026-09-20'"))
+                 .toInt(),
+             2);
+
+    const QString chequeOfFirst =
+        f.value(QStringLiteral("SELECT id FROM cheques WHERE related_invoice_id = ?"), {first.id}).toString();
+    QVERIFY(core::money::changeChequeStatus(f.adapter(), f.ledger(), chequeOfFirst, QStringLiteral("cleared"),
+                                            account));
+    QCOMPARE(f.bank(account), 950.0);
+    const auto bounced =
+        core::money::changeChequeStatus(f.adapter(), f.ledger(), chequeOfFirst, QStringLiteral("bounced"));
+    QVERIFY(bounced);
+    QVERIFY(*bounced); // a payment was reversed
+    QCOMPARE(f.bank(account), 1000.0);
+    const host::Row owed = f.purchase(first.id);
+    QCOMPARE(owed.value(u"amount_due").toDouble(), 50.0);
+    QCOMPARE(owed.value(u"amount_paid").toDouble(), 0.0);
+    QCOMPARE(owed.value(u"status").toString(), QStringLiteral("received"));
+    QCOMPARE(f.purchase(second.id).value(u"status").toString(), QStringLiteral("paid"));
+    QCOMPARE(f.value(QStringLiteral("SELECT COUNT(*) FROM payment_outs")).toInt(), 1);
+    QCOMPARE(f.value(QStringLiteral("SELECT invoice_id FROM payment_outs")).toString(), second.id);
+    QCOMPARE(f.balance(supplier), before + 30);
     QCOMPARE(f.booksBreach(), QString());
 }
 

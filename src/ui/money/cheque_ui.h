@@ -1,0 +1,35 @@
+#pragma once
+
+#include "core/i18n/catalog.h"
+#include "core/i18n/currency_format.h"
+
+#include <QDate>
+#include <QString>
+
+namespace ui::money {
+
+// The cheque screens' texts: "cashbank:cheques." + key.
+inline QString chequeText(const char* key, const core::i18n::Values& values = {})
+{
+    return core::i18n::text(QStringLiteral("cashbank:cheques.") + QLatin1String(key), values);
+}
+
+inline QString chequeMoney(double amount)
+{
+    return core::i18n::formatCurrency(amount, core::i18n::FormatSettings());
+}
+
+// "Pending", "Cleared", "Bounced", "Cancelled".
+inline QString chequeStatusText(const QString& status)
+{
+    return core::i18n::text(QStringLiteral("cashbank:cheques.status.") + status);
+}
+
+// Whether a cheque is pending and due today or within the next 7 days.
+inline bool chequeDueSoon(const QString& status, const QString& dueDate, const QDate& today)
+{
+    const QDate due = QDate::fromString(dueDate.left(10), Qt::ISODate);
+    return status == QLatin1String("pending") && due.isValid() && due >= today && due <= today.addDays(7);
+}
+
+} // namespace ui::money
