@@ -17,6 +17,7 @@
 #include "ui/inventory/stock_adjustment_dialog.h"
 #include "ui/inventory/stock_count_page.h"
 #include "ui/inventory/stock_ledger_dialog.h"
+#include "ui/inventory/substitutes_dialog.h"
 #include "ui/widgets/search_box.h"
 #include "ui/settings/business_profile_provider.h"
 #include "ui/shell/app_context.h"
@@ -420,6 +421,37 @@ private Q_SLOTS:
     }
 
     // A service has no Stock tab; saving it unchanged writes no history row and still says it was updated.
+    // Substitutes are the business's other products of the same medicine and strength, with their stock.
+    void substitutesListTheSameMedicineOnly()
+    {
+        const QString crocin =
+            product(s("Crocin 500"), {{s("genericName"), s("Paracetamol")}, {s("strength"), s("500 mg")}});
+        product(s("Dolo 500"), {{s("genericName"), s("Paracetamol")}, {s("strength"), s("500 mg")}});
+        product(s("Calpol 250"), {{s("genericName"), s("Paracetamol")}, {s("strength"), s("250 mg")}});
+        product(s("Brufen 400"), {{s("genericName"), s("Ibuprofen")}, {s("strength"), s("400 mg")}});
+        // Another business's product of the same medicine is never offered.
+        QVERIFY(adapter()
+                    .write([](core::data::Executor& tx) -> core::Status {
+                        const auto inserted = tx.execute(
+                            s("INSERT INTO items (id, user_id, name, type, unit, generic_name, strength, "
+                              "is_active) VALUES ('other-para', 'other-business', 'Para Other', 'product', 'pcs', "
+                              "'Paracetamol', '500 mg', 1)"));
+                        return inserted ? core::Status() : core::Status(inserted.error());
+                    })
+                    .ok());
+        ItemsPage* page = openItems(s("/items?id=") + crocin);
+        QTRY_COMPARE(page->detail()->record().value(u"id").toString(), crocin);
+        for (const auto theme : {ui::shell::Theme::Light, ui::shell::Theme::Dark}) {
+            ui::shell::applyTheme(*qApp, theme);
+            ui::inventory::SubstitutesDialog dialog(page->context(), page->detail()->record(), page);
+            dialog.show();
+            QCOMPARE(dialog.shownNames(), QStringList{s("Dolo 500")});
+            SignedInRoot::shootWidget(&dialog, theme == ui::shell::Theme::Dark ? s("substitutes-dark")
+                                                                                : s("substitutes"));
+        }
+        ui::shell::applyTheme(*qApp);
+    }
+
     void unchangedServiceEdit()
     {
         const QString service = product(s("Delivery"), {{s("type"), s("service")}, {s("salePrice"), 50}});
