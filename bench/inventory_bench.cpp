@@ -214,8 +214,10 @@ void BM_BatchStock_RawTotals(benchmark::State& state)
 {
     Shop& s = shop();
     const QString sql = QStringLiteral(
-        "SELECT 1 AS kind, i.id AS c1, i.name AS c2, i.unit AS c3, i.tracking_mode AS c4, i.opening_stock AS c5, "
-        "i.purchase_price AS c6, i.batch_number AS c7, i.manufacture_date AS c8, i.expiry_date AS c9, i.mrp AS "
+        "SELECT 1 AS kind, i.id AS c1, i.name AS c2, i.unit AS c3, i.tracking_mode AS c4, i.opening_stock AS "
+        "c5, "
+        "i.purchase_price AS c6, i.batch_number AS c7, i.manufacture_date AS c8, i.expiry_date AS c9, i.mrp "
+        "AS "
         "c10 FROM items i WHERE i.user_id = ? AND COALESCE(i.type, '') <> 'service' "
         "UNION ALL SELECT 2, b.id, b.item_id, b.batch_number, b.manufacture_date, b.expiry_date, b.mrp, "
         "b.created_at, NULL, NULL, NULL FROM item_batches b WHERE b.user_id = ? "

@@ -74,7 +74,8 @@ QStringList batchOnHand(core::data::Adapter& adapter, const QString& business)
             "  WHERE l.batch_id = b.id AND l.item_id = b.item_id AND l.user_id = b.user_id), 0)"
             " + COALESCE((SELECT SUM(%2) FROM item_history h WHERE h.batch_id = b.id AND h.item_id = "
             "b.item_id "
-            "  AND h.user_id = b.user_id AND h.action IN ('stock_adjusted', 'batch_moved')), 0), 3) AS moved, "
+            "  AND h.user_id = b.user_id AND h.action IN ('stock_adjusted', 'batch_moved')), 0), 3) AS "
+            "moved, "
             " (SELECT CASE WHEN SUM(COALESCE(l.received_quantity, l.quantity)) > 0 THEN "
             "  SUM(COALESCE(l.received_quantity, l.quantity) * (CASE WHEN COALESCE(l.is_bonus, 0) = 1 THEN 0 "
             "  ELSE COALESCE(l.unit_price, 0) END) * (1 - COALESCE(l.discount_percent, 0) / 100.0)) "
@@ -145,7 +146,8 @@ QStringList checkMovementTotals(core::data::Adapter& adapter, const QString& bus
             "SELECT item_id, batch, SUM(q) AS q, SUM(m) AS m, SUM(v) AS v, SUM(pq) AS pq FROM ("
             " SELECT l.item_id, COALESCE(l.batch_id, '') AS batch, COALESCE(l.received_quantity, l.quantity) "
             "  AS q, 0 AS m, COALESCE(l.received_quantity, l.quantity) * (CASE WHEN COALESCE(l.is_bonus, 0) "
-            "  = 1 THEN 0 ELSE COALESCE(l.unit_price, 0) END) * (1 - COALESCE(l.discount_percent, 0) / 100.0) "
+            "  = 1 THEN 0 ELSE COALESCE(l.unit_price, 0) END) * (1 - COALESCE(l.discount_percent, 0) / "
+            "100.0) "
             "  AS v, COALESCE(l.received_quantity, l.quantity) AS pq FROM purchase_invoice_items l "
             "  JOIN purchase_invoices p ON p.id = l.invoice_id AND p.user_id = l.user_id "
             "  WHERE l.user_id = ? AND l.item_id IS NOT NULL AND %1"
@@ -167,15 +169,17 @@ QStringList checkMovementTotals(core::data::Adapter& adapter, const QString& bus
         double q = 0, m = 0, v = 0, pq = 0;
     };
     QHash<QString, Sums> expected;
-    for (const host::Row& row : rows(adapter, problems, sql, {business, business, business, business, business}))
+    for (const host::Row& row :
+         rows(adapter, problems, sql, {business, business, business, business, business}))
         expected.insert(row.value(u"item_id").toString() + QLatin1Char('|') + row.value(u"batch").toString(),
                         {row.value(u"q").toDouble(), row.value(u"m").toDouble(), row.value(u"v").toDouble(),
                          row.value(u"pq").toDouble()});
     QHash<QString, Sums> stored;
     for (const host::Row& row :
          rows(adapter, problems,
-              QStringLiteral("SELECT item_id, batch_id, quantity, moved, purchase_value, purchase_quantity FROM "
-                             "stock_movement_totals WHERE user_id = ?"),
+              QStringLiteral(
+                  "SELECT item_id, batch_id, quantity, moved, purchase_value, purchase_quantity FROM "
+                  "stock_movement_totals WHERE user_id = ?"),
               {business}))
         stored.insert(row.value(u"item_id").toString() + QLatin1Char('|') + row.value(u"batch_id").toString(),
                       {row.value(u"quantity").toDouble(), row.value(u"moved").toDouble(),

@@ -1,8 +1,8 @@
 #include "schema_upgrade.h"
 
 #include "core/clock.h"
-#include "core/inventory/stock_movement_totals.h"
 #include "core/i18n/catalog.h"
+#include "core/inventory/stock_movement_totals.h"
 #include "host/data_dir.h"
 #include "host/database.h"
 #include "schema.h"
@@ -29,8 +29,8 @@ Error backupFailed()
 // structure like an index: nothing the user wrote changes, so it needs no safety copy.
 template <typename Query> Status installStockTotals(Query& query, UpgradeReport& report)
 {
-    host::QueryOutcome table = query(QStringLiteral("SELECT name FROM pragma_table_info(?)"),
-                                     {inventory::stockTotalsTable()});
+    host::QueryOutcome table =
+        query(QStringLiteral("SELECT name FROM pragma_table_info(?)"), {inventory::stockTotalsTable()});
     if (!table.ok())
         return Error{table.error};
     host::QueryOutcome triggers =
@@ -42,8 +42,8 @@ template <typename Query> Status installStockTotals(Query& query, UpgradeReport&
     for (const host::Row& row : triggers.rows)
         installed << row.at(0).toString();
     const QStringList wanted = inventory::stockTotalsTriggerNames();
-    if (!table.rows.isEmpty() && QSet<QString>(installed.cbegin(), installed.cend()) ==
-                                    QSet<QString>(wanted.cbegin(), wanted.cend()))
+    if (!table.rows.isEmpty() &&
+        QSet<QString>(installed.cbegin(), installed.cend()) == QSet<QString>(wanted.cbegin(), wanted.cend()))
         return {};
     QStringList statements = inventory::dropStockTotalsTriggerStatements(installed);
     statements << inventory::stockTotalsSchemaStatements() << inventory::refillStockTotalsStatements(false);

@@ -25,8 +25,8 @@ QString safetyCopyInDownloads();
 struct UpgradeReport
 {
     int versionBefore = 0;
-    QString safetyCopy;       // the path written, or empty when no copy was needed
-    QStringList addedColumns; // table.column, in the order added
+    QString safetyCopy;             // the path written, or empty when no copy was needed
+    QStringList addedColumns;       // table.column, in the order added
     bool stockTotalsFilled = false; // the stock movement totals were (re)made and filled
 };
 

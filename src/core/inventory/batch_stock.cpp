@@ -63,7 +63,8 @@ QString stockPartsSql(const QString& items, const QString& batches, const QStrin
                "  WHERE %1 AND COALESCE(i.type, '') <> 'service' "
                "UNION ALL SELECT 2, b.id, b.item_id, b.batch_number, b.manufacture_date, b.expiry_date, "
                "  b.mrp, b.created_at, NULL, NULL, NULL FROM item_batches b WHERE %2 "
-               "UNION ALL SELECT 3, t.item_id, t.batch_id, t.quantity, t.purchase_value, t.purchase_quantity, "
+               "UNION ALL SELECT 3, t.item_id, t.batch_id, t.quantity, t.purchase_value, "
+               "t.purchase_quantity, "
                "  NULL, NULL, NULL, NULL, NULL FROM stock_movement_totals t WHERE %3")
         .arg(items, batches, totals);
 }
@@ -127,10 +128,10 @@ public:
             for (const qsizetype b : item.batches) {
                 Batch& batch = m_batches[std::size_t(b)];
                 batch.row.onHand = roundQuantity(batch.quantity);
-                batch.row.unitCost = roundTo(hasPurchaseQuantity(batch.valuedQuantity)
-                                                 ? batch.value / batch.valuedQuantity
-                                                 : item.purchasePrice,
-                                             4);
+                batch.row.unitCost =
+                    roundTo(hasPurchaseQuantity(batch.valuedQuantity) ? batch.value / batch.valuedQuantity
+                                                                      : item.purchasePrice,
+                            4);
                 out.append(std::move(batch.row));
             }
             item.noBatch.onHand = roundQuantity(item.openingStock + item.quantity);

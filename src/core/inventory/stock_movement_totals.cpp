@@ -149,15 +149,16 @@ QString countsFlag(const Source& s, const QString& alias)
 QString lineStatement(const Source& s, const QString& row, bool remove)
 {
     const QString r = row;
-    QString select = QStringLiteral("SELECT %1.user_id, %1.item_id, COALESCE(%1.batch_id, ''), %2, %3, %4, %5 ")
-                         .arg(r, negated(s.quantity(r), remove), negated(s.moved(r), remove),
-                              negated(s.value(r), remove), negated(s.valuedQuantity(r), remove));
-    const QString own = QStringLiteral("%1.user_id IS NOT NULL AND %1.item_id IS NOT NULL AND %2")
-                            .arg(r, s.lineCounts(r));
+    QString select =
+        QStringLiteral("SELECT %1.user_id, %1.item_id, COALESCE(%1.batch_id, ''), %2, %3, %4, %5 ")
+            .arg(r, negated(s.quantity(r), remove), negated(s.moved(r), remove), negated(s.value(r), remove),
+                 negated(s.valuedQuantity(r), remove));
+    const QString own =
+        QStringLiteral("%1.user_id IS NOT NULL AND %1.item_id IS NOT NULL AND %2").arg(r, s.lineCounts(r));
     if (s.parent) {
         select += QStringLiteral("FROM %1 d WHERE d.id = %2.%3 AND d.user_id = %2.user_id AND %4 AND %5")
-                      .arg(QLatin1String(s.parent), r, QLatin1String(s.parentKey), s.parentCounts(QStringLiteral("d")),
-                           own);
+                      .arg(QLatin1String(s.parent), r, QLatin1String(s.parentKey),
+                           s.parentCounts(QStringLiteral("d")), own);
     } else {
         select += QStringLiteral("WHERE ") + own;
     }
@@ -169,9 +170,10 @@ QString documentStatement(const Source& s, const QString& row, bool remove)
 {
     const QString l = QStringLiteral("l");
     const QString select =
-        QStringLiteral("SELECT %1.user_id, l.item_id, COALESCE(l.batch_id, ''), %2, %3, %4, %5 FROM %6 l "
-                       "WHERE l.%7 = %1.id AND l.user_id = %1.user_id AND l.item_id IS NOT NULL AND %8 AND %9 "
-                       "GROUP BY l.item_id, COALESCE(l.batch_id, '')")
+        QStringLiteral(
+            "SELECT %1.user_id, l.item_id, COALESCE(l.batch_id, ''), %2, %3, %4, %5 FROM %6 l "
+            "WHERE l.%7 = %1.id AND l.user_id = %1.user_id AND l.item_id IS NOT NULL AND %8 AND %9 "
+            "GROUP BY l.item_id, COALESCE(l.batch_id, '')")
             .arg(row, negated(QStringLiteral("SUM(%1)").arg(s.quantity(l)), remove),
                  negated(QStringLiteral("SUM(%1)").arg(s.moved(l)), remove),
                  negated(QStringLiteral("SUM(%1)").arg(s.value(l)), remove),
@@ -185,8 +187,7 @@ QString triggerName(const Source& s, const char* what)
     return kTriggerPrefix + kVersion + QLatin1String(s.name) + QLatin1Char('_') + QLatin1String(what);
 }
 
-QString trigger(const QString& name, const QString& event, const QString& when,
-                const QStringList& statements)
+QString trigger(const QString& name, const QString& event, const QString& when, const QStringList& statements)
 {
     QString sql = QStringLiteral("CREATE TRIGGER IF NOT EXISTS ") + name + QLatin1Char(' ') + event;
     if (!when.isEmpty())
@@ -204,14 +205,16 @@ QStringList triggersOf(const Source& s)
     const QString oldRow = QStringLiteral("OLD");
     QStringList out{
         trigger(triggerName(s, "line_insert"), QStringLiteral("AFTER INSERT ON ") + table,
-                QStringLiteral("NEW.item_id IS NOT NULL AND NEW.user_id IS NOT NULL AND ") + s.lineCounts(newRow),
+                QStringLiteral("NEW.item_id IS NOT NULL AND NEW.user_id IS NOT NULL AND ") +
+                    s.lineCounts(newRow),
                 {lineStatement(s, newRow, false)}),
         trigger(triggerName(s, "line_delete"), QStringLiteral("AFTER DELETE ON ") + table,
-                QStringLiteral("OLD.item_id IS NOT NULL AND OLD.user_id IS NOT NULL AND ") + s.lineCounts(oldRow),
+                QStringLiteral("OLD.item_id IS NOT NULL AND OLD.user_id IS NOT NULL AND ") +
+                    s.lineCounts(oldRow),
                 {lineStatement(s, oldRow, true)}),
         trigger(triggerName(s, "line_update"),
-                QStringLiteral("AFTER UPDATE OF %1 ON %2").arg(QLatin1String(s.lineColumns), table), QString(),
-                {lineStatement(s, oldRow, true), lineStatement(s, newRow, false)}),
+                QStringLiteral("AFTER UPDATE OF %1 ON %2").arg(QLatin1String(s.lineColumns), table),
+                QString(), {lineStatement(s, oldRow, true), lineStatement(s, newRow, false)}),
     };
     if (!s.parent)
         return out;
@@ -262,7 +265,8 @@ QStringList stockTotalsTriggerNames()
 {
     QStringList names;
     for (const Source& s : sources()) {
-        names << triggerName(s, "line_insert") << triggerName(s, "line_delete") << triggerName(s, "line_update");
+        names << triggerName(s, "line_insert") << triggerName(s, "line_delete")
+              << triggerName(s, "line_update");
         if (s.parent)
             names << triggerName(s, "document_insert") << triggerName(s, "document_delete")
                   << triggerName(s, "document_update");
@@ -280,8 +284,7 @@ QStringList dropStockTotalsTriggerStatements(const QStringList& installedNames)
     QStringList statements;
     for (const QString& name : installedNames) {
         // Only names of the totals' own form are ever dropped.
-        if (name.startsWith(kTriggerPrefix) &&
-            std::all_of(name.cbegin(), name.cend(), [](QChar c) {
+        if (name.startsWith(kTriggerPrefix) && std::all_of(name.cbegin(), name.cend(), [](QChar c) {
                 return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) ||
                        (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('_');
             }))
@@ -293,13 +296,14 @@ QStringList dropStockTotalsTriggerStatements(const QStringList& installedNames)
 QStringList refillStockTotalsStatements(bool oneBusiness)
 {
     const QString l = QStringLiteral("l");
-    const QString owner = oneBusiness ? QStringLiteral("l.user_id = ?") : QStringLiteral("l.user_id IS NOT NULL");
+    const QString owner =
+        oneBusiness ? QStringLiteral("l.user_id = ?") : QStringLiteral("l.user_id IS NOT NULL");
     QStringList parts;
     for (const Source& s : sources()) {
-        QString part = QStringLiteral("SELECT l.user_id, l.item_id, COALESCE(l.batch_id, '') AS batch_id, %1 AS "
-                                      "q, %2 AS m, %3 AS v, %4 AS pq FROM %5 l ")
-                           .arg(s.quantity(l), s.moved(l), s.value(l), s.valuedQuantity(l),
-                                QLatin1String(s.table));
+        QString part =
+            QStringLiteral("SELECT l.user_id, l.item_id, COALESCE(l.batch_id, '') AS batch_id, %1 AS "
+                           "q, %2 AS m, %3 AS v, %4 AS pq FROM %5 l ")
+                .arg(s.quantity(l), s.moved(l), s.value(l), s.valuedQuantity(l), QLatin1String(s.table));
         if (s.parent)
             part += QStringLiteral("JOIN %1 d ON d.id = l.%2 AND d.user_id = l.user_id AND %3 ")
                         .arg(QLatin1String(s.parent), QLatin1String(s.parentKey),

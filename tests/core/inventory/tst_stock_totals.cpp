@@ -42,12 +42,13 @@ struct Shop
     QString batch(const QString& item, const QString& number, const QString& expiry)
     {
         const QString id = InventoryFixture::newId();
-        f.insert(QStringLiteral("item_batches"),
-                 {{QStringLiteral("id"), id},
-                  {QStringLiteral("item_id"), item},
-                  {QStringLiteral("batch_number"), number},
-                  {QStringLiteral("expiry_date"), expiry},
-                  {QStringLiteral("created_at"), QStringLiteral("2026-01-0%1T00:00:00.000Z").arg(number.size())}});
+        f.insert(
+            QStringLiteral("item_batches"),
+            {{QStringLiteral("id"), id},
+             {QStringLiteral("item_id"), item},
+             {QStringLiteral("batch_number"), number},
+             {QStringLiteral("expiry_date"), expiry},
+             {QStringLiteral("created_at"), QStringLiteral("2026-01-0%1T00:00:00.000Z").arg(number.size())}});
         return id;
     }
 
@@ -55,7 +56,8 @@ struct Shop
 
     QString parentOf(const QString& table, const QString& column, const QString& line)
     {
-        return f.value(QStringLiteral("SELECT %1 FROM %2 WHERE id = ?").arg(column, table), {line}).toString();
+        return f.value(QStringLiteral("SELECT %1 FROM %2 WHERE id = ?").arg(column, table), {line})
+            .toString();
     }
 
     // On hand of one stock row of an item (batch id empty for No batch).
@@ -142,7 +144,8 @@ void TstStockTotals::sequencesKeepTheTotals_data()
 
     QTest::newRow("sale cancelled, returned, reopened") << Steps([](Shop& s) {
         const QString line = s.f.saleLine(s.pills, 3, QStringLiteral("paid"), s.early);
-        const QString invoice = s.parentOf(QStringLiteral("sale_invoice_items"), QStringLiteral("invoice_id"), line);
+        const QString invoice =
+            s.parentOf(QStringLiteral("sale_invoice_items"), QStringLiteral("invoice_id"), line);
         for (const char* status : {"cancelled", "returned", "partial", "paid"})
             s.run(QStringLiteral("UPDATE sale_invoices SET status = ? WHERE id = ?"),
                   {QLatin1String(status), invoice});
@@ -156,8 +159,8 @@ void TstStockTotals::sequencesKeepTheTotals_data()
             params.append(purchase);
             s.run(QStringLiteral("UPDATE purchase_invoices SET %1 WHERE id = ?").arg(assignments), params);
         };
-        set(QStringLiteral("status = 'received'"), {});                             // counts
-        set(QStringLiteral("stock_on_receipt = 1"), {});                            // waits for a receipt
+        set(QStringLiteral("status = 'received'"), {});  // counts
+        set(QStringLiteral("stock_on_receipt = 1"), {}); // waits for a receipt
         set(QStringLiteral("received_at = ?"), {QStringLiteral("2026-08-31T10:00:00.000Z")}); // counts
         s.run(QStringLiteral("UPDATE purchase_invoice_items SET received_quantity = 6 WHERE id = ?"), {line});
         set(QStringLiteral("status = 'cancelled'"), {}); // nothing
@@ -165,12 +168,14 @@ void TstStockTotals::sequencesKeepTheTotals_data()
     }) << 11.0;
     QTest::newRow("received quantity set and cleared") << Steps([](Shop& s) {
         const QString line = s.f.purchaseLine(s.pills, 10, QStringLiteral("received"), s.early, 3);
-        s.run(QStringLiteral("UPDATE purchase_invoice_items SET received_quantity = NULL WHERE id = ?"), {line});
+        s.run(QStringLiteral("UPDATE purchase_invoice_items SET received_quantity = NULL WHERE id = ?"),
+              {line});
         s.run(QStringLiteral("UPDATE purchase_invoice_items SET quantity = 4 WHERE id = ?"), {line});
     }) << 9.0;
     QTest::newRow("credit note reason flips") << Steps([](Shop& s) {
         const QString line = s.f.creditLine(s.pills, 2, QStringLiteral("discount"), s.early);
-        const QString note = s.parentOf(QStringLiteral("credit_note_items"), QStringLiteral("credit_note_id"), line);
+        const QString note =
+            s.parentOf(QStringLiteral("credit_note_items"), QStringLiteral("credit_note_id"), line);
         s.run(QStringLiteral("UPDATE credit_notes SET reason = 'return' WHERE id = ?"), {note});
         s.run(QStringLiteral("UPDATE credit_notes SET reason = NULL WHERE id = ?"), {note});
         s.run(QStringLiteral("UPDATE credit_notes SET reason = 'return' WHERE id = ?"), {note});
@@ -186,8 +191,9 @@ void TstStockTotals::sequencesKeepTheTotals_data()
         const QString line = s.f.saleLine(s.pills, 4, QStringLiteral("unpaid"), s.early);
         s.run(QStringLiteral("UPDATE sale_invoice_items SET item_id = ?, batch_id = ? WHERE id = ?"),
               {s.syrup, s.syrupBatch, line});
-        const QString cancelled = s.parentOf(QStringLiteral("sale_invoice_items"), QStringLiteral("invoice_id"),
-                                             s.f.saleLine(s.syrup, 1, QStringLiteral("cancelled")));
+        const QString cancelled =
+            s.parentOf(QStringLiteral("sale_invoice_items"), QStringLiteral("invoice_id"),
+                       s.f.saleLine(s.syrup, 1, QStringLiteral("cancelled")));
         s.run(QStringLiteral("UPDATE sale_invoice_items SET invoice_id = ? WHERE id = ?"), {cancelled, line});
         s.run(QStringLiteral("UPDATE sale_invoice_items SET item_id = ?, batch_id = NULL WHERE id = ?"),
               {s.pills, line});
@@ -200,7 +206,8 @@ void TstStockTotals::sequencesKeepTheTotals_data()
     }) << 5.0;
     QTest::newRow("document deleted before its lines") << Steps([](Shop& s) {
         const QString line = s.f.saleLine(s.pills, 3, QStringLiteral("unpaid"), s.early);
-        const QString invoice = s.parentOf(QStringLiteral("sale_invoice_items"), QStringLiteral("invoice_id"), line);
+        const QString invoice =
+            s.parentOf(QStringLiteral("sale_invoice_items"), QStringLiteral("invoice_id"), line);
         s.run(QStringLiteral("DELETE FROM sale_invoices WHERE id = ?"), {invoice});
         s.run(QStringLiteral("UPDATE sale_invoice_items SET quantity = 9 WHERE id = ?"), {line});
         s.run(QStringLiteral("DELETE FROM sale_invoice_items WHERE id = ?"), {line});
@@ -233,7 +240,8 @@ void TstStockTotals::sequencesKeepTheTotals_data()
     }) << 1.5;
     QTest::newRow("document id and business changed") << Steps([](Shop& s) {
         const QString line = s.f.saleLine(s.pills, 2, QStringLiteral("unpaid"), s.early);
-        const QString invoice = s.parentOf(QStringLiteral("sale_invoice_items"), QStringLiteral("invoice_id"), line);
+        const QString invoice =
+            s.parentOf(QStringLiteral("sale_invoice_items"), QStringLiteral("invoice_id"), line);
         s.run(QStringLiteral("UPDATE sale_invoices SET id = 'renamed' WHERE id = ?"), {invoice});
         s.run(QStringLiteral("UPDATE sale_invoice_items SET invoice_id = 'renamed' WHERE id = ?"), {line});
         s.run(QStringLiteral("UPDATE sale_invoices SET user_id = ? WHERE id = 'renamed'"),
@@ -286,9 +294,10 @@ void TstStockTotals::readsCountOnlyBatchesOfTheSameItem()
     // A batch created later for a total that named it already takes it over, as the formula does.
     s.f.saleLine(s.pills, 1, QStringLiteral("unpaid"), QStringLiteral("later-batch"));
     QCOMPARE(s.onHand(s.pills), 1.0);
-    s.f.insert(QStringLiteral("item_batches"), {{QStringLiteral("id"), QStringLiteral("later-batch")},
-                                                {QStringLiteral("item_id"), s.pills},
-                                                {QStringLiteral("created_at"), QStringLiteral("2026-02-01")}});
+    s.f.insert(QStringLiteral("item_batches"),
+               {{QStringLiteral("id"), QStringLiteral("later-batch")},
+                {QStringLiteral("item_id"), s.pills},
+                {QStringLiteral("created_at"), QStringLiteral("2026-02-01")}});
     QCOMPARE(s.onHand(s.pills), 2.0);
     QCOMPARE(s.onHand(s.pills, QStringLiteral("later-batch")), -1.0);
     // And gives it back to No batch when the batch goes.
@@ -323,8 +332,8 @@ namespace {
 QString backupOf(InventoryFixture& f, const QString& folder)
 {
     const QString path = folder + QStringLiteral("/backup.json");
-    const auto written =
-        core::safety::writeBackupFile(core::safety::databaseFileOf(f.adapter()), InventoryFixture::kBusiness, path);
+    const auto written = core::safety::writeBackupFile(core::safety::databaseFileOf(f.adapter()),
+                                                       InventoryFixture::kBusiness, path);
     if (!written)
         qFatal("backup failed: %s", qPrintable(written.error().message));
     return path;
@@ -332,8 +341,9 @@ QString backupOf(InventoryFixture& f, const QString& folder)
 
 int triggerCount(InventoryFixture& f)
 {
-    return f.value(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'trigger' AND name LIKE ?"),
-                   {core::inventory::stockTotalsTriggerPattern()})
+    return f
+        .value(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'trigger' AND name LIKE ?"),
+               {core::inventory::stockTotalsTriggerPattern()})
         .toInt();
 }
 
@@ -374,7 +384,8 @@ void TstStockTotals::aFailedRestoreKeepsTheTriggers()
     const QString path = backupOf(s.f, folder.path());
     // A row id the other business already holds makes the restore fail half-way.
     const QString taken = s.f.value(QStringLiteral("SELECT id FROM sale_invoice_items LIMIT 1")).toString();
-    s.run(QStringLiteral("UPDATE sale_invoice_items SET user_id = ? WHERE id = ?"), {InventoryFixture::kOther, taken});
+    s.run(QStringLiteral("UPDATE sale_invoice_items SET user_id = ? WHERE id = ?"),
+          {InventoryFixture::kOther, taken});
     const auto restored = core::safety::restoreBackup(s.f.adapter(), path, InventoryFixture::kBusiness);
     QVERIFY(!restored.ok());
     QCOMPARE(triggerCount(s.f), core::inventory::stockTotalsTriggerNames().size());

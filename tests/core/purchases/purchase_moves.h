@@ -22,8 +22,8 @@ class PurchaseMoves
 public:
     struct Move
     {
-        QString what;           // empty: nothing to do
-        core::Status outcome;   // the operation's answer
+        QString what;            // empty: nothing to do
+        core::Status outcome;    // the operation's answer
         bool mustRefuse = false; // the operation had to be refused
         // A refusal other than an overdraft (insufficient balance) is a fault of this move.
         bool onlyOverdraftRefuses = false;
@@ -70,8 +70,8 @@ public:
 
     Move receive()
     {
-        const QStringList candidates =
-            purchases(open() + QStringLiteral(" AND (p.received_at IS NULL OR ") + partly() + QLatin1Char(')'));
+        const QStringList candidates = purchases(open() + QStringLiteral(" AND (p.received_at IS NULL OR ") +
+                                                 partly() + QLatin1Char(')'));
         if (candidates.isEmpty())
             return {};
         const QString id = any(candidates);
@@ -79,8 +79,8 @@ public:
         options.receipt = plan(id);
         Move move;
         move.what = QStringLiteral("receive %1 lines of purchase %2").arg(options.receipt->size()).arg(id);
-        const auto booked =
-            core::purchases::updateInvoiceStatus(*m_s.adapter, m_s.context, id, QStringLiteral("received"), options);
+        const auto booked = core::purchases::updateInvoiceStatus(*m_s.adapter, m_s.context, id,
+                                                                 QStringLiteral("received"), options);
         move.outcome = booked ? core::Status() : core::Status(booked.error());
         move.mustRefuse = options.receipt->isEmpty();
         return move;
@@ -122,9 +122,10 @@ public:
             return {};
         const QString id = any(candidates);
         if (pick(2) == 0) {
-            const auto done =
-                core::purchases::updateInvoiceStatus(*m_s.adapter, m_s.context, id, QStringLiteral("cancelled"));
-            return {QStringLiteral("cancel purchase %1").arg(id), done ? core::Status() : core::Status(done.error())};
+            const auto done = core::purchases::updateInvoiceStatus(*m_s.adapter, m_s.context, id,
+                                                                   QStringLiteral("cancelled"));
+            return {QStringLiteral("cancel purchase %1").arg(id),
+                    done ? core::Status() : core::Status(done.error())};
         }
         return {QStringLiteral("delete purchase %1").arg(id),
                 core::purchases::deleteInvoice(*m_s.adapter, m_s.context, id)};
@@ -139,8 +140,9 @@ public:
         payment.mode = pick(2) == 0 ? QStringLiteral("cash") : QStringLiteral("bank");
         payment.bankAccountId = m_s.bankAccount;
         Move move;
-        move.what = QStringLiteral("pay %1 by %2 for purchase %3").arg(payment.amount).arg(payment.mode,
-                                                                                            payment.purchaseId);
+        move.what = QStringLiteral("pay %1 by %2 for purchase %3")
+                        .arg(payment.amount)
+                        .arg(payment.mode, payment.purchaseId);
         const auto paid = core::purchases::recordPurchasePayment(*m_s.adapter, m_s.context, payment);
         move.outcome = paid ? core::Status() : core::Status(paid.error());
         move.onlyOverdraftRefuses = true;
@@ -152,9 +154,11 @@ public:
     {
         Move move;
         move.mustRefuse = true;
-        const QStringList received = purchases(QStringLiteral("p.received_at IS NOT NULL AND NOT ") + partly());
+        const QStringList received =
+            purchases(QStringLiteral("p.received_at IS NOT NULL AND NOT ") + partly());
         if (pick(2) == 0 || received.isEmpty()) {
-            core::purchases::PurchaseHeaderInput header = header_(m_s.suppliers.first(), QStringLiteral("paid"));
+            core::purchases::PurchaseHeaderInput header =
+                header_(m_s.suppliers.first(), QStringLiteral("paid"));
             header.initialPaymentStatus = QStringLiteral("paid");
             header.initialPaymentMode = QStringLiteral("cheque");
             move.what = QStringLiteral("refuse a purchase paid by cheque");
@@ -204,8 +208,8 @@ private:
     {
         QStringList ids;
         for (const host::Row& row :
-             query(QStringLiteral("SELECT p.id FROM purchase_invoices p WHERE p.user_id = ? AND ") + condition +
-                       QStringLiteral(" ORDER BY p.rowid"),
+             query(QStringLiteral("SELECT p.id FROM purchase_invoices p WHERE p.user_id = ? AND ") +
+                       condition + QStringLiteral(" ORDER BY p.rowid"),
                    {m_s.context.businessId()}))
             ids << row.value(u"id").toString();
         return ids;
@@ -257,7 +261,8 @@ private:
              query(QStringLiteral("SELECT * FROM purchase_invoice_items WHERE invoice_id = ? ORDER BY rowid"),
                    {id})) {
             const QVariant rq = line.value(u"received_quantity");
-            const double so = received ? (rq.isNull() ? line.value(u"quantity").toDouble() : rq.toDouble()) : 0;
+            const double so =
+                received ? (rq.isNull() ? line.value(u"quantity").toDouble() : rq.toDouble()) : 0;
             double remaining = line.value(u"quantity").toDouble() - so;
             if (remaining <= 0.0005 || pick(4) == 0)
                 continue;

@@ -128,8 +128,7 @@ void TstPurchaseBooks::randomPurchasesKeepTheBooks()
         if (move.what.isEmpty())
             continue;
         const core::Status& outcome = move.outcome;
-        trail << move.what +
-                     (outcome ? QString() : QStringLiteral(" (refused: %1)").arg(outcome.message()));
+        trail << move.what + (outcome ? QString() : QStringLiteral(" (refused: %1)").arg(outcome.message()));
         const QString context =
             QStringLiteral("seed %1, step %2: %3")
                 .arg(seed)

@@ -2,8 +2,8 @@
 #include "core/money/cash_book.h"
 #include "core/money/cheques.h"
 #include "core/money/money.h"
-#include "core/sales/payments_in.h"
 #include "core/purchases/purchase_moves.h"
+#include "core/sales/payments_in.h"
 #include "sales_fixture.h"
 
 #include <QDir>
@@ -302,9 +302,10 @@ QList<WeightedOperation> operations()
 } // namespace
 
 // The books test: thousands of random sales, payments, edits, cancels, returns, deletes, cheque moves and
-// purchases (created, received in batches, closed, paid, edited, cancelled, deleted) from one seed; after every operation every cache equals its formula. The seed comes from
-// KORVANE_BOOKS_SEED (else it is random) and is printed on failure; KORVANE_BOOKS_OPERATIONS sets how many
-// operations run; KORVANE_KEEP_TEST_DB names a folder that receives the final database.
+// purchases (created, received in batches, closed, paid, edited, cancelled, deleted) from one seed; after
+// every operation every cache equals its formula. The seed comes from KORVANE_BOOKS_SEED (else it is random)
+// and is printed on failure; KORVANE_BOOKS_OPERATIONS sets how many operations run; KORVANE_KEEP_TEST_DB
+// names a folder that receives the final database.
 class TestBooks : public QObject
 {
     Q_OBJECT
@@ -344,7 +345,8 @@ private Q_SLOTS:
             core::sales::NewParty supplier;
             supplier.fields.name = QLatin1String(name);
             supplier.fields.type = QStringLiteral("supplier");
-            buying.suppliers << *core::sales::createCustomer(w.f.adapter(), SalesFixture::kBusiness, supplier);
+            buying.suppliers << *core::sales::createCustomer(w.f.adapter(), SalesFixture::kBusiness,
+                                                             supplier);
         }
         buying.items = w.plainItems + w.trackedItems;
         buying.bankAccount = w.accounts.first();
@@ -398,9 +400,10 @@ private Q_SLOTS:
         }
         qInfo().noquote() << "seed" << seed << "done" << done << "refused" << refused;
         // The run must have reached the interesting paths, not only refusals.
-        for (const char* name : {"sale", "payment", "edit invoice", "edit payment", "delete payment",
-                                 "cancel", "return", "delete invoice", "cheque", "purchase", "receive purchase",
-                                 "close rest", "cancel or delete purchase", "purchase payment"}) {
+        for (const char* name :
+             {"sale", "payment", "edit invoice", "edit payment", "delete payment", "cancel", "return",
+              "delete invoice", "cheque", "purchase", "receive purchase", "close rest",
+              "cancel or delete purchase", "purchase payment"}) {
             if (count >= 1000)
                 QVERIFY2(done.value(QLatin1String(name)) > 0, name);
         }
