@@ -3,7 +3,9 @@
 // 20,000 stock adjustments. Compares:
 // - recomputeItemStock over every item id, and the business-wide recompute, with the plain SQL aggregate
 //   of the same formula (one GROUP BY over all movements, read only);
-// - loadBusinessBatchStock with the plain per-batch aggregate;
+// - loadBusinessBatchStock with the plain per-batch aggregate over all movements, and with the raw read
+//   of the same items, batches and movement totals it reads;
+// - both recomputes with the raw UPDATE from the movement totals;
 // - findItemByCode with a raw indexed barcode lookup through the same adapter.
 // Prints the sizes and the ratios (goals: 1.3 for the first two, 1.5 for the lookup).
 
@@ -206,6 +208,46 @@ void BM_BatchStock_PlainAggregate(benchmark::State& state)
     }
 }
 
+// The raw form of what loadBusinessBatchStock reads: the business's items, batches and movement totals in
+// one plain statement straight through the database service, rows left as they come.
+void BM_BatchStock_RawTotals(benchmark::State& state)
+{
+    Shop& s = shop();
+    const QString sql = QStringLiteral(
+        "SELECT 1 AS kind, i.id AS c1, i.name AS c2, i.unit AS c3, i.tracking_mode AS c4, i.opening_stock AS "
+        "c5, "
+        "i.purchase_price AS c6, i.batch_number AS c7, i.manufacture_date AS c8, i.expiry_date AS c9, i.mrp "
+        "AS "
+        "c10 FROM items i WHERE i.user_id = ? AND COALESCE(i.type, '') <> 'service' "
+        "UNION ALL SELECT 2, b.id, b.item_id, b.batch_number, b.manufacture_date, b.expiry_date, b.mrp, "
+        "b.created_at, NULL, NULL, NULL FROM item_batches b WHERE b.user_id = ? "
+        "UNION ALL SELECT 3, t.item_id, t.batch_id, t.quantity, t.purchase_value, t.purchase_quantity, NULL, "
+        "NULL, NULL, NULL, NULL FROM stock_movement_totals t WHERE t.user_id = ?");
+    for (auto _ : state) {
+        const host::QueryOutcome outcome = s.db->query(sql, {kBusiness, kBusiness, kBusiness});
+        if (!outcome.ok() || outcome.rows.isEmpty())
+            state.SkipWithError("raw read failed");
+        benchmark::DoNotOptimize(outcome);
+    }
+}
+
+// The raw form of the recompute: one UPDATE of every product from its movement totals.
+void BM_Recompute_RawTotals(benchmark::State& state)
+{
+    Shop& s = shop();
+    const QString sql = QStringLiteral(
+        "UPDATE items AS i SET stock_quantity = ROUND(COALESCE(i.opening_stock, 0) + COALESCE((SELECT "
+        "SUM(t.quantity - t.moved) FROM stock_movement_totals t WHERE t.user_id = i.user_id AND t.item_id = "
+        "i.id), 0), 3), updated_at = ? WHERE i.user_id = ? AND COALESCE(i.type, '') <> 'service'");
+    for (auto _ : state) {
+        s.db->query(QStringLiteral("BEGIN IMMEDIATE"));
+        const host::QueryOutcome outcome = s.db->query(sql, {core::Clock::timestamp(), kBusiness});
+        s.db->query(QStringLiteral("COMMIT"));
+        if (!outcome.ok())
+            state.SkipWithError("raw recompute failed");
+    }
+}
+
 void BM_BatchStock_Load(benchmark::State& state)
 {
     Shop& s = shop();
@@ -256,6 +298,8 @@ BENCHMARK(BM_Recompute_ItemIds)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_Recompute_Business)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_BatchStock_PlainAggregate)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_BatchStock_Load)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_BatchStock_RawTotals)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_Recompute_RawTotals)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_Lookup_RawIndexed)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_Lookup_FindItemByCode)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
@@ -296,6 +340,12 @@ int main(int argc, char** argv)
     ratio("recomputeItemStock, all item ids", "BM_Recompute_ItemIds", "BM_Recompute_PlainAggregate", 1.3);
     ratio("recompute, whole business", "BM_Recompute_Business", "BM_Recompute_PlainAggregate", 1.3);
     ratio("loadBatchStock, whole business", "BM_BatchStock_Load", "BM_BatchStock_PlainAggregate", 1.3);
+    ratio("recomputeItemStock, all item ids, against the raw UPDATE from the totals", "BM_Recompute_ItemIds",
+          "BM_Recompute_RawTotals", 1.3);
+    ratio("recompute, whole business, against the raw UPDATE from the totals", "BM_Recompute_Business",
+          "BM_Recompute_RawTotals", 1.3);
+    ratio("loadBatchStock, whole business, against the raw read of the totals", "BM_BatchStock_Load",
+          "BM_BatchStock_RawTotals", 1.3);
     ratio("findItemByCode, 1000 codes", "BM_Lookup_FindItemByCode", "BM_Lookup_RawIndexed", 1.5);
     return 0;
 }

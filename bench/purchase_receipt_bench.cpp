@@ -262,7 +262,7 @@ void rawReceive(sqlite3* db, const QString& purchase, const core::purchases::Rec
         Statement stock(db,
                         QStringLiteral("UPDATE items AS i SET stock_quantity = %1, updated_at = ? WHERE "
                                        "i.user_id = ? AND i.id IN (%2) AND COALESCE(i.type, '') <> 'service'")
-                            .arg(core::inventory::formulaStockExpression(), marks.join(QLatin1Char(','))));
+                            .arg(core::inventory::totalsStockExpression(), marks.join(QLatin1Char(','))));
         stock.text(now).text(kBusiness);
         for (const auto& [line, item] : itemOfLine)
             stock.text(item);

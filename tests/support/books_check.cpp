@@ -6,6 +6,8 @@
 #include "core/sales/party_balance.h"
 
 #include <QHash>
+#include <QSet>
+#include <algorithm>
 #include <cmath>
 
 namespace support {
@@ -72,12 +74,25 @@ QStringList batchOnHand(core::data::Adapter& adapter, const QString& business)
             "  WHERE l.batch_id = b.id AND l.item_id = b.item_id AND l.user_id = b.user_id), 0)"
             " + COALESCE((SELECT SUM(%2) FROM item_history h WHERE h.batch_id = b.id AND h.item_id = "
             "b.item_id "
-            "  AND h.user_id = b.user_id AND h.action IN ('stock_adjusted', 'batch_moved')), 0), 3) AS moved "
+            "  AND h.user_id = b.user_id AND h.action IN ('stock_adjusted', 'batch_moved')), 0), 3) AS "
+            "moved, "
+            " (SELECT CASE WHEN SUM(COALESCE(l.received_quantity, l.quantity)) > 0 THEN "
+            "  SUM(COALESCE(l.received_quantity, l.quantity) * (CASE WHEN COALESCE(l.is_bonus, 0) = 1 THEN 0 "
+            "  ELSE COALESCE(l.unit_price, 0) END) * (1 - COALESCE(l.discount_percent, 0) / 100.0)) "
+            "  / SUM(COALESCE(l.received_quantity, l.quantity)) END FROM purchase_invoice_items l "
+            "  JOIN purchase_invoices p ON p.id = l.invoice_id AND p.user_id = l.user_id "
+            "  WHERE l.batch_id = b.id AND l.item_id = b.item_id AND l.user_id = b.user_id AND %1) AS cost, "
+            " (SELECT COALESCE(i.purchase_price, 0) FROM items i WHERE i.id = b.item_id) AS price "
             "FROM item_batches b WHERE b.user_id = ?")
             .arg(counted, adjustment);
     QHash<QString, double> expected;
-    for (const host::Row& row : rows(adapter, problems, sql, {business}))
+    QHash<QString, double> expectedCost;
+    for (const host::Row& row : rows(adapter, problems, sql, {business})) {
         expected.insert(row.value(u"id").toString(), row.value(u"moved").toDouble());
+        const QVariant cost = row.value(u"cost");
+        expectedCost.insert(row.value(u"id").toString(),
+                            cost.isNull() ? row.value(u"price").toDouble() : cost.toDouble());
+    }
 
     const auto stock = core::inventory::loadBusinessBatchStock(adapter, business);
     if (!stock)
@@ -92,6 +107,12 @@ QStringList batchOnHand(core::data::Adapter& adapter, const QString& business)
                             .arg(row.batchId)
                             .arg(row.onHand)
                             .arg(expected.value(row.batchId));
+        // The unit cost is rounded to 4 decimals; the sum here is not.
+        if (std::fabs(expectedCost.value(row.batchId) - row.unitCost) > 0.00006)
+            problems << QStringLiteral("batch %1: unit cost %2 but purchases give %3")
+                            .arg(row.batchId)
+                            .arg(row.unitCost)
+                            .arg(expectedCost.value(row.batchId));
     }
     for (const host::Row& row : rows(adapter, problems, core::inventory::formulaStockSql(), {business})) {
         if (row.value(u"type").toString() == QLatin1String("service"))
@@ -105,6 +126,87 @@ QStringList batchOnHand(core::data::Adapter& adapter, const QString& business)
     }
     return problems;
 }
+
+// Whether two sums of the same REAL values, added in different orders, agree.
+bool sameSum(double a, double b)
+{
+    return std::fabs(a - b) <= 1e-6 * std::max({1.0, std::fabs(a), std::fabs(b)});
+}
+
+} // namespace
+
+QStringList checkMovementTotals(core::data::Adapter& adapter, const QString& business)
+{
+    QStringList problems;
+    // Each (item, batch id as stored) summed from the documents themselves, by the stock formula's rules.
+    const QString counted = core::inventory::purchaseCountsCondition(QStringLiteral("p"));
+    const QString adjustment = core::inventory::historyAdjustmentExpression(QStringLiteral("h"));
+    const QString sql =
+        QStringLiteral(
+            "SELECT item_id, batch, SUM(q) AS q, SUM(m) AS m, SUM(v) AS v, SUM(pq) AS pq FROM ("
+            " SELECT l.item_id, COALESCE(l.batch_id, '') AS batch, COALESCE(l.received_quantity, l.quantity) "
+            "  AS q, 0 AS m, COALESCE(l.received_quantity, l.quantity) * (CASE WHEN COALESCE(l.is_bonus, 0) "
+            "  = 1 THEN 0 ELSE COALESCE(l.unit_price, 0) END) * (1 - COALESCE(l.discount_percent, 0) / "
+            "100.0) "
+            "  AS v, COALESCE(l.received_quantity, l.quantity) AS pq FROM purchase_invoice_items l "
+            "  JOIN purchase_invoices p ON p.id = l.invoice_id AND p.user_id = l.user_id "
+            "  WHERE l.user_id = ? AND l.item_id IS NOT NULL AND %1"
+            " UNION ALL SELECT l.item_id, COALESCE(l.batch_id, ''), -l.quantity, 0, 0, 0 FROM "
+            "  sale_invoice_items l JOIN sale_invoices s ON s.id = l.invoice_id AND s.user_id = l.user_id "
+            "  WHERE l.user_id = ? AND l.item_id IS NOT NULL AND COALESCE(s.status, '') NOT IN "
+            "  ('cancelled', 'returned')"
+            " UNION ALL SELECT l.item_id, COALESCE(l.batch_id, ''), l.quantity, 0, 0, 0 FROM "
+            "  credit_note_items l JOIN credit_notes c ON c.id = l.credit_note_id AND c.user_id = l.user_id "
+            "  WHERE l.user_id = ? AND l.item_id IS NOT NULL AND c.reason = 'return'"
+            " UNION ALL SELECT l.item_id, COALESCE(l.batch_id, ''), -l.quantity, 0, 0, 0 FROM "
+            "  purchase_return_items l WHERE l.user_id = ? AND l.item_id IS NOT NULL"
+            " UNION ALL SELECT h.item_id, COALESCE(h.batch_id, ''), %2, CASE WHEN h.action = 'batch_moved' "
+            "  THEN %2 ELSE 0 END, 0, 0 FROM item_history h WHERE h.user_id = ? AND h.item_id IS NOT NULL "
+            "  AND h.action IN ('stock_adjusted', 'batch_moved')) GROUP BY item_id, batch")
+            .arg(counted, adjustment);
+    struct Sums
+    {
+        double q = 0, m = 0, v = 0, pq = 0;
+    };
+    QHash<QString, Sums> expected;
+    for (const host::Row& row :
+         rows(adapter, problems, sql, {business, business, business, business, business}))
+        expected.insert(row.value(u"item_id").toString() + QLatin1Char('|') + row.value(u"batch").toString(),
+                        {row.value(u"q").toDouble(), row.value(u"m").toDouble(), row.value(u"v").toDouble(),
+                         row.value(u"pq").toDouble()});
+    QHash<QString, Sums> stored;
+    for (const host::Row& row :
+         rows(adapter, problems,
+              QStringLiteral(
+                  "SELECT item_id, batch_id, quantity, moved, purchase_value, purchase_quantity FROM "
+                  "stock_movement_totals WHERE user_id = ?"),
+              {business}))
+        stored.insert(row.value(u"item_id").toString() + QLatin1Char('|') + row.value(u"batch_id").toString(),
+                      {row.value(u"quantity").toDouble(), row.value(u"moved").toDouble(),
+                       row.value(u"purchase_value").toDouble(), row.value(u"purchase_quantity").toDouble()});
+    QSet<QString> keys(expected.keyBegin(), expected.keyEnd());
+    keys.unite(QSet<QString>(stored.keyBegin(), stored.keyEnd()));
+    for (const QString& key : std::as_const(keys)) {
+        const Sums want = expected.value(key);
+        const Sums have = stored.value(key);
+        if (!sameSum(want.q, have.q) || !sameSum(want.m, have.m) || !sameSum(want.v, have.v) ||
+            !sameSum(want.pq, have.pq))
+            problems << QStringLiteral("item|batch %1: totals %2 / %3 / %4 / %5 but documents give %6 / %7 / "
+                                       "%8 / %9 (quantity / moved / purchase value / purchase quantity)")
+                            .arg(key)
+                            .arg(have.q)
+                            .arg(have.m)
+                            .arg(have.v)
+                            .arg(have.pq)
+                            .arg(want.q)
+                            .arg(want.m)
+                            .arg(want.v)
+                            .arg(want.pq);
+    }
+    return problems;
+}
+
+namespace {
 
 QStringList partyBalances(core::data::Adapter& adapter, const QString& business)
 {
@@ -262,6 +364,7 @@ std::vector<BooksCheck>& booksChecks()
     static std::vector<BooksCheck> checks{
         {QStringLiteral("item stock"), itemStock},
         {QStringLiteral("batch on hand"), batchOnHand},
+        {QStringLiteral("stock movement totals"), checkMovementTotals},
         {QStringLiteral("party balances"), partyBalances},
         {QStringLiteral("cash chain"), cashChain},
         {QStringLiteral("bank balances"), bankBalances},

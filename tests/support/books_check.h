@@ -24,7 +24,9 @@ struct BooksCheck
 // The checks, in the order they run:
 // - item stock: the cached stock_quantity of every item equals the stock formula (3 decimals);
 // - batch on hand: each batch's derived on hand equals an independent sum of its movements, and the stock
-//   rows of each item add up to its formula stock;
+//   rows of each item add up to its formula stock, and each batch's unit cost equals its purchases';
+// - stock movement totals: every row of the business's totals equals the same sums made from its
+//   documents and history (and no sum is missing a row);
 // - party balances: current_balance equals the balance formula (cents);
 // - cash chain: in each branch's cash, rows in created_at order carry balance = previous + movement;
 // - bank balances: each account's current_balance = opening balance + deposits - withdrawals and transfers;
@@ -34,6 +36,9 @@ struct BooksCheck
 //   amount); other modes have neither;
 // - cheques: a cheque has a bank row with its id exactly when it is cleared.
 std::vector<BooksCheck>& booksChecks();
+
+// The stock movement totals check alone (for tests of the totals themselves).
+QStringList checkMovementTotals(core::data::Adapter& adapter, const QString& business);
 
 // Runs every check; an empty list means the books are true.
 QStringList checkBooks(core::data::Adapter& adapter, const QString& business);

@@ -2,6 +2,7 @@
 
 #include "core/clock.h"
 #include "core/i18n/catalog.h"
+#include "core/inventory/stock_movement_totals.h"
 #include "host/data_dir.h"
 #include "host/database.h"
 #include "schema.h"
@@ -20,6 +21,39 @@ namespace {
 Error backupFailed()
 {
     return Error{i18n::text(QStringLiteral("layout:offlineDb.backupFailed"))};
+}
+
+// The movement totals and the triggers that keep them: when the table or any trigger of this build is
+// missing (a new file, an older file, or triggers of other rules), every old trigger is dropped, the table
+// and this build's triggers are made and the totals are filled from the documents in one pass. A derived
+// structure like an index: nothing the user wrote changes, so it needs no safety copy.
+template <typename Query> Status installStockTotals(Query& query, UpgradeReport& report)
+{
+    host::QueryOutcome table =
+        query(QStringLiteral("SELECT name FROM pragma_table_info(?)"), {inventory::stockTotalsTable()});
+    if (!table.ok())
+        return Error{table.error};
+    host::QueryOutcome triggers =
+        query(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'trigger' AND name LIKE ?"),
+              {inventory::stockTotalsTriggerPattern()});
+    if (!triggers.ok())
+        return Error{triggers.error};
+    QStringList installed;
+    for (const host::Row& row : triggers.rows)
+        installed << row.at(0).toString();
+    const QStringList wanted = inventory::stockTotalsTriggerNames();
+    if (!table.rows.isEmpty() &&
+        QSet<QString>(installed.cbegin(), installed.cend()) == QSet<QString>(wanted.cbegin(), wanted.cend()))
+        return {};
+    QStringList statements = inventory::dropStockTotalsTriggerStatements(installed);
+    statements << inventory::stockTotalsSchemaStatements() << inventory::refillStockTotalsStatements(false);
+    for (const QString& statement : statements) {
+        host::QueryOutcome done = query(statement);
+        if (!done.ok())
+            return Error{done.error};
+    }
+    report.stockTotalsFilled = true;
+    return {};
 }
 
 } // namespace
@@ -133,6 +167,8 @@ Result<UpgradeReport> upgradeSchema(host::Database& db, const SafetyCopyPath& sa
     host::QueryOutcome accounts = query(createLocalUsersStatement());
     if (!accounts.ok())
         return fail(accounts.error);
+    if (Status totals = installStockTotals(query, report); !totals)
+        return fail(totals.message());
     if (report.versionBefore < kSchemaVersion) {
         host::QueryOutcome stamped = query(QStringLiteral("PRAGMA user_version = %1").arg(kSchemaVersion));
         if (!stamped.ok())

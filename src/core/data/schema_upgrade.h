@@ -25,8 +25,9 @@ QString safetyCopyInDownloads();
 struct UpgradeReport
 {
     int versionBefore = 0;
-    QString safetyCopy;       // the path written, or empty when no copy was needed
-    QStringList addedColumns; // table.column, in the order added
+    QString safetyCopy;             // the path written, or empty when no copy was needed
+    QStringList addedColumns;       // table.column, in the order added
+    bool stockTotalsFilled = false; // the stock movement totals were (re)made and filled
 };
 
 // Brings the database file up to the tables, columns and indexes of this build, and stamps its schema
@@ -36,7 +37,8 @@ struct UpgradeReport
 // version (written by an old release), or when a table lacks a column. When the copy cannot be written,
 // the upgrade stops with the catalog's backupFailed message before anything in the file changes.
 // The changes themselves run in one transaction: missing tables, missing columns, indexes (one that
-// cannot be made is skipped), the local accounts table and the version.
+// cannot be made is skipped), the local accounts table, the stock movement totals with their triggers
+// (made and filled when this build's are missing) and the version.
 Result<UpgradeReport> upgradeSchema(host::Database& db, const SafetyCopyPath& safetyCopyPath);
 
 } // namespace core::data

@@ -1,7 +1,6 @@
 #include "batch_stock.h"
 
 #include "core/data/adapter.h"
-#include "stock_formula.h"
 #include "stock_numbers.h"
 
 #include <QHash>
@@ -17,61 +16,31 @@ namespace {
 
 using Reader = std::function<Result<data::Rows>(const QString&, const QJsonArray&)>;
 
-// The movements CTE `mv (item_id, batch_id, qty, pvalue, pqty)`, followed by a comma. With
-// `scanMovements` every movement of the business is read once (the business id is its placeholders);
-// without, each item of `sel` has its movements found through the item_id indexes.
-QString movementsCte(bool scanMovements)
+// Whether a total's purchases give a unit cost: its counted purchase quantity is above 0 (the totals are
+// sums of REAL values, so what is left after lines come and go is compared at quantity precision).
+bool hasPurchaseQuantity(double quantity)
 {
-    const QString counted = purchaseCountsCondition(QStringLiteral("d"));
-    const QString adjustment = historyAdjustmentExpression(QStringLiteral("l"));
-    // Each source: its FROM with the line alias l, and its WHERE.
-    const QString from =
-        scanMovements
-            ? QStringLiteral("FROM %1 l ")
-            : QStringLiteral("FROM sel JOIN %1 l ON l.item_id = sel.id AND l.user_id = sel.user_id ");
-    const QString owner = scanMovements ? QStringLiteral("l.user_id = ?") : QStringLiteral("1");
-    auto source = [&](const char* table) { return from.arg(QLatin1String(table)); };
-    return QStringLiteral(
-               "mv (item_id, batch_id, qty, pvalue, pqty) AS NOT MATERIALIZED ("
-               " SELECT l.item_id, l.batch_id, COALESCE(l.received_quantity, l.quantity), "
-               "  COALESCE(l.received_quantity, l.quantity) * (CASE WHEN COALESCE(l.is_bonus, 0) = 1 THEN 0 "
-               "  ELSE COALESCE(l.unit_price, 0) END) * (1 - COALESCE(l.discount_percent, 0) / 100.0), "
-               "  COALESCE(l.received_quantity, l.quantity) %1"
-               "  JOIN purchase_invoices d ON d.id = l.invoice_id AND d.user_id = l.user_id WHERE %6 AND %7 "
-               " UNION ALL SELECT l.item_id, l.batch_id, -l.quantity, 0, 0 %2"
-               "  JOIN sale_invoices d ON d.id = l.invoice_id AND d.user_id = l.user_id "
-               "  WHERE %6 AND COALESCE(d.status, '') NOT IN ('cancelled', 'returned') "
-               " UNION ALL SELECT l.item_id, l.batch_id, l.quantity, 0, 0 %3"
-               "  JOIN credit_notes d ON d.id = l.credit_note_id AND d.user_id = l.user_id "
-               "  WHERE %6 AND d.reason = 'return' "
-               " UNION ALL SELECT l.item_id, l.batch_id, -l.quantity, 0, 0 %4 WHERE %6 "
-               " UNION ALL SELECT l.item_id, l.batch_id, %8, 0, 0 %5"
-               "  WHERE %6 AND l.action IN ('stock_adjusted', 'batch_moved')), ")
-        .arg(source("purchase_invoice_items"), source("sale_invoice_items"), source("credit_note_items"),
-             source("purchase_return_items"), source("item_history"), owner, counted, adjustment);
+    return roundQuantity(quantity) > 0;
 }
 
-// The stock rows of the items matching `itemCondition` (a fixed fragment over the alias i). With
-// `scanMovements` every movement of the business is read once and grouped (the whole business); without,
-// each selected item's movements are found through the item_id indexes (a few items).
-QString batchStockSql(const QString& itemCondition, bool scanMovements)
+// The stock rows of the items matching `itemCondition` (a fixed fragment over the alias i), as one SQL
+// text: the movement totals summed per item and batch row, joined to the items and their batches.
+QString batchStockSql(const QString& itemCondition)
 {
-    const QString movements = movementsCte(scanMovements);
     return QStringLiteral(
                "WITH sel AS (SELECT i.id, i.user_id, i.name, i.unit, i.tracking_mode, i.opening_stock, "
                "  i.purchase_price, i.batch_number, i.manufacture_date, i.expiry_date, i.mrp FROM items i "
-               "  WHERE %1 AND COALESCE(i.type, '') <> 'service'), %2"
-               "g AS (SELECT item_id, batch_id, SUM(qty) AS qty, SUM(pvalue) AS pvalue, SUM(pqty) AS pqty "
-               "  FROM mv GROUP BY item_id, batch_id), "
-               "agg AS (SELECT g.item_id, b.id AS batch_id, SUM(g.qty) AS qty, SUM(g.pvalue) AS pvalue, "
-               "  SUM(g.pqty) AS pqty FROM g LEFT JOIN item_batches b ON b.id = g.batch_id "
-               "  AND b.item_id = g.item_id GROUP BY g.item_id, b.id) "
+               "  WHERE %1 AND COALESCE(i.type, '') <> 'service'), "
+               "agg AS (SELECT t.item_id, b.id AS batch_id, SUM(t.quantity) AS qty, SUM(t.purchase_value) AS "
+               "  pvalue, SUM(t.purchase_quantity) AS pqty FROM stock_movement_totals t "
+               "  JOIN sel ON sel.id = t.item_id AND sel.user_id = t.user_id "
+               "  LEFT JOIN item_batches b ON b.id = t.batch_id AND b.item_id = t.item_id "
+               "  AND b.user_id = t.user_id GROUP BY t.item_id, b.id) "
                "SELECT sel.id AS item_id, sel.name AS item_name, sel.unit AS unit, sel.tracking_mode AS "
-               "tracking_mode, "
-               "  b.id AS batch_id, b.batch_number AS batch_number, b.manufacture_date AS manufacture_date, "
-               "  b.expiry_date AS expiry_date, b.mrp AS mrp, b.created_at AS created_at, "
-               "  COALESCE(a.qty, 0) AS on_hand, CASE WHEN COALESCE(a.pqty, 0) > 0 THEN a.pvalue / a.pqty "
-               "  ELSE COALESCE(sel.purchase_price, 0) END AS unit_cost, 0 AS no_batch "
+               "  tracking_mode, b.id AS batch_id, b.batch_number AS batch_number, b.manufacture_date AS "
+               "  manufacture_date, b.expiry_date AS expiry_date, b.mrp AS mrp, b.created_at AS created_at, "
+               "  COALESCE(a.qty, 0) AS on_hand, CASE WHEN ROUND(COALESCE(a.pqty, 0), 3) > 0 THEN a.pvalue / "
+               "  a.pqty ELSE COALESCE(sel.purchase_price, 0) END AS unit_cost, 0 AS no_batch "
                "  FROM sel JOIN item_batches b ON b.item_id = sel.id AND b.user_id = sel.user_id "
                "  LEFT JOIN agg a ON a.item_id = sel.id AND a.batch_id = b.id "
                "UNION ALL SELECT sel.id, sel.name, sel.unit, sel.tracking_mode, NULL, sel.batch_number, "
@@ -79,61 +48,182 @@ QString batchStockSql(const QString& itemCondition, bool scanMovements)
                "  COALESCE(sel.opening_stock, 0) + COALESCE(a.qty, 0), COALESCE(sel.purchase_price, 0), 1 "
                "  FROM sel LEFT JOIN agg a ON a.item_id = sel.id AND a.batch_id IS NULL "
                "ORDER BY item_name, item_id, no_batch, created_at, batch_id")
-        .arg(itemCondition, movements);
+        .arg(itemCondition);
 }
 
-// The columns of a stock row, found once per result.
-struct StockColumns
+// One read (one snapshot) of three parts told apart by `kind`: 1 the items (not services), 2 their
+// batches, 3 their movement totals. `items`, `batches` and `totals` are fixed fragments over the aliases
+// i, b and t; each takes its own copy of the parameters. They are put together by StockAssembler.
+QString stockPartsSql(const QString& items, const QString& batches, const QString& totals)
 {
-    qsizetype itemId, itemName, unit, trackingMode, batchId, batchNumber, manufactureDate, expiryDate, mrp,
-        createdAt, onHand, unitCost;
+    return QStringLiteral(
+               "SELECT 1 AS kind, i.id AS c1, i.name AS c2, i.unit AS c3, i.tracking_mode AS c4, "
+               "  i.opening_stock AS c5, i.purchase_price AS c6, i.batch_number AS c7, "
+               "  i.manufacture_date AS c8, i.expiry_date AS c9, i.mrp AS c10 FROM items i "
+               "  WHERE %1 AND COALESCE(i.type, '') <> 'service' "
+               "UNION ALL SELECT 2, b.id, b.item_id, b.batch_number, b.manufacture_date, b.expiry_date, "
+               "  b.mrp, b.created_at, NULL, NULL, NULL FROM item_batches b WHERE %2 "
+               "UNION ALL SELECT 3, t.item_id, t.batch_id, t.quantity, t.purchase_value, "
+               "t.purchase_quantity, "
+               "  NULL, NULL, NULL, NULL, NULL FROM stock_movement_totals t WHERE %3")
+        .arg(items, batches, totals);
+}
 
-    explicit StockColumns(const data::Row& row)
-        : itemId(row.indexOf(u"item_id")), itemName(row.indexOf(u"item_name")), unit(row.indexOf(u"unit")),
-          trackingMode(row.indexOf(u"tracking_mode")), batchId(row.indexOf(u"batch_id")),
-          batchNumber(row.indexOf(u"batch_number")), manufactureDate(row.indexOf(u"manufacture_date")),
-          expiryDate(row.indexOf(u"expiry_date")), mrp(row.indexOf(u"mrp")),
-          createdAt(row.indexOf(u"created_at")), onHand(row.indexOf(u"on_hand")),
-          unitCost(row.indexOf(u"unit_cost"))
+std::optional<double> positiveMrp(const QVariant& value)
+{
+    if (value.isNull())
+        return std::nullopt;
+    const double mrp = value.toDouble();
+    return mrp > 0 ? std::optional<double>(mrp) : std::nullopt;
+}
+
+// Builds stock rows from the parts of one or more reads: a total counts for its batch when that batch
+// belongs to the same item, else for the item's No batch row. Cheaper than joining and sorting in SQL.
+class StockAssembler
+{
+public:
+    // Rows of stockPartsSql; columns 0 kind, 1..10 c1..c10. Items first, then batches, then the totals,
+    // whatever order the rows came in.
+    void add(const data::Rows& rows)
     {
+        std::array<QList<const data::Row*>, 3> parts;
+        for (const data::Row& row : rows) {
+            const qlonglong kind = row.at(0).value<qlonglong>();
+            if (kind >= 1 && kind <= 3)
+                parts[std::size_t(kind - 1)].append(&row);
+        }
+        m_items.reserve(m_items.size() + std::size_t(parts[0].size()));
+        m_batches.reserve(m_batches.size() + std::size_t(parts[1].size()));
+        for (const data::Row* itemRow : parts[0])
+            addItem(*itemRow);
+        for (const data::Row* batchRow : parts[1])
+            addBatch(*batchRow);
+        for (const data::Row* totalRow : parts[2])
+            addTotal(*totalRow);
     }
+
+    QList<BatchStockRow> finish()
+    {
+        std::vector<qsizetype> order(m_items.size());
+        for (std::size_t i = 0; i < order.size(); ++i)
+            order[i] = qsizetype(i);
+        std::sort(order.begin(), order.end(), [this](qsizetype a, qsizetype b) {
+            const BatchStockRow& x = m_items[std::size_t(a)].noBatch;
+            const BatchStockRow& y = m_items[std::size_t(b)].noBatch;
+            if (const int byName = x.itemName.compare(y.itemName); byName != 0)
+                return byName < 0;
+            return x.itemId < y.itemId;
+        });
+        QList<BatchStockRow> out;
+        out.reserve(qsizetype(m_items.size() + m_batches.size()));
+        for (const qsizetype index : order) {
+            Item& item = m_items[std::size_t(index)];
+            std::sort(item.batches.begin(), item.batches.end(), [this](qsizetype a, qsizetype b) {
+                const BatchStockRow& x = m_batches[std::size_t(a)].row;
+                const BatchStockRow& y = m_batches[std::size_t(b)].row;
+                if (const int byCreated = x.createdAt.compare(y.createdAt); byCreated != 0)
+                    return byCreated < 0;
+                return x.batchId < y.batchId;
+            });
+            for (const qsizetype b : item.batches) {
+                Batch& batch = m_batches[std::size_t(b)];
+                batch.row.onHand = roundQuantity(batch.quantity);
+                batch.row.unitCost =
+                    roundTo(hasPurchaseQuantity(batch.valuedQuantity) ? batch.value / batch.valuedQuantity
+                                                                      : item.purchasePrice,
+                            4);
+                out.append(std::move(batch.row));
+            }
+            item.noBatch.onHand = roundQuantity(item.openingStock + item.quantity);
+            item.noBatch.unitCost = roundTo(item.purchasePrice, 4);
+            out.append(std::move(item.noBatch));
+        }
+        m_items.clear();
+        m_batches.clear();
+        m_itemAt.clear();
+        m_batchAt.clear();
+        return out;
+    }
+
+private:
+    struct Item
+    {
+        BatchStockRow noBatch;
+        double purchasePrice = 0;
+        double openingStock = 0;
+        double quantity = 0;
+        QList<qsizetype> batches;
+    };
+    struct Batch
+    {
+        BatchStockRow row;
+        double quantity = 0, value = 0, valuedQuantity = 0;
+    };
+
+    static QString text(const data::Row& row, qsizetype column) { return row.at(column).toString(); }
+
+    void addItem(const data::Row& row)
+    {
+        Item item;
+        item.noBatch.itemId = text(row, 1);
+        item.noBatch.itemName = text(row, 2);
+        item.noBatch.unit = text(row, 3);
+        item.noBatch.trackingMode = text(row, 4);
+        item.openingStock = row.at(5).toDouble();
+        item.purchasePrice = row.at(6).toDouble();
+        item.noBatch.batchNumber = text(row, 7);
+        item.noBatch.manufactureDate = text(row, 8);
+        item.noBatch.expiryDate = text(row, 9);
+        item.noBatch.mrp = positiveMrp(row.at(10));
+        m_itemAt.insert(item.noBatch.itemId, qsizetype(m_items.size()));
+        m_items.push_back(std::move(item));
+    }
+
+    void addBatch(const data::Row& row)
+    {
+        const auto owner = m_itemAt.constFind(text(row, 2));
+        if (owner == m_itemAt.cend())
+            return; // a batch of a service or of an unknown item has no row
+        Item& item = m_items[std::size_t(*owner)];
+        Batch batch;
+        batch.row.itemId = item.noBatch.itemId;
+        batch.row.itemName = item.noBatch.itemName;
+        batch.row.unit = item.noBatch.unit;
+        batch.row.trackingMode = item.noBatch.trackingMode;
+        batch.row.batchId = text(row, 1);
+        batch.row.batchNumber = text(row, 3);
+        batch.row.manufactureDate = text(row, 4);
+        batch.row.expiryDate = text(row, 5);
+        batch.row.mrp = positiveMrp(row.at(6));
+        batch.row.createdAt = text(row, 7);
+        m_batchAt.insert(batch.row.batchId, qsizetype(m_batches.size()));
+        item.batches.append(qsizetype(m_batches.size()));
+        m_batches.push_back(std::move(batch));
+    }
+
+    void addTotal(const data::Row& row)
+    {
+        const QString itemId = text(row, 1);
+        const QString batchId = text(row, 2);
+        const double quantity = row.at(3).toDouble();
+        const auto batch = batchId.isEmpty() ? m_batchAt.cend() : m_batchAt.constFind(batchId);
+        if (batch != m_batchAt.cend() && m_batches[std::size_t(*batch)].row.itemId == itemId) {
+            Batch& into = m_batches[std::size_t(*batch)];
+            into.quantity += quantity;
+            into.value += row.at(4).toDouble();
+            into.valuedQuantity += row.at(5).toDouble();
+            return;
+        }
+        const auto item = m_itemAt.constFind(itemId);
+        if (item != m_itemAt.cend())
+            m_items[std::size_t(*item)].quantity += quantity;
+    }
+
+    std::vector<Item> m_items;
+    std::vector<Batch> m_batches;
+    QHash<QString, qsizetype> m_itemAt;
+    QHash<QString, qsizetype> m_batchAt;
 };
-
-BatchStockRow toStockRow(const data::Row& row, const StockColumns& c)
-{
-    const auto text = [&row](qsizetype column) { return row.at(column).toString(); };
-    BatchStockRow out;
-    out.itemId = text(c.itemId);
-    out.itemName = text(c.itemName);
-    out.unit = text(c.unit);
-    out.trackingMode = text(c.trackingMode);
-    out.batchId = text(c.batchId);
-    out.batchNumber = text(c.batchNumber);
-    out.manufactureDate = text(c.manufactureDate);
-    out.expiryDate = text(c.expiryDate);
-    const QVariant& mrp = row.at(c.mrp);
-    if (!mrp.isNull() && mrp.toDouble() > 0)
-        out.mrp = mrp.toDouble();
-    out.createdAt = text(c.createdAt);
-    out.onHand = roundQuantity(row.at(c.onHand).toDouble());
-    out.unitCost = roundTo(row.at(c.unitCost).toDouble(), 4);
-    return out;
-}
-
-Result<QList<BatchStockRow>> readRows(const Reader& read, const QString& sql, const QJsonArray& params,
-                                      QList<BatchStockRow>& into)
-{
-    Result<data::Rows> rows = read(sql, params);
-    if (!rows)
-        return rows.error();
-    if (rows->isEmpty())
-        return into;
-    const StockColumns columns(rows->first());
-    into.reserve(into.size() + rows->size());
-    for (const data::Row& row : *rows)
-        into.append(toStockRow(row, columns));
-    return into;
-}
 
 Result<QList<BatchStockRow>> loadItems(const Reader& read, const QString& businessId,
                                        const QStringList& itemIds)
@@ -146,196 +236,45 @@ Result<QList<BatchStockRow>> loadItems(const Reader& read, const QString& busine
             distinct.append(id);
         }
     }
-    QList<BatchStockRow> all;
+    StockAssembler assembler;
     for (qsizetype start = 0; start < distinct.size(); start += kBatchStockGroupSize) {
         const QStringList group = distinct.mid(start, kBatchStockGroupSize);
-        QJsonArray params{businessId};
+        QJsonArray ids;
         QStringList marks;
         for (const QString& id : group) {
-            params.append(id);
+            ids.append(id);
             marks.append(QStringLiteral("?"));
         }
-        const Result<QList<BatchStockRow>> read_ = readRows(
-            read,
-            batchStockSql(
-                QStringLiteral("i.user_id = ? AND i.id IN (%1)").arg(marks.join(QStringLiteral(", "))),
-                false),
-            params, all);
-        if (!read_)
-            return read_.error();
+        const QString set = marks.join(QStringLiteral(", "));
+        QJsonArray params;
+        for (int part = 0; part < 3; ++part) {
+            params.append(businessId);
+            for (const QJsonValue& id : std::as_const(ids))
+                params.append(id);
+        }
+        const Result<data::Rows> rows =
+            read(stockPartsSql(QStringLiteral("i.user_id = ? AND i.id IN (%1)").arg(set),
+                               QStringLiteral("b.user_id = ? AND b.item_id IN (%1)").arg(set),
+                               QStringLiteral("t.user_id = ? AND t.item_id IN (%1)").arg(set)),
+                 params);
+        if (!rows)
+            return rows.error();
+        assembler.add(*rows);
     }
-    if (distinct.size() > kBatchStockGroupSize) {
-        // Groups each come sorted; the whole answer keeps the same order.
-        std::stable_sort(all.begin(), all.end(), [](const BatchStockRow& a, const BatchStockRow& b) {
-            if (a.itemName != b.itemName)
-                return a.itemName < b.itemName;
-            return a.itemId < b.itemId;
-        });
-    }
-    return all;
-}
-
-// The whole business's stock rows from one read (one snapshot) of three parts told apart by `kind`: 1 the
-// business's items (not services), 2 its batches, 3 the movements summed per item and batch id. They are
-// put together here: a sum counts for its batch when that batch belongs to the same item, else for the
-// item's No batch row. Cheaper than joining and sorting them in SQL.
-QString businessPartsSql()
-{
-    return QStringLiteral(
-               "WITH %1"
-               "g AS (SELECT item_id, batch_id, SUM(qty) AS qty, SUM(pvalue) AS pvalue, SUM(pqty) AS pqty "
-               "  FROM mv GROUP BY item_id, batch_id) "
-               "SELECT 1 AS kind, i.id AS c1, i.name AS c2, i.unit AS c3, i.tracking_mode AS c4, "
-               "  i.opening_stock AS c5, i.purchase_price AS c6, i.batch_number AS c7, i.manufacture_date AS "
-               "c8, "
-               "  i.expiry_date AS c9, i.mrp AS c10 FROM items i "
-               "  WHERE i.user_id = ? AND COALESCE(i.type, '') <> 'service' "
-               "UNION ALL SELECT 2, b.id, b.item_id, b.batch_number, b.manufacture_date, b.expiry_date, "
-               "b.mrp, "
-               "  b.created_at, NULL, NULL, NULL FROM item_batches b WHERE b.user_id = ? "
-               "UNION ALL SELECT 3, item_id, batch_id, qty, pvalue, pqty, NULL, NULL, NULL, NULL, NULL FROM "
-               "g")
-        .arg(movementsCte(true));
-}
-
-std::optional<double> positiveMrp(const QVariant& value)
-{
-    if (value.isNull())
-        return std::nullopt;
-    const double mrp = value.toDouble();
-    return mrp > 0 ? std::optional<double>(mrp) : std::nullopt;
+    return assembler.finish();
 }
 
 Result<QList<BatchStockRow>> loadBusinessRows(const Reader& read, const QString& businessId)
 {
-    QJsonArray params;
-    for (int i = 0; i < 7; ++i)
-        params.append(businessId);
-    const Result<data::Rows> rows = read(businessPartsSql(), params);
+    const Result<data::Rows> rows =
+        read(stockPartsSql(QStringLiteral("i.user_id = ?"), QStringLiteral("b.user_id = ?"),
+                           QStringLiteral("t.user_id = ?")),
+             {businessId, businessId, businessId});
     if (!rows)
         return rows.error();
-
-    struct Item
-    {
-        BatchStockRow noBatch;
-        double purchasePrice = 0;
-        double openingStock = 0;
-        double quantity = 0;
-        QList<qsizetype> batches;
-    };
-    struct Batch
-    {
-        BatchStockRow row;
-        qsizetype item = -1;
-        double quantity = 0, value = 0, valuedQuantity = 0;
-    };
-    std::vector<Item> items;
-    std::vector<Batch> batches;
-    QHash<QString, qsizetype> itemAt;
-    QHash<QString, qsizetype> batchAt;
-    const auto text = [](const data::Row& row, qsizetype column) { return row.at(column).toString(); };
-
-    // Columns: 0 kind, 1..10 c1..c10. Items first, then batches, then the sums, whatever order the
-    // rows came in.
-    std::array<QList<const data::Row*>, 3> parts;
-    for (const data::Row& row : *rows) {
-        const qlonglong kind = row.at(0).value<qlonglong>();
-        if (kind >= 1 && kind <= 3)
-            parts[std::size_t(kind - 1)].append(&row);
-    }
-    items.reserve(std::size_t(parts[0].size()));
-    batches.reserve(std::size_t(parts[1].size()));
-    itemAt.reserve(parts[0].size());
-    batchAt.reserve(parts[1].size());
-    for (const data::Row* itemRow : parts[0]) {
-        const data::Row& row = *itemRow;
-        Item item;
-        item.noBatch.itemId = text(row, 1);
-        item.noBatch.itemName = text(row, 2);
-        item.noBatch.unit = text(row, 3);
-        item.noBatch.trackingMode = text(row, 4);
-        item.openingStock = row.at(5).toDouble();
-        item.purchasePrice = row.at(6).toDouble();
-        item.noBatch.batchNumber = text(row, 7);
-        item.noBatch.manufactureDate = text(row, 8);
-        item.noBatch.expiryDate = text(row, 9);
-        item.noBatch.mrp = positiveMrp(row.at(10));
-        itemAt.insert(item.noBatch.itemId, qsizetype(items.size()));
-        items.push_back(std::move(item));
-    }
-    for (const data::Row* batchRow : parts[1]) {
-        const data::Row& row = *batchRow;
-        const auto owner = itemAt.constFind(text(row, 2));
-        if (owner == itemAt.cend())
-            continue; // a batch of a service or of an unknown item has no row
-        Item& item = items[std::size_t(*owner)];
-        Batch batch;
-        batch.item = *owner;
-        batch.row.itemId = item.noBatch.itemId;
-        batch.row.itemName = item.noBatch.itemName;
-        batch.row.unit = item.noBatch.unit;
-        batch.row.trackingMode = item.noBatch.trackingMode;
-        batch.row.batchId = text(row, 1);
-        batch.row.batchNumber = text(row, 3);
-        batch.row.manufactureDate = text(row, 4);
-        batch.row.expiryDate = text(row, 5);
-        batch.row.mrp = positiveMrp(row.at(6));
-        batch.row.createdAt = text(row, 7);
-        batchAt.insert(batch.row.batchId, qsizetype(batches.size()));
-        item.batches.append(qsizetype(batches.size()));
-        batches.push_back(std::move(batch));
-    }
-    for (const data::Row* sumRow : parts[2]) {
-        const data::Row& row = *sumRow;
-        const QString itemId = text(row, 1);
-        const QString batchId = text(row, 2);
-        const double quantity = row.at(3).toDouble();
-        const auto batch = batchId.isEmpty() ? batchAt.cend() : batchAt.constFind(batchId);
-        if (batch != batchAt.cend() && batches[std::size_t(*batch)].row.itemId == itemId) {
-            Batch& into = batches[std::size_t(*batch)];
-            into.quantity += quantity;
-            into.value += row.at(4).toDouble();
-            into.valuedQuantity += row.at(5).toDouble();
-            continue;
-        }
-        const auto item = itemAt.constFind(itemId);
-        if (item != itemAt.cend())
-            items[std::size_t(*item)].quantity += quantity;
-    }
-
-    std::vector<qsizetype> order(items.size());
-    for (std::size_t i = 0; i < order.size(); ++i)
-        order[i] = qsizetype(i);
-    std::sort(order.begin(), order.end(), [&items](qsizetype a, qsizetype b) {
-        const BatchStockRow& x = items[std::size_t(a)].noBatch;
-        const BatchStockRow& y = items[std::size_t(b)].noBatch;
-        if (const int byName = x.itemName.compare(y.itemName); byName != 0)
-            return byName < 0;
-        return x.itemId < y.itemId;
-    });
-    QList<BatchStockRow> out;
-    out.reserve(qsizetype(items.size() + batches.size()));
-    for (const qsizetype index : order) {
-        Item& item = items[std::size_t(index)];
-        std::sort(item.batches.begin(), item.batches.end(), [&batches](qsizetype a, qsizetype b) {
-            const BatchStockRow& x = batches[std::size_t(a)].row;
-            const BatchStockRow& y = batches[std::size_t(b)].row;
-            if (const int byCreated = x.createdAt.compare(y.createdAt); byCreated != 0)
-                return byCreated < 0;
-            return x.batchId < y.batchId;
-        });
-        for (const qsizetype b : item.batches) {
-            Batch& batch = batches[std::size_t(b)];
-            batch.row.onHand = roundQuantity(batch.quantity);
-            batch.row.unitCost = roundTo(
-                batch.valuedQuantity > 0 ? batch.value / batch.valuedQuantity : item.purchasePrice, 4);
-            out.append(std::move(batch.row));
-        }
-        item.noBatch.onHand = roundQuantity(item.openingStock + item.quantity);
-        item.noBatch.unitCost = roundTo(item.purchasePrice, 4);
-        out.append(std::move(item.noBatch));
-    }
-    return out;
+    StockAssembler assembler;
+    assembler.add(*rows);
+    return assembler.finish();
 }
 
 Reader executorReader(data::Executor& db)
@@ -352,10 +291,7 @@ Reader adapterReader(data::Adapter& adapter)
 
 data::SqlQuery businessBatchStockQuery(const QString& businessId)
 {
-    QJsonArray params;
-    for (int i = 0; i < 6; ++i)
-        params.append(businessId);
-    return {batchStockSql(QStringLiteral("i.user_id = ?"), true), params};
+    return {batchStockSql(QStringLiteral("i.user_id = ?")), {businessId}};
 }
 
 Result<QList<BatchStockRow>> loadBatchStock(data::Executor& db, const QString& businessId,

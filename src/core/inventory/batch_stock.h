@@ -22,7 +22,9 @@ namespace core::inventory {
 // counted sale lines + return credit note lines - purchase return lines + `adjustment` of the item's
 // stock_adjusted and batch_moved history rows, each on this batch (the counting rules of the stock
 // formula). A line or history row counts for a batch only when its batch_id is a batch of the same item;
-// any other counts for No batch. So the rows of an item always add up to its formula stock.
+// any other counts for No batch. So the rows of an item always add up to its formula stock. The sums come
+// from the movement totals (stock_movement_totals.h), so a read costs what the item's batches cost, not
+// what its history does.
 //
 // Unit cost: a batch's counted purchase value (quantity x unit price x (1 - discount% / 100), bonus lines
 // at price 0) divided by its counted purchase quantity; the item's purchase price (NULL as 0) when it has
@@ -57,7 +59,7 @@ Result<QList<BatchStockRow>> loadBatchStock(data::Executor& db, const QString& b
 Result<QList<BatchStockRow>> loadBatchStock(data::Adapter& adapter, const QString& businessId,
                                             const QStringList& itemIds);
 
-// As above, for every item of the business, in one read that scans the business's movements once.
+// As above, for every item of the business, in one read of its items, batches and movement totals.
 Result<QList<BatchStockRow>> loadBusinessBatchStock(data::Executor& db, const QString& businessId);
 Result<QList<BatchStockRow>> loadBusinessBatchStock(data::Adapter& adapter, const QString& businessId);
 

@@ -53,6 +53,13 @@ QString formulaStockSql()
         .arg(formulaStockExpression());
 }
 
+QString totalsStockExpression()
+{
+    return QStringLiteral(
+        "ROUND(COALESCE(i.opening_stock, 0) + COALESCE((SELECT SUM(t.quantity - t.moved) FROM "
+        "stock_movement_totals t WHERE t.user_id = i.user_id AND t.item_id = i.id), 0), 3)");
+}
+
 namespace {
 
 // `itemCondition` is a fixed fragment of this file over the alias i, its values in `params`.
@@ -65,7 +72,7 @@ Status recomputeWhere(data::Executor& db, const QString& itemCondition, const QJ
     Result<data::Rows> products =
         db.execute(QStringLiteral("UPDATE items AS i SET stock_quantity = %1, updated_at = ? WHERE %2 "
                                   "AND COALESCE(i.type, '') <> 'service'")
-                       .arg(formulaStockExpression(), itemCondition),
+                       .arg(totalsStockExpression(), itemCondition),
                    productParams);
     if (!products)
         return products.error();
@@ -77,59 +84,6 @@ Status recomputeWhere(data::Executor& db, const QString& itemCondition, const QJ
     if (!services)
         return services.error();
     return {};
-}
-
-// The set of item ids inside one statement: the elements of a JSON array text (SQLite's json_each).
-QString jsonIdSet(const QString& placeholder)
-{
-    return QStringLiteral("(SELECT value FROM json_each(%1))").arg(placeholder);
-}
-
-// The formula as one aggregate over all movements of the business, for many items at once: every line and
-// adjustment is read once (a scan), grouped by item, and written with UPDATE ... FROM. `itemCondition`
-// is a fixed fragment over the alias i, its values in `params`.
-Status recomputeByAggregate(data::Executor& db, const QString& businessId, const QString& itemCondition,
-                            const QJsonArray& params, const QString& now)
-{
-    const QString sql =
-        QStringLiteral(
-            "WITH ids(id) AS (SELECT i.id FROM items i WHERE %1 AND COALESCE(i.type, '') <> 'service'), "
-            "mv(item_id, qty) AS ("
-            " SELECT l.item_id, COALESCE(l.received_quantity, l.quantity) FROM purchase_invoice_items l"
-            "  JOIN purchase_invoices d ON d.id = l.invoice_id AND d.user_id = l.user_id WHERE l.user_id = ? "
-            "AND %2"
-            " UNION ALL SELECT l.item_id, -l.quantity FROM sale_invoice_items l"
-            "  JOIN sale_invoices d ON d.id = l.invoice_id AND d.user_id = l.user_id WHERE l.user_id = ?"
-            "  AND COALESCE(d.status, '') NOT IN ('cancelled', 'returned')"
-            " UNION ALL SELECT l.item_id, l.quantity FROM credit_note_items l"
-            "  JOIN credit_notes d ON d.id = l.credit_note_id AND d.user_id = l.user_id WHERE l.user_id = ?"
-            "  AND d.reason = 'return'"
-            " UNION ALL SELECT l.item_id, -l.quantity FROM purchase_return_items l WHERE l.user_id = ?"
-            " UNION ALL SELECT h.item_id, %3 FROM item_history h WHERE h.user_id = ? AND h.action = "
-            "'stock_adjusted'"
-            " UNION ALL SELECT i.id, COALESCE(i.opening_stock, 0) FROM items i WHERE i.id IN (SELECT id FROM "
-            "ids)) "
-            "UPDATE items AS i SET stock_quantity = ROUND(t.stock, 3), updated_at = ? "
-            "FROM (SELECT item_id, SUM(qty) AS stock FROM mv GROUP BY item_id) AS t "
-            "WHERE i.id = t.item_id AND i.id IN (SELECT id FROM ids)")
-            .arg(itemCondition, purchaseCountsCondition(QStringLiteral("d")),
-                 historyAdjustmentExpression(QStringLiteral("h")));
-    QJsonArray all = params;
-    for (int i = 0; i < 5; ++i)
-        all.append(businessId);
-    all.append(now);
-    Result<data::Rows> products = db.execute(sql, all);
-    if (!products)
-        return products.error();
-    QJsonArray serviceParams{now};
-    for (const QJsonValue& v : params)
-        serviceParams.append(v);
-    Result<data::Rows> services =
-        db.execute(QStringLiteral("UPDATE items AS i SET stock_quantity = 0, updated_at = ? WHERE %1 "
-                                  "AND i.type = 'service' AND COALESCE(i.stock_quantity, 1) <> 0")
-                       .arg(itemCondition),
-                   serviceParams);
-    return services ? Status() : Status(services.error());
 }
 
 } // namespace
@@ -146,13 +100,12 @@ Status recomputeItemStock(data::Executor& db, const QString& businessId, const Q
         }
     }
     if (distinct.size() > kStockIdGroupSize) {
-        // Many items: one aggregate over the business beats one indexed walk per item.
+        // Many items: one statement over the elements of a JSON array text (SQLite's json_each).
         const QString ids = QString::fromUtf8(
             QJsonDocument(QJsonArray::fromStringList(distinct)).toJson(QJsonDocument::Compact));
-        return recomputeByAggregate(
-            db, businessId,
-            QStringLiteral("i.user_id = ? AND i.id IN %1").arg(jsonIdSet(QStringLiteral("?"))),
-            {businessId, ids}, now);
+        return recomputeWhere(db,
+                              QStringLiteral("i.user_id = ? AND i.id IN (SELECT value FROM json_each(?))"),
+                              {businessId, ids}, now);
     }
     for (qsizetype start = 0; start < distinct.size(); start += kStockIdGroupSize) {
         const QStringList group = distinct.mid(start, kStockIdGroupSize);
@@ -173,7 +126,7 @@ Status recomputeItemStock(data::Executor& db, const QString& businessId, const Q
 
 Status recomputeBusinessStock(data::Executor& db, const QString& businessId, const QString& now)
 {
-    return recomputeByAggregate(db, businessId, QStringLiteral("i.user_id = ?"), {businessId}, now);
+    return recomputeWhere(db, QStringLiteral("i.user_id = ?"), {businessId}, now);
 }
 
 } // namespace core::inventory

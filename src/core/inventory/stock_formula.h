@@ -27,24 +27,29 @@ namespace core::inventory {
 constexpr qsizetype kStockIdGroupSize = 500;
 
 // Rewrites stock_quantity and updated_at (= `now`) of the given items of the business from the formula,
-// set-based, never one statement per item: up to kStockIdGroupSize distinct non-empty ids, one UPDATE whose
-// sums walk each item's lines by index (the few items of one document); more ids, one UPDATE over one
-// aggregate of all the business's movements. Then one UPDATE zeroes the services whose stock is not 0. Ids of
-// other businesses or unknown ids change nothing. Runs inside the caller's write job; every operation that
-// writes stock lines calls it after its writes.
+// set-based, never one statement per item: one UPDATE per kStockIdGroupSize distinct non-empty ids (one
+// over a JSON id set when there are more), each item's movements read from its few movement totals
+// (stock_movement_totals.h), never from its history. Then one UPDATE zeroes the services whose stock is
+// not 0. Ids of other businesses or unknown ids change nothing. Runs inside the caller's write job; every
+// operation that writes stock lines calls it after its writes.
 Status recomputeItemStock(data::Executor& db, const QString& businessId, const QStringList& itemIds,
                           const QString& now);
 
-// As recomputeItemStock, for every item of the business, with the aggregate form.
+// As recomputeItemStock, for every item of the business.
 Status recomputeBusinessStock(data::Executor& db, const QString& businessId, const QString& now);
 
-// A read of what the formula gives for every item of the business without writing anything: columns id,
-// type, stock_quantity (the cached value) and formula_stock. For checks and reports.
+// A read of what the formula gives for every item of the business, summed from the documents themselves
+// (not from the movement totals), without writing anything: columns id, type, stock_quantity (the cached
+// value) and formula_stock. For checks and reports.
 QString formulaStockSql();
 
-// The SQL expression of an item's formula stock, for an `items` row aliased `i`. Its one placeholder-free
-// text can be used in UPDATE ... SET and in SELECT lists alike.
+// The SQL expression of an item's formula stock summed from its documents and history, for an `items` row
+// aliased `i`. Its one placeholder-free text can be used in UPDATE ... SET and in SELECT lists alike.
 QString formulaStockExpression();
+
+// The same value from the item's movement totals (what recomputeItemStock writes): opening stock plus its
+// totals without the batch moves, rounded to 3 decimals. Placeholder-free, over an `items` row aliased `i`.
+QString totalsStockExpression();
 
 // The SQL fragment for "this purchase invoice counts for stock", over a purchase_invoices alias.
 QString purchaseCountsCondition(const QString& alias);

@@ -4,6 +4,7 @@
 #include "core/data/adapter.h"
 #include "core/data/schema.h"
 #include "core/i18n/catalog.h"
+#include "core/inventory/stock_movement_totals.h"
 
 #include <QJsonArray>
 #include <QSet>
@@ -305,6 +306,16 @@ Result<QString> restoreBackup(data::Adapter& adapter, const QString& path, const
         Result<QStringList> rebuild = dropSecondaryIndexes(tx, bulky);
         if (!rebuild)
             return rebuild.error();
+        // The stock movement totals are not kept row by row while the documents go in: their triggers
+        // go, and come back with the business's totals refilled in one pass before the job commits.
+        const QStringList sources = inventory::stockTotalsSourceTables();
+        const bool movesStock = std::any_of(sources.cbegin(), sources.cend(), [&](const QString& table) {
+            return replaced.contains(table) || emptied.contains(table);
+        });
+        if (movesStock) {
+            if (Status suspended = inventory::suspendStockTotals(tx); !suspended)
+                return suspended;
+        }
 
         for (const QString& table : std::as_const(emptied)) {
             if (Status cleared = clearTable(tx, table, userId); !cleared)
@@ -342,6 +353,8 @@ Result<QString> restoreBackup(data::Adapter& adapter, const QString& path, const
             if (const Result<data::Rows> created = tx.execute(create, {}); !created)
                 return created.error();
         }
+        if (movesStock)
+            return inventory::resumeStockTotals(tx, userId);
         return {};
     });
     if (!restored)

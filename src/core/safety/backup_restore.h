@@ -29,7 +29,8 @@ using RestoreProgress = std::function<void(const QString& table, qint64 rows)>;
 //   knows (a row with none is skipped). A purchase invoice without `stock_on_receipt` gets 0, a
 //   `branch_id` that is not a branch of the business becomes null, and `user_id` becomes `userId`.
 // Rows of other businesses are never touched; a file row whose id is taken by another business's row
-// fails the restore.
+// fails the restore. The stock movement totals (not part of the file) are refilled for the business from
+// the restored documents in the same job.
 Result<QString> restoreBackup(data::Adapter& adapter, const QString& path, const QString& userId,
                               const RestoreProgress& progress = {});
 

@@ -3,6 +3,7 @@
 #include "core/clock.h"
 #include "core/data/adapter.h"
 #include "core/i18n/catalog.h"
+#include "core/inventory/stock_movement_totals.h"
 
 #include <QRegularExpression>
 #include <QUuid>
@@ -173,13 +174,17 @@ Status deleteAllBusinessData(data::Adapter& adapter, const QString& userId)
                                           "categories",
                                           "customers"};
     return adapter.write([&](data::Executor& tx) -> Status {
+        // Nothing of the business moves stock afterwards: its movement totals are not kept row by row
+        // while the rows go, and are emptied at the end.
+        if (Status suspended = inventory::suspendStockTotals(tx); !suspended)
+            return suspended;
         for (const char* table : kTables) {
             const auto deleted = tx.execute(
                 QStringLiteral("DELETE FROM %1 WHERE user_id = ?").arg(QLatin1String(table)), {userId});
             if (!deleted)
                 return deleted.error();
         }
-        return {};
+        return inventory::resumeStockTotals(tx, userId);
     });
 }
 

@@ -191,7 +191,7 @@ private Q_SLOTS:
         QCOMPARE(mustQuery(*m_db, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table'"))
                      .first()
                      .jsonAt(0),
-                 QJsonValue(45));
+                 QJsonValue(46)); // the schema's tables, local_users and stock_movement_totals
     }
 
     void referencesAreNotChecked()

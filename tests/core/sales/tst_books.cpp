@@ -2,6 +2,7 @@
 #include "core/money/cash_book.h"
 #include "core/money/cheques.h"
 #include "core/money/money.h"
+#include "core/purchases/purchase_moves.h"
 #include "core/sales/payments_in.h"
 #include "sales_fixture.h"
 
@@ -29,6 +30,7 @@ struct World
     int receipts = 0;
     int invoices = 0;
     int cheques = 0;
+    std::optional<PurchaseMoves> purchases; // buying from the suppliers
 
     explicit World(quint32 seed) : random(seed) {}
 
@@ -124,6 +126,21 @@ struct World
 
 using Operation = std::function<QString(World&, Status&)>;
 
+// A purchase move as a books operation: a move that found nothing says so, and a refusal the move may not
+// meet fails the run like any unexpected failure.
+Operation purchase(PurchaseMoves::Move (PurchaseMoves::*move)(), const char* idle)
+{
+    return [move, idle](World& w, Status& status) {
+        const PurchaseMoves::Move done = ((*w.purchases).*move)();
+        if (done.what.isEmpty())
+            return QString::fromLatin1(idle);
+        status = done.outcome;
+        if (const QString wrong = PurchaseMoves::unexpectedRefusal(done); !wrong.isEmpty())
+            status = core::Error{QStringLiteral("unexpected: ") + wrong};
+        return done.what;
+    };
+}
+
 struct WeightedOperation
 {
     const char* name;
@@ -131,7 +148,7 @@ struct WeightedOperation
     Operation run;
 };
 
-// The operations a run draws from, by weight. Purchases, returns and expenses add theirs here.
+// The operations a run draws from, by weight. Returns and expenses add theirs here.
 QList<WeightedOperation> operations()
 {
     return {
@@ -260,6 +277,13 @@ QList<WeightedOperation> operations()
              w.f.addBatch(item, QStringLiteral("L%1").arg(w.pick(1000)), expiry, double(5 + w.pick(30)));
              return QStringLiteral("new batch of %1 expiring %2").arg(item, expiry);
          }},
+        {"purchase", 8, purchase(&PurchaseMoves::create, "purchase: none")},
+        {"receive purchase", 6, purchase(&PurchaseMoves::receive, "receive: nothing to receive")},
+        {"close rest", 2, purchase(&PurchaseMoves::closeRest, "close the rest: nothing partly received")},
+        {"edit purchase", 2, purchase(&PurchaseMoves::edit, "edit purchase: none")},
+        {"cancel or delete purchase", 2, purchase(&PurchaseMoves::cancelOrDelete, "cancel purchase: none")},
+        {"purchase payment", 3, purchase(&PurchaseMoves::pay, "purchase payment: nothing due")},
+        {"purchase refusal", 1, purchase(&PurchaseMoves::refusal, "purchase refusal: none")},
         {"cash out", 3,
          [](World& w, Status& status) {
              core::money::CashEntry entry;
@@ -277,10 +301,11 @@ QList<WeightedOperation> operations()
 
 } // namespace
 
-// The books test: thousands of random sales, payments, edits, cancels, returns, deletes and cheque moves
-// from one seed; after every operation every cache equals its formula. The seed comes from
-// KORVANE_BOOKS_SEED (else it is random) and is printed on failure; KORVANE_BOOKS_OPERATIONS sets how many
-// operations run; KORVANE_KEEP_TEST_DB names a folder that receives the final database.
+// The books test: thousands of random sales, payments, edits, cancels, returns, deletes, cheque moves and
+// purchases (created, received in batches, closed, paid, edited, cancelled, deleted) from one seed; after
+// every operation every cache equals its formula. The seed comes from KORVANE_BOOKS_SEED (else it is random)
+// and is printed on failure; KORVANE_BOOKS_OPERATIONS sets how many operations run; KORVANE_KEEP_TEST_DB
+// names a folder that receives the final database.
 class TestBooks : public QObject
 {
     Q_OBJECT
@@ -311,6 +336,22 @@ private Q_SLOTS:
             w.f.product(QStringLiteral("Delivery"), 0, {{QStringLiteral("type"), QStringLiteral("service")}});
         w.accounts << w.f.account(QStringLiteral("Current"), 1000)
                    << w.f.account(QStringLiteral("Savings"), 0);
+        PurchaseMoves::Setup buying;
+        buying.adapter = &w.f.adapter();
+        buying.db = &w.f.db();
+        buying.context = {{SalesFixture::kBusiness, QStringLiteral("user-1"), QStringLiteral("Asha Rao")},
+                          QString()};
+        for (const char* name : {"Medline", "Pharmco"}) {
+            core::sales::NewParty supplier;
+            supplier.fields.name = QLatin1String(name);
+            supplier.fields.type = QStringLiteral("supplier");
+            buying.suppliers << *core::sales::createCustomer(w.f.adapter(), SalesFixture::kBusiness,
+                                                             supplier);
+        }
+        buying.items = w.plainItems + w.trackedItems;
+        buying.bankAccount = w.accounts.first();
+        buying.date = SalesFixture::kToday;
+        w.purchases.emplace(buying, [&w](int n) { return w.pick(n); });
         // The second business sells too, on the same items' names; nothing it does may touch the first.
         const QString otherItem = w.f.product(QStringLiteral("Plain 0"), 1000, {}, SalesFixture::kOther);
         const QString otherParty = w.f.party(QStringLiteral("Party 0"), 0, SalesFixture::kOther);
@@ -359,8 +400,10 @@ private Q_SLOTS:
         }
         qInfo().noquote() << "seed" << seed << "done" << done << "refused" << refused;
         // The run must have reached the interesting paths, not only refusals.
-        for (const char* name : {"sale", "payment", "edit invoice", "edit payment", "delete payment",
-                                 "cancel", "return", "delete invoice", "cheque"}) {
+        for (const char* name :
+             {"sale", "payment", "edit invoice", "edit payment", "delete payment", "cancel", "return",
+              "delete invoice", "cheque", "purchase", "receive purchase", "close rest",
+              "cancel or delete purchase", "purchase payment"}) {
             if (count >= 1000)
                 QVERIFY2(done.value(QLatin1String(name)) > 0, name);
         }
