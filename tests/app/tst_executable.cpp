@@ -69,7 +69,7 @@ private Q_SLOTS:
         QVERIFY(first.waitForStarted(10000));
 
         // The schema appears in a new korvane.db and the placement is written.
-        QTRY_COMPARE_WITH_TIMEOUT(tableCount(folder.path()), 45, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(tableCount(folder.path()), 46, 20000);
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(folder.file(QStringLiteral("app-state.json"))), 10000);
 
         // A second start hands over to the running copy and leaves at once.

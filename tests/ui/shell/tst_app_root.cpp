@@ -190,8 +190,8 @@ private Q_SLOTS:
         QCOMPARE(root->currentPath(), QStringLiteral("/sale/invoices"));
         root->navigate(QStringLiteral("/cash-bank/loans"));
         QCOMPARE(root->currentPath(), QStringLiteral("/sale/invoices"));
-        // Its screen is not built yet: the not-found screen stands there.
-        QCOMPARE(root->currentPage()->objectName(), QStringLiteral("notFound"));
+        // The sale invoices screen stands there.
+        QCOMPARE(root->currentPage()->objectName(), QStringLiteral("invoicesPage"));
     }
 
     void layoutsLookRight_data()
