@@ -57,7 +57,7 @@ InvoiceLinesTable::InvoiceLinesTable(core::data::Adapter& adapter, const LinesSe
                                itext(QStringLiteral("lines.disc")), itext(QStringLiteral("lines.tax")),
                                itext(QStringLiteral("lines.amount")), QString()});
     horizontalHeader()->setSectionResizeMode(Item, QHeaderView::Stretch);
-    const int widths[ColumnCount] = {0, 150, 80, 70, 60, 80, 64, 56, 92, 32};
+    const int widths[ColumnCount] = {0, 110, 72, 64, 56, 72, 56, 52, 88, 32};
     for (int column = Batch; column < ColumnCount; ++column)
         setColumnWidth(column, widths[column]);
     horizontalHeader()->setMinimumSectionSize(36);
