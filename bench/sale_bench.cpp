@@ -9,6 +9,7 @@
 
 #include "core/clock.h"
 #include "core/data/adapter.h"
+#include "core/data/record_id.h"
 #include "core/data/schema.h"
 #include "core/inventory/stock_formula.h"
 #include "core/sales/sale_invoices.h"
@@ -17,13 +18,13 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QTemporaryDir>
-#include <QUuid>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <map>
 #include <memory>
 #include <sqlite3.h>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -139,6 +140,10 @@ struct Shop
         });
         if (!stock)
             qFatal("stock: %s", qPrintable(stock.message()));
+        // The seed's pages go into the file and onto the disk before anything is timed, so the sales are
+        // not measured against the system writing back a freshly made history.
+        run(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+        ::sync();
     }
 
     // Lines 10..19 take batch-tracked items unless `tracked` is false (then every line is a plain item).
@@ -350,7 +355,7 @@ void BM_Sale_RawSqlite(benchmark::State& state)
         sqlite3_reset(s);
         sqlite3_clear_bindings(s);
     };
-    auto uuid = [] { return QUuid::createUuid().toByteArray(QUuid::WithoutBraces); };
+    auto uuid = [] { return core::data::newRecordId().toUtf8(); };
     int n = 0;
     for (auto _ : state) {
         ++n;
@@ -484,11 +489,31 @@ void BM_Sale_RawSqlite(benchmark::State& state)
     sqlite3_close_v2(db);
 }
 
-BENCHMARK(BM_Sale_First)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_Sale_Big)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_Sale_RawSqlite)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_SalePlain_First)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_SalePlain_Big)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_Sale_First)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_Sale_Big)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_Sale_RawSqlite)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_SalePlain_First)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_SalePlain_Big)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
 
 class RatioReporter : public benchmark::ConsoleReporter
 {
@@ -498,8 +523,11 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            millis[run.run_name.function_name] = run.GetAdjustedRealTime();
+        // Disk flushes make single runs noisy: each benchmark runs three times and the median counts.
+        for (const Run& run : runs) {
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+                millis[run.run_name.function_name] = run.GetAdjustedRealTime();
+        }
     }
 };
 

@@ -5,6 +5,7 @@
 #include "fifo_lock.h"
 #include "sql_parameters.h"
 #include "utf8.h"
+#include "wal_checkpointer.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -277,6 +278,7 @@ public:
     std::atomic<bool> opened = false;
     std::shared_ptr<FifoLock> turn;
     Connection writer;
+    std::unique_ptr<WalCheckpointer> checkpointer; // declared after the writer: stops before it closes
 
     std::mutex poolMutex;
     std::condition_variable poolFree;
@@ -342,6 +344,8 @@ QString Database::Private::ensureOpen()
         path.clear();
         return failed;
     }
+    checkpointer = std::make_unique<WalCheckpointer>(path);
+    checkpointer->attach(writer.db);
     turn = turnForFile(QFileInfo(path).canonicalFilePath());
     opened.store(true, std::memory_order_release);
     return {};
@@ -631,6 +635,13 @@ int Database::writersWaiting() const
     if (!d->opened.load(std::memory_order_acquire))
         return 0;
     return d->turn->waiting();
+}
+
+int Database::checkpointPasses() const
+{
+    if (!d->opened.load(std::memory_order_acquire))
+        return 0;
+    return d->checkpointer->passes();
 }
 
 CommandOutcome Database::offlineDbQuery(const QJsonObject& arguments)

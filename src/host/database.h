@@ -117,6 +117,10 @@ public:
     // How many are waiting for the write turn now, not counting its holder (for diagnostics and tests).
     int writersWaiting() const;
 
+    // How many times the write-ahead log has been copied back into the file in the background (for
+    // diagnostics and tests). A commit never waits for that copy; see WalCheckpointer.
+    int checkpointPasses() const;
+
     // The command form, offline_db_query: arguments {"sql": text, "params": array}, answer a JSON array
     // of row objects. A missing or mistyped argument is refused with an error naming it and the command,
     // and the connection is not touched.

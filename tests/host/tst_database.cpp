@@ -1,5 +1,6 @@
 #include "host/bound_values.h"
 #include "host/database.h"
+#include "host/wal_checkpointer.h"
 #include "support/test_support.h"
 
 #include <QFileInfo>
@@ -338,6 +339,32 @@ private Q_SLOTS:
         QCOMPARE(mustQuery(lazy, QStringLiteral("PRAGMA foreign_keys")).first().jsonAt(0), QJsonValue(1));
         QCOMPARE(mustQuery(lazy, QStringLiteral("PRAGMA busy_timeout")).first().jsonAt(0), QJsonValue(5000));
         QCOMPARE(mustQuery(lazy, QStringLiteral("PRAGMA synchronous")).first().jsonAt(0), QJsonValue(2));
+    }
+
+    void theLogIsCopiedBackInTheBackgroundAndStaysBounded()
+    {
+        // Each row fills most of a page and each commit writes some 40 pages, so 300 commits write about
+        // 12,000 pages: several times the size at which the log is copied back into the file.
+        mustQuery(db(), QStringLiteral("CREATE TABLE pages (id INTEGER PRIMARY KEY, body BLOB)"));
+        for (int i = 0; i < 300; ++i) {
+            mustQuery(db(), QStringLiteral("WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n "
+                                           "WHERE x < 40) INSERT INTO pages (body) SELECT randomblob(3000) "
+                                           "FROM n"));
+        }
+        QTRY_VERIFY(db().checkpointPasses() > 0);
+        // The log never grows much past the point where the writer copies it back itself.
+        const qint64 pageSize = single(QStringLiteral("PRAGMA page_size")).toInteger();
+        const qint64 logSize = QFileInfo(db().filePath() + QStringLiteral("-wal")).size();
+        QVERIFY2(logSize <= (host::WalCheckpointer::kInlinePages + 100) * (pageSize + 24) + 32,
+                 qPrintable(QString::number(logSize)));
+
+        // Every committed row is there for another service opened on the same file, and the file is sound.
+        const QString folder = m_fixture->path();
+        Database reopened([folder](QString*) { return folder; });
+        QCOMPARE(mustQuery(reopened, QStringLiteral("SELECT COUNT(*) FROM pages")).first().jsonAt(0),
+                 QJsonValue(12000));
+        QCOMPARE(mustQuery(reopened, QStringLiteral("PRAGMA integrity_check")).first().jsonAt(0),
+                 QJsonValue(QStringLiteral("ok")));
     }
 
     void failedOpenIsRetriedOnTheNextCall()

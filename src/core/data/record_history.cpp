@@ -2,11 +2,11 @@
 
 #include "adapter.h"
 #include "core/clock.h"
+#include "core/data/record_id.h"
 #include "document_numbering.h"
 #include "history_text.h"
 
 #include <QJsonDocument>
-#include <QUuid>
 
 namespace core::data {
 
@@ -21,7 +21,7 @@ QJsonValue jsonText(const std::optional<QJsonObject>& values)
 
 QString newId()
 {
-    return QUuid::createUuid().toString(QUuid::WithoutBraces);
+    return data::newRecordId();
 }
 
 // The columns every history table shares, after `id` and the record reference.

@@ -1,6 +1,7 @@
 #include "batch_identity.h"
 
 #include "core/data/adapter.h"
+#include "core/data/record_id.h"
 
 #include <QJsonValue>
 #include <cmath>
@@ -86,7 +87,7 @@ Result<FoundBatch> findOrCreateBatch(data::Executor& db, const QString& business
     if (!taken)
         return taken.error();
     if (*taken)
-        id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        id = data::newRecordId();
     Result<data::Rows> inserted = db.execute(
         QStringLiteral("INSERT INTO item_batches (id, user_id, item_id, batch_number, manufacture_date, "
                        "expiry_date, mrp, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),

@@ -2,10 +2,9 @@
 
 #include "core/clock.h"
 #include "core/data/adapter.h"
+#include "core/data/record_id.h"
 #include "core/i18n/catalog.h"
 #include "core/safety/trash_writer.h"
-
-#include <QUuid>
 
 namespace core::inventory {
 
@@ -36,7 +35,7 @@ Result<QString> createCategory(data::Adapter& adapter, const InventoryContext& c
 {
     if (name.trimmed().isEmpty())
         return Error::invalid(i18n::text(QStringLiteral("inventory:category.nameRequired")));
-    const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QString id = data::newRecordId();
     const Status status = adapter.write([&](data::Executor& db) -> Status {
         Result<data::Rows> inserted = db.execute(
             QStringLiteral("INSERT INTO categories (id, user_id, name, description, item_count, created_at) "

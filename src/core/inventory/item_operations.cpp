@@ -4,6 +4,7 @@
 #include "core/clock.h"
 #include "core/data/adapter.h"
 #include "core/data/record_history.h"
+#include "core/data/record_id.h"
 #include "core/i18n/catalog.h"
 #include "core/safety/trash_writer.h"
 #include "core/settings/own_field_values.h"
@@ -12,7 +13,6 @@
 #include "stock_numbers.h"
 
 #include <QJsonDocument>
-#include <QUuid>
 #include <cmath>
 
 namespace core::inventory {
@@ -175,7 +175,7 @@ Result<QString> createItem(data::Adapter& adapter, const InventoryContext& conte
     if (!own)
         return own.error();
 
-    const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QString id = data::newRecordId();
     Status status = adapter.write([&](data::Executor& db) -> Status {
         Status category = checkCategory(db, context, values.value(QStringLiteral("categoryId")));
         if (!category)

@@ -4,12 +4,12 @@
 #include "bank_ledger.h"
 #include "core/clock.h"
 #include "core/data/adapter.h"
+#include "core/data/record_id.h"
 #include "core/i18n/catalog.h"
 #include "core/safety/deletion_rules.h"
 #include "core/safety/trash_writer.h"
 #include "money.h"
 
-#include <QUuid>
 #include <cmath>
 
 namespace core::money {
@@ -62,7 +62,7 @@ Result<QString> createAccount(data::Adapter& adapter, const LedgerContext& conte
         return valid.error();
     if (!std::isfinite(input.openingBalance))
         return Error::invalid(text("cashbank:accounts.form.openingInvalid"));
-    const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QString id = data::newRecordId();
     const QString now = Clock::timestamp();
     const double opening = roundMoney(input.openingBalance);
     const Status written = adapter.write([&](data::Executor& tx) -> Status {

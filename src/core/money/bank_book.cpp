@@ -3,13 +3,13 @@
 #include "core/data/adapter.h"
 #include "core/data/history_text.h"
 #include "core/data/record_history.h"
+#include "core/data/record_id.h"
 #include "core/i18n/catalog.h"
 #include "core/safety/trash_writer.h"
 #include "ledger_row_deletion.h"
 #include "money.h"
 
 #include <QJsonObject>
-#include <QUuid>
 
 namespace core::money {
 
@@ -42,7 +42,7 @@ Result<QString> createBankTransaction(data::Adapter& adapter, const LedgerContex
     const Status valid = validate(entry);
     if (!valid)
         return valid.error();
-    const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QString id = data::newRecordId();
     const bool transfer = entry.type == BankType::Transfer;
     const QString reference = !entry.referenceNumber.trimmed().isEmpty()
                                   ? entry.referenceNumber.trimmed()

@@ -4,12 +4,12 @@
 #include "core/data/adapter.h"
 #include "core/data/history_text.h"
 #include "core/data/record_history.h"
+#include "core/data/record_id.h"
 #include "core/i18n/catalog.h"
 #include "ledger_rows.h"
 #include "money.h"
 
 #include <QJsonObject>
-#include <QUuid>
 
 namespace core::money {
 
@@ -111,7 +111,7 @@ Result<QString> postBankTransaction(data::Executor& db, const LedgerContext& con
         return insufficientBalanceError(fromCents(balanceCents), entry.accountId);
 
     const double balance = fromCents(outgoing ? balanceCents - amountCents : balanceCents + amountCents);
-    const QString id = entry.id.isEmpty() ? QUuid::createUuid().toString(QUuid::WithoutBraces) : entry.id;
+    const QString id = entry.id.isEmpty() ? data::newRecordId() : entry.id;
     const std::optional<QString> branch = resolveBranch(entry.branchId, context);
     const QString now = Clock::timestamp();
     const QString type = bankTypeKey(entry.type);
@@ -157,7 +157,8 @@ Result<int> removeBankTransactions(data::Executor& db, const QString& organisati
 {
     const QString name =
         column == BankColumn::Id ? QStringLiteral("id") : QStringLiteral("related_invoice_id");
-    const Result<QStringList> ids = ledgerRowIds(db, QStringLiteral("bank_transactions"), organisationId, name, value);
+    const Result<QStringList> ids =
+        ledgerRowIds(db, QStringLiteral("bank_transactions"), organisationId, name, value);
     if (!ids)
         return ids.error();
     return removeBankRows(db, organisationId, *ids);
@@ -165,7 +166,8 @@ Result<int> removeBankTransactions(data::Executor& db, const QString& organisati
 
 Result<int> removeBankRows(data::Executor& db, const QString& organisationId, const QStringList& ids)
 {
-    return removeInGroups(ids, [&](const QStringList& group) { return removeGroup(db, organisationId, group); });
+    return removeInGroups(ids,
+                          [&](const QStringList& group) { return removeGroup(db, organisationId, group); });
 }
 
 } // namespace core::money

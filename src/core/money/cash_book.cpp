@@ -3,18 +3,18 @@
 #include "core/data/adapter.h"
 #include "core/data/history_text.h"
 #include "core/data/record_history.h"
+#include "core/data/record_id.h"
 #include "core/i18n/catalog.h"
 #include "core/safety/trash_writer.h"
 #include "ledger_row_deletion.h"
 
 #include <QJsonObject>
-#include <QUuid>
 
 namespace core::money {
 
 Result<QString> createCashTransaction(data::Adapter& adapter, const LedgerContext& context, CashEntry entry)
 {
-    entry.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    entry.id = data::newRecordId();
     QString id;
     const Status written = adapter.write([&](data::Executor& tx) -> Status {
         Result<QString> posted = postCashTransaction(tx, context, entry);

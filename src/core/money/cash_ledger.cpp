@@ -4,12 +4,12 @@
 #include "core/data/adapter.h"
 #include "core/data/history_text.h"
 #include "core/data/record_history.h"
+#include "core/data/record_id.h"
 #include "core/i18n/catalog.h"
 #include "ledger_rows.h"
 #include "money.h"
 
 #include <QJsonObject>
-#include <QUuid>
 
 namespace core::money {
 
@@ -17,7 +17,7 @@ namespace {
 
 QString newId()
 {
-    return QUuid::createUuid().toString(QUuid::WithoutBraces);
+    return data::newRecordId();
 }
 
 void appendAll(QJsonArray& params, const QStringList& values)
@@ -175,7 +175,8 @@ Result<int> removeCashTransactions(data::Executor& db, const QString& organisati
 {
     const QString name =
         column == CashColumn::Id ? QStringLiteral("id") : QStringLiteral("related_invoice_id");
-    const Result<QStringList> ids = ledgerRowIds(db, QStringLiteral("cash_transactions"), organisationId, name, value);
+    const Result<QStringList> ids =
+        ledgerRowIds(db, QStringLiteral("cash_transactions"), organisationId, name, value);
     if (!ids)
         return ids.error();
     return removeCashRows(db, organisationId, *ids);
@@ -183,7 +184,8 @@ Result<int> removeCashTransactions(data::Executor& db, const QString& organisati
 
 Result<int> removeCashRows(data::Executor& db, const QString& organisationId, const QStringList& ids)
 {
-    return removeInGroups(ids, [&](const QStringList& group) { return removeGroup(db, organisationId, group); });
+    return removeInGroups(ids,
+                          [&](const QStringList& group) { return removeGroup(db, organisationId, group); });
 }
 
 } // namespace core::money

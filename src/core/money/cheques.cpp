@@ -3,6 +3,7 @@
 #include "bank_ledger.h"
 #include "core/clock.h"
 #include "core/data/adapter.h"
+#include "core/data/record_id.h"
 #include "core/i18n/catalog.h"
 #include "core/purchases/purchase_payments.h"
 #include "core/safety/trash_writer.h"
@@ -12,7 +13,6 @@
 
 #include <QLoggingCategory>
 #include <QMutex>
-#include <QUuid>
 #include <cmath>
 
 namespace core::money {
@@ -131,7 +131,7 @@ bool chequeStatusChangeAllowed(const QString& from, const QString& to)
 Result<QString> insertCheque(data::Executor& db, const LedgerContext& context, const ChequeInput& cheque,
                              const BranchChoice& branch)
 {
-    const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QString id = data::newRecordId();
     const QString now = Clock::timestamp();
     const std::optional<QString> branchId = resolveBranch(branch, context);
     const auto inserted = db.execute(

@@ -16,13 +16,13 @@ data::SqlQuery itemPickerQuery(const QString& businessId, const QString& text, i
 }
 
 data::SqlQuery partyPickerQuery(const QString& businessId, const QString& text, const QString& type,
-                                int limit)
+                                int limit, bool includeInactive)
 {
     const QString pattern = QLatin1Char('%') + inventory::escapeLike(text.trimmed()) + QLatin1Char('%');
     QString sql =
-        QStringLiteral("SELECT * FROM customers WHERE user_id = ? AND COALESCE(is_active, 1) = 1 AND "
+        QStringLiteral("SELECT * FROM customers WHERE user_id = ? AND (? OR COALESCE(is_active, 1) = 1) AND "
                        "(name LIKE ? ESCAPE '\\' OR phone LIKE ? ESCAPE '\\')");
-    QJsonArray params{businessId, pattern, pattern};
+    QJsonArray params{businessId, includeInactive ? 1 : 0, pattern, pattern};
     if (!type.isEmpty()) {
         sql += QStringLiteral(" AND type IN (?, 'both')");
         params << type;

@@ -12,9 +12,10 @@ namespace core::purchases {
 // equals it (ignoring case), exact codes first, then by name. Every items column.
 data::SqlQuery itemPickerQuery(const QString& businessId, const QString& text, int limit = 20);
 
-// Up to `limit` active parties of the business whose name or phone contains the text, by name. `type`
-// "supplier" gives suppliers and parties of both kinds, "customer" customers and both, empty everyone.
+// Up to `limit` parties of the business whose name or phone contains the text, by name: active ones only
+// unless `includeInactive` (the document forms offer inactive parties too). `type` "supplier" gives
+// suppliers and parties of both kinds, "customer" customers and both, empty everyone.
 data::SqlQuery partyPickerQuery(const QString& businessId, const QString& text, const QString& type,
-                                int limit = 20);
+                                int limit = 20, bool includeInactive = false);
 
 } // namespace core::purchases

@@ -3,13 +3,12 @@
 #include "core/clock.h"
 #include "core/data/adapter.h"
 #include "core/data/record_history.h"
+#include "core/data/record_id.h"
 #include "core/inventory/stock_formula.h"
 #include "core/inventory/stock_numbers.h"
 #include "core/sales/party_balance.h"
 #include "core/settings/business_profile_store.h"
 #include "purchase_text.h"
-
-#include <QUuid>
 
 namespace core::purchases {
 
@@ -141,7 +140,7 @@ Status checkItemsOfBusiness(data::Executor& db, const QString& businessId, const
 Result<QString> insertPurchaseLine(data::Executor& db, QJsonObject columns)
 {
     if (!columns.contains(QStringLiteral("id")))
-        columns.insert(QStringLiteral("id"), QUuid::createUuid().toString(QUuid::WithoutBraces));
+        columns.insert(QStringLiteral("id"), data::newRecordId());
     QStringList marks;
     QJsonArray values;
     for (auto it = columns.constBegin(); it != columns.constEnd(); ++it) {

@@ -4,6 +4,7 @@
 #include "core/data/adapter.h"
 #include "core/data/document_number_uniqueness.h"
 #include "core/data/document_numbering.h"
+#include "core/data/record_id.h"
 #include "core/documents/document_totals.h"
 #include "core/money/bank_ledger.h"
 #include "core/money/cash_ledger.h"
@@ -16,7 +17,6 @@
 #include "receipt_plan.h"
 
 #include <QJsonObject>
-#include <QUuid>
 #include <cmath>
 
 namespace core::purchases {
@@ -188,7 +188,7 @@ Result<CreatedPurchase> createOrder(data::Adapter& adapter, const PurchaseContex
     if (paidCents > 0)
         status = paidCents >= totals.totalCents ? QStringLiteral("paid") : QStringLiteral("partial");
 
-    CreatedPurchase created{QUuid::createUuid().toString(QUuid::WithoutBraces), {}};
+    CreatedPurchase created{data::newRecordId(), {}};
     const Status done = adapter.write([&](data::Executor& db) -> Status {
         const auto name = supplierName(db, business, header, false);
         if (!name)

@@ -4,6 +4,7 @@
 #include "core/data/adapter.h"
 #include "core/data/document_numbering.h"
 #include "core/data/record_history.h"
+#include "core/data/record_id.h"
 #include "core/money/bank_ledger.h"
 #include "core/money/cash_ledger.h"
 #include "core/money/cheques.h"
@@ -13,7 +14,6 @@
 #include "purchase_text.h"
 
 #include <QJsonObject>
-#include <QUuid>
 #include <cmath>
 
 namespace core::purchases {
@@ -54,7 +54,7 @@ Result<QPair<QString, QString>> insertPayment(data::Executor& db, const Purchase
         data::drawUnusedNumber(db, {business, context.branchId}, data::DocumentKind::PaymentOut);
     if (!number)
         return number.error();
-    const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QString id = data::newRecordId();
     const QString now = Clock::timestamp();
     const QString supplierId = purchase.value(u"customer_id").toString();
     const QString supplierName = purchase.value(u"customer_name").toString();

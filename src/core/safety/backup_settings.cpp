@@ -2,11 +2,11 @@
 
 #include "core/clock.h"
 #include "core/data/adapter.h"
+#include "core/data/record_id.h"
 #include "core/i18n/catalog.h"
 #include "core/inventory/stock_movement_totals.h"
 
 #include <QRegularExpression>
-#include <QUuid>
 
 namespace core::safety {
 
@@ -89,7 +89,7 @@ Status updateBackupSettings(data::Adapter& adapter, const QString& userId, const
                                "backup_time = ?, retention_days = ?, updated_at = ? WHERE id = ?"),
                 params);
         } else {
-            QJsonArray params{QUuid::createUuid().toString(QUuid::WithoutBraces), userId};
+            QJsonArray params{data::newRecordId(), userId};
             for (const QJsonValue& v : values)
                 params.append(v);
             params.append(now);
@@ -113,8 +113,8 @@ Status createBackupRecord(data::Adapter& adapter, const QString& userId, const B
             QStringLiteral(
                 "INSERT INTO backup_history (id, user_id, timestamp, type, destination, file_size, "
                 "status, error_message, file_path) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-            {QUuid::createUuid().toString(QUuid::WithoutBraces), userId, Clock::timestamp(), record.type,
-             record.destination, double(record.fileSize), record.status,
+            {data::newRecordId(), userId, Clock::timestamp(), record.type, record.destination,
+             double(record.fileSize), record.status,
              record.errorMessage.isEmpty() ? QJsonValue() : QJsonValue(record.errorMessage),
              record.filePath.isEmpty() ? QJsonValue() : QJsonValue(record.filePath)});
         if (!inserted)

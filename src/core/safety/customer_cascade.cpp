@@ -1,12 +1,12 @@
 #include "customer_cascade.h"
 
 #include "core/data/adapter.h"
+#include "core/data/record_id.h"
 #include "core/money/bank_ledger.h"
 #include "core/money/cash_ledger.h"
 #include "delete_by_ids.h"
 
 #include <QJsonArray>
-#include <QUuid>
 
 namespace core::safety {
 
@@ -214,10 +214,10 @@ Result<QString> trashCustomerWithEntries(data::Executor& db, const QString& cust
     std::vector<Collected> collected;
     bool partyFound = false;
     for (const CascadeStep& step : cascadeSteps()) {
-        Result<host::Rows> rows = db.getAll(QStringLiteral("SELECT * FROM ") + step.table +
-                                                QStringLiteral(" WHERE (") + step.condition +
-                                                QStringLiteral(") AND user_id = ?2"),
-                                            {customerId, business});
+        Result<host::Rows> rows =
+            db.getAll(QStringLiteral("SELECT * FROM ") + step.table + QStringLiteral(" WHERE (") +
+                          step.condition + QStringLiteral(") AND user_id = ?2"),
+                      {customerId, business});
         if (!rows)
             return rows.error();
         if (step.table == QLatin1String("customers"))
@@ -232,7 +232,7 @@ Result<QString> trashCustomerWithEntries(data::Executor& db, const QString& cust
     if (!split)
         return split.error();
 
-    const QString groupId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QString groupId = data::newRecordId();
     TrashContext grouped = context;
     grouped.groupId = groupId;
     std::vector<TrashEntryDraft>& entries = splitter.entries();

@@ -2,12 +2,12 @@
 
 #include "core/clock.h"
 #include "core/data/adapter.h"
+#include "core/data/record_id.h"
 #include "core/i18n/catalog.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSet>
-#include <QUuid>
 
 namespace core::safety {
 
@@ -99,10 +99,10 @@ Result<std::optional<QString>> moveToTrash(data::Executor& db, TrashKind kind, c
     QHash<QString, QSet<QString>> collected; // table -> ids already in the snapshot
     for (const TrashPart& part : definition.parts) {
         // Only the business's own rows: a record of another business is not found, never filed here.
-        const Result<host::Rows> rows = db.getAll(QStringLiteral("SELECT * FROM ") + part.table +
-                                                      QStringLiteral(" WHERE (") + part.condition +
-                                                      QStringLiteral(") AND user_id = ?"),
-                                                  repeatedId(part.condition, recordId, business));
+        const Result<host::Rows> rows =
+            db.getAll(QStringLiteral("SELECT * FROM ") + part.table + QStringLiteral(" WHERE (") +
+                          part.condition + QStringLiteral(") AND user_id = ?"),
+                      repeatedId(part.condition, recordId, business));
         if (!rows)
             return rows.error();
         QSet<QString>& seen = collected[part.table];
@@ -150,7 +150,7 @@ Result<std::optional<QString>> writeTrashEntry(data::Executor& db, const TrashEn
 
     const TrashKindDefinition& definition = trashKind(draft.kind);
     const TrashListColumns& columns = definition.columns;
-    const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QString id = data::newRecordId();
     const QJsonValue label =
         draft.label.isEmpty() ? headerText(draft.header, columns.label) : QJsonValue(draft.label);
     const Result<host::Rows> inserted = db.execute(

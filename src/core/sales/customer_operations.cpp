@@ -2,14 +2,13 @@
 
 #include "core/clock.h"
 #include "core/data/adapter.h"
+#include "core/data/record_id.h"
 #include "core/i18n/catalog.h"
 #include "core/money/money.h"
 #include "core/safety/customer_cascade.h"
 #include "core/safety/deletion_rules.h"
 #include "core/safety/trash_writer.h"
 #include "item_stock_hook.h"
-
-#include <QUuid>
 
 namespace core::sales {
 
@@ -83,7 +82,7 @@ Result<QString> createCustomer(data::Adapter& adapter, const QString& organisati
         return valid.error();
     if (party.openingBalance && !std::isfinite(*party.openingBalance))
         return Error::invalid(i18n::text(QStringLiteral("customers:form.errors.openingBalance")));
-    const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QString id = data::newRecordId();
     const double opening = money::roundMoney(party.openingBalance.value_or(0));
     const QString now = Clock::timestamp();
     const Status written = adapter.write([&](data::Executor& tx) -> Status {

@@ -5,6 +5,7 @@
 #include "core/data/document_number_uniqueness.h"
 #include "core/data/history_text.h"
 #include "core/data/record_history.h"
+#include "core/data/record_id.h"
 #include "core/i18n/catalog.h"
 #include "core/money/bank_ledger.h"
 #include "core/money/cash_ledger.h"
@@ -15,7 +16,6 @@
 #include "party_balance.h"
 
 #include <QJsonObject>
-#include <QUuid>
 #include <cmath>
 
 namespace core::sales {
@@ -271,7 +271,7 @@ Result<QString> createPayment(data::Adapter& adapter, const SaleContext& context
         return Error::invalid(tr("payments.errors.bankAccountRequired"));
     const QString& organisationId = context.organisationId();
     const money::LedgerContext ledger = context.ledger();
-    PaymentInRecord record{QUuid::createUuid().toString(QUuid::WithoutBraces), payment, {}, {}, {}};
+    PaymentInRecord record{data::newRecordId(), payment, {}, {}, {}};
     record.input.amount = money::roundMoney(payment.amount);
     const Status written = adapter.write([&](data::Executor& tx) -> Status {
         const Result<Resolved> resolved = resolve(tx, organisationId, payment);

@@ -2,6 +2,7 @@
 #include "core/data/adapter.h"
 #include "core/data/history_text.h"
 #include "core/data/record_history.h"
+#include "core/data/record_id.h"
 #include "core/i18n/catalog.h"
 #include "core/inventory/item_operations.h"
 #include "core/money/cash_ledger.h"
@@ -11,7 +12,6 @@
 #include "sale_invoices.h"
 
 #include <QJsonObject>
-#include <QUuid>
 
 // The return of a sale invoice: the status change, the refund and the write-offs, each its own write.
 
@@ -41,7 +41,7 @@ Status recordRefund(data::Adapter& adapter, const SaleContext& context, const QS
         const QString party = (*stored)->value(u"customer_id").toString();
         const QString partyName = (*stored)->value(u"customer_name").toString();
         const QString number = QStringLiteral("REF-") + QString::number(Clock::nowUtc().toMSecsSinceEpoch());
-        const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        const QString id = data::newRecordId();
         const QString today = Clock::today().toString(Qt::ISODate);
         const QString now = Clock::timestamp();
         const std::optional<QString> branch = context.branch();

@@ -6,6 +6,7 @@
 #include "core/data/document_numbering.h"
 #include "core/data/history_text.h"
 #include "core/data/record_history.h"
+#include "core/data/record_id.h"
 #include "core/i18n/catalog.h"
 #include "core/inventory/stock_formula.h"
 #include "core/inventory/stock_numbers.h"
@@ -22,7 +23,6 @@
 #include "sale_stock_check.h"
 
 #include <QJsonObject>
-#include <QUuid>
 #include <cmath>
 
 namespace core::sales {
@@ -170,7 +170,7 @@ Status recordInitialPayment(data::Executor& db, const SaleContext& context, cons
     }
 
     PaymentInRecord record;
-    record.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    record.id = data::newRecordId();
     record.input.receiptNumber = *receipt;
     record.input.customerId = invoice.customerId;
     record.input.date = invoice.date;
@@ -246,7 +246,7 @@ Result<QString> createInvoice(data::Adapter& adapter, const SaleContext& context
         : initial.status == QLatin1String("paid")
             ? total
             : (std::isfinite(initial.amount) && initial.amount > 0 ? money::roundMoney(initial.amount) : 0.0);
-    const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QString id = data::newRecordId();
 
     const Status written = adapter.write([&](data::Executor& tx) -> Status {
         const Result<Party> party = findParty(tx, organisationId, invoice.customerId);

@@ -2,13 +2,13 @@
 
 #include "core/clock.h"
 #include "core/data/adapter.h"
+#include "core/data/record_id.h"
 #include "core/i18n/catalog.h"
 #include "core/inventory/batch_expiry.h"
 #include "core/inventory/stock_numbers.h"
 #include "core/money/ledger_rows.h"
 
 #include <QJsonObject>
-#include <QUuid>
 #include <cmath>
 
 namespace core::sales {
@@ -225,10 +225,10 @@ Status insertSaleLines(data::Executor& db, const QString& organisationId, const 
             const StoredSaleLine& l = lines.at(i);
             rows << row;
             for (const QJsonValue& value :
-                 {QJsonValue(QUuid::createUuid().toString(QUuid::WithoutBraces)), QJsonValue(organisationId),
-                  QJsonValue(invoiceId), money::textOrNull(l.itemId), QJsonValue(l.itemName),
-                  money::textOrNull(l.line.description), money::textOrNull(l.batchNumber),
-                  QJsonValue(l.quantity), QJsonValue(l.unit), QJsonValue(safe(l.line.unitPrice)),
+                 {QJsonValue(data::newRecordId()), QJsonValue(organisationId), QJsonValue(invoiceId),
+                  money::textOrNull(l.itemId), QJsonValue(l.itemName), money::textOrNull(l.line.description),
+                  money::textOrNull(l.batchNumber), QJsonValue(l.quantity), QJsonValue(l.unit),
+                  QJsonValue(safe(l.line.unitPrice)),
                   l.mrp ? QJsonValue(*l.mrp) : QJsonValue(QJsonValue::Null),
                   QJsonValue(std::min(100.0, safe(l.line.discountPercent))),
                   QJsonValue(safe(l.line.taxPercent)), QJsonValue(l.amount), money::textOrNull(l.batchId),

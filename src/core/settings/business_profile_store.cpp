@@ -2,11 +2,11 @@
 
 #include "core/clock.h"
 #include "core/data/adapter.h"
+#include "core/data/record_id.h"
 #include "core/i18n/catalog.h"
 #include "stored_json.h"
 
 #include <QLoggingCategory>
-#include <QUuid>
 
 Q_LOGGING_CATEGORY(lcBusinessProfile, "korvane.settings.profile")
 
@@ -112,7 +112,7 @@ Status saveBusinessProfileIn(data::Executor& db, const QString& organisationId,
     if (!row.exists) {
         if (!name)
             return refusal("business:save.nameRequired");
-        id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        id = data::newRecordId();
         const Result<host::Rows> inserted = db.execute(
             QStringLiteral("INSERT INTO company_settings (id, user_id, name, created_at, updated_at) "
                            "VALUES (?, ?, ?, ?, ?)"),

@@ -2,8 +2,8 @@
 
 #include "core/clock.h"
 #include "core/data/adapter.h"
+#include "core/data/record_id.h"
 
-#include <QUuid>
 #include <algorithm>
 
 namespace core::settings {
@@ -22,7 +22,7 @@ Status writeOwnerRow(data::Executor& db, const QString& table, const QString& ow
 
     const QString now = Clock::timestamp();
     if (!existing->has_value()) {
-        ColumnValues row{{QStringLiteral("id"), QUuid::createUuid().toString(QUuid::WithoutBraces)},
+        ColumnValues row{{QStringLiteral("id"), data::newRecordId()},
                          {QStringLiteral("user_id"), ownerId},
                          {QStringLiteral("created_at"), now},
                          {QStringLiteral("updated_at"), now}};

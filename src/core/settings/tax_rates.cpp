@@ -1,12 +1,12 @@
 #include "tax_rates.h"
 
 #include "core/clock.h"
+#include "core/data/record_id.h"
 #include "core/i18n/catalog.h"
 #include "core/safety/trash_writer.h"
 #include "sql_identifier_guard.h"
 #include "stored_values.h"
 
-#include <QUuid>
 #include <algorithm>
 #include <cmath>
 
@@ -103,7 +103,7 @@ Result<QString> createTaxRate(data::Adapter& adapter, const QString& ownerId, co
         return valid.error();
     if (ownerId.isEmpty())
         return genericFailure();
-    const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QString id = data::newRecordId();
     const Status written = adapter.writeTransaction([&](data::Executor& db) -> Status {
         if (rate.isDefault) {
             if (Status cleared = clearDefault(db, ownerId); !cleared)

@@ -16,6 +16,7 @@
 #include "ui/widgets/amount_display.h"
 #include "ui/widgets/confirm_dialog.h"
 #include "ui/widgets/empty_state.h"
+#include "ui/widgets/list_detail_splitter.h"
 #include "ui/widgets/list_view.h"
 #include "ui/widgets/page_header.h"
 #include "ui/widgets/search_box.h"
@@ -26,7 +27,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QSplitter>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
@@ -193,10 +193,7 @@ BankAccountsPage::BankAccountsPage(shell::AppContext& context, QWidget* parent)
     m_detailStack->addWidget(prompt);
     m_detailStack->addWidget(card);
 
-    auto* split = new QSplitter(Qt::Horizontal, this);
-    split->setChildrenCollapsible(false);
-    split->addWidget(m_list);
-    split->addWidget(detail);
+    auto* split = new widgets::ListDetailSplitter(m_list, detail, this);
     split->setStretchFactor(0, 3);
     split->setStretchFactor(1, 2);
 

@@ -14,6 +14,7 @@
 #include "ui/shell/toast_overlay.h"
 #include "ui/widgets/confirm_dialog.h"
 #include "ui/widgets/empty_state.h"
+#include "ui/widgets/list_detail_splitter.h"
 #include "ui/widgets/list_view.h"
 #include "ui/widgets/page_header.h"
 #include "ui/widgets/search_box.h"
@@ -24,7 +25,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QSplitter>
 #include <QVBoxLayout>
 
 namespace ui::money {
@@ -118,10 +118,7 @@ ChequesPage::ChequesPage(shell::AppContext& context, QWidget* parent) : QWidget(
     connect(m_detail, &ChequeDetail::editRequested, this, [this] { openForm(true); });
     connect(m_detail, &ChequeDetail::deleteRequested, this, &ChequesPage::deleteCheque);
 
-    auto* split = new QSplitter(Qt::Horizontal, this);
-    split->setChildrenCollapsible(false);
-    split->addWidget(m_list);
-    split->addWidget(m_detail);
+    auto* split = new widgets::ListDetailSplitter(m_list, m_detail, this);
     split->setStretchFactor(0, 3);
     split->setStretchFactor(1, 2);
 

@@ -11,6 +11,7 @@
 #include "ui/shell/toast_overlay.h"
 #include "ui/widgets/confirm_dialog.h"
 #include "ui/widgets/empty_state.h"
+#include "ui/widgets/list_detail_splitter.h"
 #include "ui/widgets/list_view.h"
 #include "ui/widgets/page_header.h"
 #include "ui/widgets/search_box.h"
@@ -24,7 +25,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QResizeEvent>
-#include <QSplitter>
 #include <QVBoxLayout>
 
 namespace ui::payments {
@@ -157,10 +157,7 @@ PaymentInPage::PaymentInPage(shell::AppContext& context, const shell::Location& 
     listLayout->setContentsMargins(0, 0, 0, 0);
     listLayout->addWidget(m_count);
     listLayout->addWidget(m_list, 1);
-    auto* split = new QSplitter(Qt::Horizontal, this);
-    split->setChildrenCollapsible(false);
-    split->addWidget(listColumn);
-    split->addWidget(m_detail);
+    auto* split = new widgets::ListDetailSplitter(listColumn, m_detail, this);
     split->setStretchFactor(0, 3);
     split->setStretchFactor(1, 2);
 

@@ -17,7 +17,7 @@
 
 namespace ui::purchases {
 
-PaymentFields::PaymentFields(shell::AppContext& context, QWidget* parent)
+PaymentFields::PaymentFields(shell::AppContext& context, QWidget* parent, Direction direction)
     : QWidget(parent), m_context(context)
 {
     m_mode = new QComboBox(this);
@@ -52,8 +52,13 @@ PaymentFields::PaymentFields(shell::AppContext& context, QWidget* parent)
 
     auto* layout = new QFormLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addRow(ptext("payment.mode"), m_mode);
-    layout->addRow(ptext("payment.account"), m_bankRow);
+    const bool incoming = direction == Direction::In;
+    layout->addRow(incoming ? core::i18n::text(QStringLiteral("sales:paymentIn.form.mode"))
+                            : ptext("payment.mode"),
+                   m_mode);
+    layout->addRow(incoming ? core::i18n::text(QStringLiteral("sales:paymentIn.form.depositTo"))
+                            : ptext("payment.account"),
+                   m_bankRow);
     layout->addRow(ptext("payment.cheque"), m_chequeRow);
 
     connect(m_mode, &QComboBox::currentIndexChanged, this, &PaymentFields::updateVisibility);

@@ -13,15 +13,19 @@ struct AppContext;
 
 namespace ui::purchases {
 
-// How a payment is made, as the purchase form and the payment dialog ask it: the mode ("Cash", "Bank
-// Transfer", "Cheque"); for bank the account paid from (the business's active accounts, with "Add New" to
-// create one on the spot); for a cheque its number, bank name and date. Shows only the fields of the mode.
+// How a payment is made, as the document forms and payment dialogs ask it: the mode ("Cash", "Bank
+// Transfer", "Cheque"); for bank the account paid from, or deposited to for money coming in (the business's
+// active accounts, with "Add New" to create one on the spot); for a cheque its number, bank name and date.
+// Shows only the fields of the mode.
 class PaymentFields : public QWidget
 {
     Q_OBJECT
 
 public:
-    explicit PaymentFields(shell::AppContext& context, QWidget* parent = nullptr);
+    enum class Direction { Out, In };
+
+    explicit PaymentFields(shell::AppContext& context, QWidget* parent = nullptr,
+                           Direction direction = Direction::Out);
 
     QString mode() const;
     QString bankAccountId() const;

@@ -30,6 +30,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QRegularExpression>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -83,6 +84,7 @@ PurchaseFormDialog::PurchaseFormDialog(shell::AppContext& context, const QString
     }
 
     m_supplier = new widgets::PartyPicker(m_context.adapter, business, QStringLiteral("supplier"), this);
+    m_supplier->setIncludesInactive(true);
     m_supplierInfo = new QLabel(this);
     m_supplierInfo->setObjectName(QStringLiteral("mutedText"));
     connect(m_supplier, &widgets::PartyPicker::chosen, this, [this](const host::Row& row) {
@@ -201,7 +203,7 @@ PurchaseFormDialog::PurchaseFormDialog(shell::AppContext& context, const QString
     m_notes->setTabChangesFocus(true);
 
     m_error = new QLabel(this);
-    m_error->setObjectName(QStringLiteral("formError"));
+    m_error->setObjectName(QStringLiteral("errorMessage"));
     m_error->setWordWrap(true);
     m_error->hide();
     auto* cancel = new QPushButton(ptext("form.cancel"), this);
@@ -216,6 +218,16 @@ PurchaseFormDialog::PurchaseFormDialog(shell::AppContext& context, const QString
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_draft, &QPushButton::clicked, this, [this] { save(true); });
     connect(m_save, &QPushButton::clicked, this, [this] { save(false); });
+    // As on the sale form: Ctrl+Enter or Ctrl+S saves from any field (when saving is possible).
+    for (const QKeySequence& keysToSave :
+         {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter),
+          QKeySequence(Qt::CTRL | Qt::Key_S)}) {
+        auto* shortcut = new QShortcut(keysToSave, this);
+        connect(shortcut, &QShortcut::activated, this, [this] {
+            if (m_save->isEnabled())
+                save(false);
+        });
+    }
 
     auto* lower = new QHBoxLayout;
     auto* left = new QVBoxLayout;

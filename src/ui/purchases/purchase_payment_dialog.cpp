@@ -42,7 +42,7 @@ PurchasePaymentDialog::PurchasePaymentDialog(shell::AppContext& context, const h
     m_date->setCalendarPopup(true);
     m_fields = new PaymentFields(m_context, this);
     m_problem = new QLabel(this);
-    m_problem->setObjectName(QStringLiteral("formError"));
+    m_problem->setObjectName(QStringLiteral("errorMessage"));
     m_problem->setWordWrap(true);
     auto* form = new QFormLayout;
     form->addRow(ptext("payment.amount"), m_amount);

@@ -310,6 +310,22 @@ PurchaseReceiptDialog::Part* PurchaseReceiptDialog::addPart(Block* block, double
     block->rows << part;
     block->parts->addWidget(part->row);
     updateCost(part);
+    // The rest of a line already received into a batch goes to that same batch unless the user says
+    // otherwise: its dates and MRP come with the number, so confirming as it stands adds to it.
+    const QString lineBatch = block->line.value(u"batch_id").toString();
+    if (first && t && !lineBatch.isEmpty() && !number->text().trimmed().isEmpty()) {
+        const auto found = core::inventory::batchesWithNumber(
+            m_context.adapter, m_context.organisation.organisationId(),
+            block->line.value(u"item_id").toString(), number->text().trimmed());
+        if (found) {
+            for (const host::Row& batch : *found) {
+                if (batch.value(u"id").toString() == lineBatch) {
+                    fillFromBatch(part, batch);
+                    break;
+                }
+            }
+        }
+    }
     return part;
 }
 
@@ -358,19 +374,7 @@ void PurchaseReceiptDialog::lookUpBatch(Block* block, Part* part)
     const QString itemId = block->line.value(u"item_id").toString();
     const QString number = part->fields.value(QStringLiteral("batchNumber"))->text().trimmed();
     QLineEdit* mrp = part->fields.value(QStringLiteral("mrp"));
-    auto use = [this, part, mrp](const host::Row& batch) {
-        part->fields.value(QStringLiteral("manufactureDate"))
-            ->setText(QDate::fromString(batch.value(u"manufacture_date").toString(), Qt::ISODate)
-                          .toString(QStringLiteral("MM/yyyy")));
-        part->fields.value(QStringLiteral("expiryDate"))
-            ->setText(QDate::fromString(batch.value(u"expiry_date").toString(), Qt::ISODate)
-                          .toString(QStringLiteral("MM/yyyy")));
-        if (batch.value(u"mrp").toDouble() > 0) {
-            mrp->setText(QString::number(batch.value(u"mrp").toDouble(), 'f', 2));
-            part->mrpSuggested = false;
-        }
-        changed();
-    };
+    auto use = [this, part](const host::Row& batch) { fillFromBatch(part, batch); };
     if (!number.isEmpty()) {
         const auto found = core::inventory::batchesWithNumber(m_context.adapter, business, itemId, number);
         if (found && found->size() == 1 &&
@@ -407,10 +411,27 @@ void PurchaseReceiptDialog::lookUpBatch(Block* block, Part* part)
     }
 }
 
+void PurchaseReceiptDialog::fillFromBatch(Part* part, const host::Row& batch)
+{
+    part->fields.value(QStringLiteral("manufactureDate"))
+        ->setText(QDate::fromString(batch.value(u"manufacture_date").toString(), Qt::ISODate)
+                      .toString(QStringLiteral("MM/yyyy")));
+    part->fields.value(QStringLiteral("expiryDate"))
+        ->setText(QDate::fromString(batch.value(u"expiry_date").toString(), Qt::ISODate)
+                      .toString(QStringLiteral("MM/yyyy")));
+    if (batch.value(u"mrp").toDouble() > 0) {
+        part->fields.value(QStringLiteral("mrp"))
+            ->setText(QString::number(batch.value(u"mrp").toDouble(), 'f', 2));
+        part->mrpSuggested = false;
+    }
+    changed();
+}
+
 void PurchaseReceiptDialog::changed()
 {
     m_warned = false;
-    m_messages->hide();
+    if (m_messages) // not yet made while the first rows are filled in
+        m_messages->hide();
 }
 
 core::purchases::ReceiptPlan PurchaseReceiptDialog::plan(QStringList* problems) const

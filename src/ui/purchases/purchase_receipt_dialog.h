@@ -54,6 +54,7 @@ private:
 
     Part* addPart(Block* block, double quantity);
     void lookUpBatch(Block* block, Part* part);
+    void fillFromBatch(Part* part, const host::Row& batch);
     void changed();
     QStringList warnings(const core::purchases::ReceiptPlan& plan) const;
     void updateCost(Part* part);

@@ -16,6 +16,7 @@
 #include "ui/shell/toast_overlay.h"
 #include "ui/widgets/confirm_dialog.h"
 #include "ui/widgets/empty_state.h"
+#include "ui/widgets/list_detail_splitter.h"
 #include "ui/widgets/list_view.h"
 #include "ui/widgets/page_header.h"
 #include "ui/widgets/party_picker.h"
@@ -33,7 +34,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QResizeEvent>
-#include <QSplitter>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -161,10 +161,7 @@ PurchasesPage::PurchasesPage(shell::AppContext& context, const shell::Location& 
     listLayout->setContentsMargins(0, 0, 0, 0);
     listLayout->addWidget(m_count);
     listLayout->addWidget(m_list, 1);
-    auto* split = new QSplitter(Qt::Horizontal, this);
-    split->setChildrenCollapsible(false);
-    split->addWidget(listColumn);
-    split->addWidget(m_detail);
+    auto* split = new widgets::ListDetailSplitter(listColumn, m_detail, this);
     split->setStretchFactor(0, 3);
     split->setStretchFactor(1, 2);
 

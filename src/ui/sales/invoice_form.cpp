@@ -231,6 +231,7 @@ void InvoiceForm::buildHeader(QWidget* parent, QVBoxLayout* layout)
     };
 
     m_customer = new widgets::PartyPicker(m_context.adapter, business, QStringLiteral("customer"), parent);
+    m_customer->setIncludesInactive(true);
     m_customer->setObjectName(QStringLiteral("customerPicker"));
     m_customer->setPlaceholderText(itext(QStringLiteral("form.customerPlaceholder")));
     m_customerInfo = new QLabel(parent);
@@ -385,7 +386,8 @@ void InvoiceForm::buildLower(QWidget* parent, QVBoxLayout* layout)
     m_amountPaid->setObjectName(QStringLiteral("amountPaid"));
     m_amountPaid->setRange(0, 1e9);
     m_amountPaid->setDecimals(2);
-    m_payment = new purchases::PaymentFields(m_context, paymentGroup);
+    m_payment =
+        new purchases::PaymentFields(m_context, paymentGroup, purchases::PaymentFields::Direction::In);
     auto* paymentLayout = new QFormLayout(paymentGroup);
     paymentLayout->addRow(itext(QStringLiteral("form.paymentStatus")), m_paymentStatus);
     paymentLayout->addRow(itext(QStringLiteral("form.amountPaid")), m_amountPaid);

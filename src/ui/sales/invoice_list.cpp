@@ -23,14 +23,14 @@ InvoiceList::InvoiceList(core::data::Adapter& adapter, QWidget* parent) : widget
     setKeyField(QStringLiteral("id"));
     const core::i18n::FormatSettings settings;
     widgets::ListColumn number = widgets::ListColumn::text(itext(QStringLiteral("page.number")),
-                                                           QStringLiteral("invoice_number"), 170);
+                                                           QStringLiteral("invoice_number"), 130);
     number.format = [](const host::Row& row) {
         const QString name = row.value(u"invoice_name").toString();
         return row.value(u"invoice_number").toString() +
                (name.isEmpty() ? QString() : QStringLiteral(" (") + name + QLatin1Char(')'));
     };
     widgets::ListColumn status = widgets::ListColumn::text(itext(QStringLiteral("page.status")),
-                                                           QStringLiteral("effective_status"), 100);
+                                                           QStringLiteral("effective_status"), 90);
     status.format = [](const host::Row& row) {
         return invoiceStatusText(row.value(u"effective_status").toString());
     };
@@ -44,7 +44,7 @@ InvoiceList::InvoiceList(core::data::Adapter& adapter, QWidget* parent) : widget
         return text;
     };
     widgets::ListColumn dueDate =
-        widgets::ListColumn::text(itext(QStringLiteral("page.due")), QStringLiteral("due_date"), 150);
+        widgets::ListColumn::text(itext(QStringLiteral("detail.dueDate")), QStringLiteral("due_date"), 140);
     dueDate.format = [settings](const host::Row& row) {
         const QString date = row.value(u"due_date").toString();
         if (!owes(row) || date.isEmpty())
@@ -52,8 +52,8 @@ InvoiceList::InvoiceList(core::data::Adapter& adapter, QWidget* parent) : widget
         return itext(QStringLiteral("page.dueValue"),
                      {{QStringLiteral("value"), core::i18n::formatDate(date, settings.dateFormat)}});
     };
-    widgets::ListColumn dueAmount = widgets::ListColumn::amount(itext(QStringLiteral("page.due")),
-                                                                QStringLiteral("amount_due"), settings, 150);
+    widgets::ListColumn dueAmount = widgets::ListColumn::amount(itext(QStringLiteral("detail.balanceDue")),
+                                                                QStringLiteral("amount_due"), settings, 120);
     dueAmount.format = [](const host::Row& row) {
         const double due = row.value(u"amount_due").toDouble();
         if (!(due > 0.005) || std::abs(due - row.value(u"total").toDouble()) < 0.005)
@@ -62,10 +62,10 @@ InvoiceList::InvoiceList(core::data::Adapter& adapter, QWidget* parent) : widget
     };
     setColumns({number, status, party,
                 widgets::ListColumn::date(itext(QStringLiteral("page.date")), QStringLiteral("date"),
-                                          settings.dateFormat, 110),
+                                          settings.dateFormat, 100),
                 dueDate,
                 widgets::ListColumn::amount(itext(QStringLiteral("page.total")), QStringLiteral("total"),
-                                            settings, 130),
+                                            settings, 110),
                 dueAmount});
 }
 

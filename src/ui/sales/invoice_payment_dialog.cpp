@@ -44,7 +44,7 @@ InvoicePaymentDialog::InvoicePaymentDialog(shell::AppContext& context, const hos
     m_date = new QDateEdit(core::Clock::today(), this);
     m_date->setObjectName(QStringLiteral("paymentDate"));
     m_date->setCalendarPopup(true);
-    m_fields = new purchases::PaymentFields(m_context, this);
+    m_fields = new purchases::PaymentFields(m_context, this, purchases::PaymentFields::Direction::In);
     m_problem = new QLabel(this);
     m_problem->setObjectName(QStringLiteral("errorMessage"));
     m_problem->setWordWrap(true);

@@ -15,6 +15,7 @@
 #include "ui/shell/location.h"
 #include "ui/shell/toast_overlay.h"
 #include "ui/widgets/empty_state.h"
+#include "ui/widgets/list_detail_splitter.h"
 #include "ui/widgets/page_header.h"
 #include "ui/widgets/search_box.h"
 #include "ui/widgets/stat_cell.h"
@@ -26,7 +27,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QSplitter>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -134,12 +134,9 @@ InvoicesPage::InvoicesPage(shell::AppContext& context, const shell::Location& lo
     listLayout->setContentsMargins(0, 0, 0, 0);
     listLayout->addWidget(m_count);
     listLayout->addWidget(m_list, 1);
-    auto* split = new QSplitter(Qt::Horizontal, this);
-    split->setChildrenCollapsible(false);
-    split->addWidget(listColumn);
-    split->addWidget(m_detail);
-    split->setStretchFactor(0, 1);
-    split->setStretchFactor(1, 1);
+    auto* split = new widgets::ListDetailSplitter(listColumn, m_detail, this);
+    split->setStretchFactor(0, 3);
+    split->setStretchFactor(1, 2);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 20, 24, 20);

@@ -118,6 +118,7 @@ QLabel#confirmMessage { color: @text; font-size: 13px; }
 QLabel#confirmDetail { color: @muted; font-size: 12px; }
 QPushButton[destructive="true"] { background: @danger; border: 1px solid @danger; color: #ffffff; font-weight: 600; }
 QPushButton[destructive="true"]:hover { background: @dangerDark; }
+QPushButton[destructive="true"]:disabled { background: @faint; border-color: @faint; color: #ffffff; }
 QPushButton[destructive="true"]:focus { border: 2px solid @text; }
 QLineEdit#searchBox { min-width: 220px; padding-left: 2px; }
 QTableView#listView { background: @surface; border: 1px solid @border; border-radius: 12px; color: @text; outline: 0;
@@ -160,6 +161,7 @@ QDialog#presetDialog, QDialog#ownFieldDialog, QDialog#batchTrackingDialog, QInpu
     background: @surface; }
 QLabel#presetChanges, QLabel#presetKept { color: @text; font-size: 13px; }
 QLabel#presetNotes { color: @warning; font-size: 12px; }
+QLabel#receiptMessages { color: @warning; font-weight: 600; }
 QFrame#notice { background: @selection; border: 1px solid @brand; border-radius: 10px; }
 QFrame#notice[kind="error"] { background: @errorBack; border-color: @errorText; }
 QFrame#notice[kind="warning"] { background: @surface; border-color: @warning; }

@@ -18,7 +18,8 @@ PartyPicker::PartyPicker(core::data::Adapter& adapter, const QString& businessId
 
 host::Rows PartyPicker::search(const QString& text) const
 {
-    const core::data::SqlQuery query = core::purchases::partyPickerQuery(m_businessId, text, m_type);
+    const core::data::SqlQuery query =
+        core::purchases::partyPickerQuery(m_businessId, text, m_type, 20, m_includeInactive);
     const auto rows = adapter().getAll(query.sql, query.params);
     return rows ? *rows : host::Rows();
 }

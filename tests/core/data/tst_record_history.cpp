@@ -4,11 +4,15 @@
 #include "core/data/history_text.h"
 #include "core/data/owner_filter.h"
 #include "core/data/record_history.h"
+#include "core/data/record_id.h"
 #include "core/data/schema.h"
 #include "support/test_support.h"
 
 #include <QJsonDocument>
+#include <QSet>
 #include <QTest>
+#include <QThread>
+#include <QUuid>
 
 using core::Error;
 using core::Result;
@@ -95,6 +99,39 @@ private Q_SLOTS:
             QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9, 10), Qt::UTC));
     }
     void cleanup() { m_fixture.reset(); }
+
+    void recordIdsAreVersion7AndSortInTheOrderMade()
+    {
+        // Two threads draw ids at once: every id is unique, a version 7 UUID, and each thread's ids sort in
+        // the order it drew them (many fall in one millisecond, so the counter decides).
+        constexpr int kEach = 5000;
+        QStringList first;
+        QStringList second;
+        QThread* other = QThread::create([&second] {
+            for (int i = 0; i < kEach; ++i)
+                second << newRecordId();
+        });
+        other->start();
+        for (int i = 0; i < kEach; ++i)
+            first << newRecordId();
+        QVERIFY(other->wait(30000));
+        delete other;
+
+        for (const QStringList* drawn : {&first, &second}) {
+            QStringList sorted = *drawn;
+            sorted.sort();
+            QCOMPARE(sorted, *drawn);
+        }
+        QSet<QString> all(first.begin(), first.end());
+        all.unite(QSet<QString>(second.begin(), second.end()));
+        QCOMPARE(all.size(), 2 * kEach);
+        for (const QString& id : std::as_const(first)) {
+            const QUuid uuid(id);
+            QVERIFY2(!uuid.isNull() && uuid.toString(QUuid::WithoutBraces) == id, qPrintable(id));
+            QCOMPARE(id.at(14), QLatin1Char('7'));               // the version nibble
+            QVERIFY(QStringLiteral("89ab").contains(id.at(19))); // the RFC variant
+        }
+    }
 
     void writersFillTheCommonFields_data()
     {

@@ -23,6 +23,7 @@
 #include "ui/widgets/stat_cell.h"
 #include "ui/widgets/windowed_query_model.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLabel>
@@ -124,7 +125,9 @@ private Q_SLOTS:
             QCOMPARE(form->totalLabel()->text(), QStringLiteral("$125.00"));
             QVERIFY(form->saveButton()->isEnabled());
             SignedInRoot::shootWidget(form, QStringLiteral("purchase-form"));
-            QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+            // Saved from the keyboard, as on the sale form.
+            QApplication::setActiveWindow(form);
+            QTest::keyClick(form->itemPicker(), Qt::Key_S, Qt::ControlModifier);
         });
         QTest::mouseClick(page->newButton(), Qt::LeftButton);
         QTRY_VERIFY(m_app->toasted(QStringLiteral("Purchase invoice created successfully")));
@@ -165,6 +168,10 @@ private Q_SLOTS:
         // 3 more arrive later in the second batch.
         SignedInRoot::whenDialog<PurchaseReceiptDialog>([&](PurchaseReceiptDialog* receipt) {
             QCOMPARE(receipt->field(0, 0, QStringLiteral("quantity"))->text(), QStringLiteral("4"));
+            // The rest starts in the line's own batch, with its expiry, so confirming as it stands adds to
+            // that batch instead of making an undated one of the same number.
+            QCOMPARE(receipt->field(0, 0, QStringLiteral("batchNumber"))->text(), QStringLiteral("AX-1"));
+            QCOMPARE(receipt->field(0, 0, QStringLiteral("expiryDate"))->text(), QStringLiteral("06/2027"));
             receipt->field(0, 0, QStringLiteral("quantity"))->setText(QStringLiteral("3"));
             receipt->field(0, 0, QStringLiteral("batchNumber"))->setText(QStringLiteral("AX-2"));
             receipt->field(0, 0, QStringLiteral("expiryDate"))->setText(QStringLiteral("2027-12-31"));

@@ -217,6 +217,16 @@ private Q_SLOTS:
 
     void wholeSaleTypedByKeyboard()
     {
+        // The sale form offers inactive customers too, never another business's party with the same phone.
+        QVERIFY(adapter().write([this](core::data::Executor& db) -> core::Status {
+            auto done =
+                db.execute(QStringLiteral("UPDATE customers SET is_active = 0 WHERE id = ?"), {m_customer});
+            if (done)
+                done = db.execute(QStringLiteral(
+                    "INSERT INTO customers (id, user_id, name, type, phone, is_active) VALUES ('c2', "
+                    "'other-business', 'Ravi Traders', 'customer', '0300-1112233', 1)"));
+            return done ? core::Status() : core::Status(done.error());
+        }));
         auto* page = openPage();
         QVERIFY(page);
         m_app->shoot(QStringLiteral("invoices-empty"));
@@ -226,6 +236,8 @@ private Q_SLOTS:
             QCOMPARE(form->focusWidget(), form->customerPicker());
             QTest::keyClicks(form->customerPicker(), QStringLiteral("1112"));
             QTest::keyClick(form->customerPicker(), Qt::Key_Down); // the matches, at once
+            QVERIFY(form->customerPicker()->popup());
+            QCOMPARE(form->customerPicker()->popup()->count(), 1);
             QTest::keyClick(form->customerPicker(), Qt::Key_Return);
             QCOMPARE(form->customerPicker()->current().value(u"id").toString(), m_customer);
             QCOMPARE(form->focusWidget(), form->itemPicker());
