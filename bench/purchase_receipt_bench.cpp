@@ -9,6 +9,7 @@
 
 #include "core/clock.h"
 #include "core/data/adapter.h"
+#include "core/data/record_id.h"
 #include "core/data/schema.h"
 #include "core/inventory/inventory_context.h"
 #include "core/inventory/item_operations.h"
@@ -229,6 +230,7 @@ void rawReceive(sqlite3* db, const QString& purchase, const core::purchases::Rec
                 found = column(st, 0);
         });
         if (found.isEmpty()) {
+            // The service names a new batch by a name-based UUID of its identity: as scattered as a random one.
             found = QUuid::createUuid().toString(QUuid::WithoutBraces);
             taken.text(found).run();
             insertBatch.text(found)
@@ -287,7 +289,7 @@ void rawReceive(sqlite3* db, const QString& purchase, const core::purchases::Rec
                       "old_values, new_values, user_id, user_name, created_at) VALUES (?, ?, 'purchase', "
                       "'status_changed', 'Status changed to received', '{\"status\":\"ordered\"}', "
                       "'{\"status\":\"received\"}', ?, 'Owner', ?)"))
-        .text(QUuid::createUuid().toString(QUuid::WithoutBraces))
+        .text(core::data::newRecordId())
         .text(purchase)
         .text(kBusiness)
         .text(now)

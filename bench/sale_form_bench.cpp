@@ -1,6 +1,6 @@
 // Adding a line to the sale form by scanning: a keyboard-wedge scanner types a barcode into the item field
-// and presses Enter; the item is found by its code, the line is added to the lines table and the table is
-// painted. Measured with the new line as the 1st of the invoice and as the 100th (the 99 before it already
+// and presses Enter; the item is found by its code, the line is added to the lines table, its quantity is
+// brought into view as the form does, and the event loop lays out and paints what changed. Measured with the new line as the 1st of the invoice and as the 100th (the 99 before it already
 // in the table); the goal is the 100th costing at most 1.2 times the 1st. The shop holds 2,000 items.
 // Runs offscreen (QT_QPA_PLATFORM=offscreen). Prints the ratio.
 
@@ -71,7 +71,11 @@ struct Till
         setup.businessId = kBusiness;
         table = new ui::sales::InvoiceLinesTable(*adapter, setup, window.get());
         QObject::connect(picker, &ui::widgets::ItemPicker::chosen, table,
-                         [this](const host::Row& item) { table->addItem(item, false); });
+                         [this](const host::Row& item) {
+                             // As the sale form does: the line, then its quantity in view for typing.
+                             table->addItem(item, false);
+                             table->editQuantity(table->lineCount() - 1);
+                         });
         auto* layout = new QVBoxLayout(window.get());
         layout->addWidget(picker);
         layout->addWidget(table);
@@ -87,15 +91,21 @@ struct Till
         picker->setText(barcodeOf(item));
         QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
         QApplication::sendEvent(picker, &enter);
-        table->scrollToBottom();
-        table->viewport()->repaint();
+        // What the event loop does next before the user sees the line: lay out, then paint what changed
+        // (the form scrolls the new line into view itself).
+        QApplication::processEvents();
+        QApplication::processEvents();
     }
 };
 
+// Made on first use, destroyed in main() while the application still exists (widgets need it).
+std::unique_ptr<Till> g_till;
+
 Till& till()
 {
-    static Till instance;
-    return instance;
+    if (!g_till)
+        g_till = std::make_unique<Till>();
+    return *g_till;
 }
 
 std::map<int, double> g_nanos;
@@ -129,7 +139,7 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.skipped)
+            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
                 g_nanos[int(run.per_family_instance_index == 0 ? 1 : 100)] = run.GetAdjustedRealTime();
         }
         ConsoleReporter::ReportRuns(runs);
@@ -147,8 +157,10 @@ int main(int argc, char** argv)
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
+    g_till.reset();
     if (g_nanos.count(1) && g_nanos.count(100) && g_nanos[1] > 0)
         std::printf("scan -> line shown: line 1 %.1f us, line 100 %.1f us, ratio %.2f (goal <= 1.20)\n",
                     g_nanos[1], g_nanos[100], g_nanos[100] / g_nanos[1]);
+    std::fflush(stdout);
     return 0;
 }

@@ -490,10 +490,11 @@ void InvoiceDetail::rebuildSections()
         const QString expiry = line.value(u"batch_expiry").toString().isEmpty()
                                    ? line.value(u"expiry_date").toString()
                                    : line.value(u"batch_expiry").toString();
-        if (!expiry.isEmpty())
-            batch += QStringLiteral("  ") +
-                     itext(QStringLiteral("detail.exp"),
-                           {{QStringLiteral("date"), core::inventory::monthYearText(expiry)}});
+        if (!expiry
+                 .isEmpty()) // under the number, so the column stays narrow and the item name keeps its room
+            batch +=
+                QLatin1Char('\n') + itext(QStringLiteral("detail.exp"),
+                                          {{QStringLiteral("date"), core::inventory::monthYearText(expiry)}});
         const double mrp = line.value(u"mrp").toDouble();
         const QStringList cells{
             line.value(u"item_name").toString(),

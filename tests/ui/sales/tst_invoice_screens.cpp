@@ -26,6 +26,7 @@
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -179,6 +180,13 @@ private Q_SLOTS:
                 form->paymentStatusBox()->findData(QStringLiteral("paid")));
             auto* mode = form->paymentFields()->modeBox();
             mode->setCurrentIndex(mode->findData(QStringLiteral("bank")));
+            // Money comes in: the account is the one deposited to.
+            auto* rows = qobject_cast<QFormLayout*>(form->paymentFields()->layout());
+            QVERIFY(rows);
+            auto* accountLabel = qobject_cast<QLabel*>(
+                rows->labelForField(form->paymentFields()->accountBox()->parentWidget()));
+            QVERIFY(accountLabel);
+            QCOMPARE(accountLabel->text(), QStringLiteral("Deposit To Account"));
             attempt(); // bank without account
             mode->setCurrentIndex(mode->findData(QStringLiteral("cheque")));
             attempt(); // cheque without details
