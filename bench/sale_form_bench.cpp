@@ -1,8 +1,9 @@
 // Adding a line to the sale form by scanning: a keyboard-wedge scanner types a barcode into the item field
 // and presses Enter; the item is found by its code, the line is added to the lines table, its quantity is
-// brought into view as the form does, and the event loop lays out and paints what changed. Measured with the new line as the 1st of the invoice and as the 100th (the 99 before it already
-// in the table); the goal is the 100th costing at most 1.2 times the 1st. The shop holds 2,000 items.
-// Runs offscreen (QT_QPA_PLATFORM=offscreen). Prints the ratio.
+// brought into view as the form does, and the event loop lays out and paints what changed. Measured with the
+// new line as the 1st of the invoice and as the 100th (the 99 before it already in the table); the goal is
+// the 100th costing at most 1.2 times the 1st. The shop holds 2,000 items. Runs offscreen
+// (QT_QPA_PLATFORM=offscreen). Prints the ratio.
 
 #include "core/clock.h"
 #include "core/data/adapter.h"
@@ -70,12 +71,11 @@ struct Till
         setup.today = QDate(2026, 9, 15);
         setup.businessId = kBusiness;
         table = new ui::sales::InvoiceLinesTable(*adapter, setup, window.get());
-        QObject::connect(picker, &ui::widgets::ItemPicker::chosen, table,
-                         [this](const host::Row& item) {
-                             // As the sale form does: the line, then its quantity in view for typing.
-                             table->addItem(item, false);
-                             table->editQuantity(table->lineCount() - 1);
-                         });
+        QObject::connect(picker, &ui::widgets::ItemPicker::chosen, table, [this](const host::Row& item) {
+            // As the sale form does: the line, then its quantity in view for typing.
+            table->addItem(item, false);
+            table->editQuantity(table->lineCount() - 1);
+        });
         auto* layout = new QVBoxLayout(window.get());
         layout->addWidget(picker);
         layout->addWidget(table);
@@ -108,6 +108,7 @@ Till& till()
     return *g_till;
 }
 
+constexpr int kLinesAt[] = {1, 100, 300};
 std::map<int, double> g_nanos;
 
 void BM_ScanAddsLine(benchmark::State& state)
@@ -131,7 +132,7 @@ void BM_ScanAddsLine(benchmark::State& state)
     }
     state.SetLabel(QStringLiteral("line %1").arg(at).toStdString());
 }
-BENCHMARK(BM_ScanAddsLine)->Arg(1)->Arg(100)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ScanAddsLine)->Arg(1)->Arg(100)->Arg(300)->Unit(benchmark::kMicrosecond);
 
 class RatioReporter : public benchmark::ConsoleReporter
 {
@@ -140,7 +141,7 @@ public:
     {
         for (const Run& run : runs) {
             if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                g_nanos[int(run.per_family_instance_index == 0 ? 1 : 100)] = run.GetAdjustedRealTime();
+                g_nanos[kLinesAt[run.per_family_instance_index]] = run.GetAdjustedRealTime();
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -161,6 +162,10 @@ int main(int argc, char** argv)
     if (g_nanos.count(1) && g_nanos.count(100) && g_nanos[1] > 0)
         std::printf("scan -> line shown: line 1 %.1f us, line 100 %.1f us, ratio %.2f (goal <= 1.20)\n",
                     g_nanos[1], g_nanos[100], g_nanos[100] / g_nanos[1]);
+    // Past the first screen of lines the cost should stay flat: the view repaints what is visible.
+    if (g_nanos.count(100) && g_nanos.count(300) && g_nanos[100] > 0)
+        std::printf("line 300 against line 100: %.1f us against %.1f us, ratio %.2f\n", g_nanos[300],
+                    g_nanos[100], g_nanos[300] / g_nanos[100]);
     std::fflush(stdout);
     return 0;
 }

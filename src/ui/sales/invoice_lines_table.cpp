@@ -6,16 +6,16 @@
 #include "core/inventory/stock_numbers.h"
 #include "invoice_ui.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QLocale>
+#include <QPainter>
 #include <QStandardItemModel>
 #include <QStyle>
+#include <QStyledItemDelegate>
 #include <QTimer>
-#include <QToolButton>
-#include <QVBoxLayout>
 
 namespace ui::sales {
 
@@ -45,6 +45,58 @@ const BatchStockRow* rowOf(const QList<BatchStockRow>& rows, const QString& batc
     return nullptr;
 }
 
+constexpr int kMessageRole = Qt::UserRole + 1;
+constexpr int kWarningRole = Qt::UserRole + 2;
+
+// The name column: the item's name, and under it the first line of the line's message (muted, or in the
+// error colour for a warning). Paints what a name label and a message label would, without two widgets
+// per row.
+class LineNameDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem panel = option;
+        initStyleOption(&panel, index);
+        const QString name = panel.text;
+        panel.text.clear();
+        const QWidget* view = option.widget;
+        QStyle* style = view ? view->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &panel, painter, view);
+
+        const QString message = index.data(kMessageRole).toString();
+        const QRect area = option.rect.adjusted(6, 2, -6, -2);
+        const bool selected = option.state & QStyle::State_Selected;
+        const QColor text = option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text);
+        painter->save();
+        painter->setFont(option.font);
+        const QFontMetrics metrics(option.font);
+        const QRect top =
+            message.isEmpty() ? area : QRect(area.left(), area.top(), area.width(), area.height() / 2);
+        painter->setPen(text);
+        painter->drawText(top, Qt::AlignLeft | Qt::AlignVCenter,
+                          metrics.elidedText(name, Qt::ElideRight, top.width()));
+        if (!message.isEmpty()) {
+            QFont small = option.font;
+            small.setPointSizeF(std::max(6.0, small.pointSizeF() - 1));
+            const bool dark = option.palette.color(QPalette::Base).lightness() < 128;
+            QColor colour = index.data(kWarningRole).toBool()
+                                ? (dark ? QColor(0xfc, 0xa5, 0xa5) : QColor(0xb9, 0x1c, 0x1c))
+                                : option.palette.color(QPalette::PlaceholderText);
+            if (selected)
+                colour = text;
+            const QRect bottom(area.left(), top.bottom(), area.width(), area.bottom() - top.bottom());
+            painter->setFont(small);
+            painter->setPen(colour);
+            painter->drawText(bottom, Qt::AlignLeft | Qt::AlignVCenter,
+                              QFontMetrics(small).elidedText(message, Qt::ElideRight, bottom.width()));
+        }
+        painter->restore();
+    }
+};
+
 } // namespace
 
 InvoiceLinesTable::InvoiceLinesTable(core::data::Adapter& adapter, const LinesSetup& setup, QWidget* parent)
@@ -70,6 +122,11 @@ InvoiceLinesTable::InvoiceLinesTable(core::data::Adapter& adapter, const LinesSe
     setEditTriggers(QAbstractItemView::AllEditTriggers);
     setTabKeyNavigation(true);
     setWordWrap(false);
+    setItemDelegateForColumn(Item, new LineNameDelegate(this));
+    connect(this, &QTableWidget::cellClicked, this, [this](int row, int column) {
+        if (column == Remove)
+            removeLine(row);
+    });
     connect(this, &QTableWidget::cellChanged, this, &InvoiceLinesTable::readCell);
     connect(itemDelegate(), &QAbstractItemDelegate::closeEditor, this,
             [this](QWidget*, QAbstractItemDelegate::EndEditHint hint) {
@@ -161,16 +218,10 @@ void InvoiceLinesTable::removeLine(int row)
     Q_EMIT linesChanged();
 }
 
-QWidget* InvoiceLinesTable::itemCell(int row) const
+QString InvoiceLinesTable::lineMessage(int row) const
 {
-    return cellWidget(row, Item);
-}
-
-QLabel* InvoiceLinesTable::messageLabel(int row) const
-{
-    QWidget* cell = itemCell(row);
-    // The name, then the message under it.
-    return cell ? cell->findChildren<QLabel*>(Qt::FindDirectChildrenOnly).value(1) : nullptr;
+    const QTableWidgetItem* name = item(row, Item);
+    return name ? name->data(kMessageRole).toString() : QString();
 }
 
 QComboBox* InvoiceLinesTable::batchBox(int row) const
@@ -182,19 +233,6 @@ void InvoiceLinesTable::writeRow(int row)
 {
     m_filling = true;
     const FormLine& line = m_lines.at(row);
-    auto* cell = new QWidget;
-    auto* cellLayout = new QVBoxLayout(cell);
-    cellLayout->setContentsMargins(6, 2, 6, 2);
-    cellLayout->setSpacing(0);
-    auto* name = new QLabel(line.input.itemName, cell);
-    name->setObjectName(QStringLiteral("lineName"));
-    auto* message = new QLabel(cell);
-    message->setObjectName(QStringLiteral("pageSubtitle"));
-    message->hide();
-    cellLayout->addWidget(name);
-    cellLayout->addWidget(message);
-    setCellWidget(row, Item, cell);
-
     auto text = [&](int column, const QString& value, bool editable) {
         auto* item = new QTableWidgetItem(value);
         if (!editable)
@@ -203,7 +241,10 @@ void InvoiceLinesTable::writeRow(int row)
             item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         setItem(row, column, item);
     };
-    auto* nameItem = new QTableWidgetItem;
+    // The name, and the line's message under it, are painted by the name column's delegate: a row holds no
+    // widget of its own (but a tracked line's batch selector), so adding the hundredth line costs what the
+    // first does.
+    auto* nameItem = new QTableWidgetItem(line.input.itemName);
     nameItem->setFlags(nameItem->flags() & ~Qt::ItemIsEditable);
     setItem(row, Item, nameItem);
     if (line.tracked) {
@@ -229,15 +270,11 @@ void InvoiceLinesTable::writeRow(int row)
     text(Disc, QString(), true);
     text(Tax, core::inventory::quantityText(line.input.taxPercent), true);
     text(Amount, QString(), false);
-    auto* remove = new QToolButton;
-    remove->setObjectName(QStringLiteral("removeLine"));
-    remove->setText(QStringLiteral("\u2715"));
+    auto* remove = new QTableWidgetItem(QStringLiteral("\u2715"));
+    remove->setFlags(Qt::ItemIsEnabled); // a click removes the line (see the constructor)
+    remove->setTextAlignment(Qt::AlignCenter);
     remove->setToolTip(itext(QStringLiteral("lines.remove")));
-    remove->setAutoRaise(true);
-    remove->setFocusPolicy(Qt::NoFocus);
-    connect(remove, &QToolButton::clicked, this,
-            [this, remove] { removeLine(indexAt(remove->mapTo(viewport(), QPoint(1, 1))).row()); });
-    setCellWidget(row, Remove, remove);
+    setItem(row, Remove, remove);
     m_filling = false;
 }
 
@@ -475,16 +512,13 @@ void InvoiceLinesTable::planLine(int row)
     }
     line.message = messages.join(QLatin1Char('\n'));
     line.messageIsWarning = warning;
-    if (QLabel* label = messageLabel(row)) {
-        label->setText(line.message.section(QLatin1Char('\n'), 0, 0));
-        label->setToolTip(line.message);
-        const QString name = warning ? QStringLiteral("errorMessage") : QStringLiteral("pageSubtitle");
-        if (label->objectName() != name) {
-            label->setObjectName(name);
-            label->style()->unpolish(label);
-            label->style()->polish(label);
-        }
-        label->setVisible(!line.message.isEmpty());
+    if (QTableWidgetItem* name = item(row, Item)) {
+        const bool filling = m_filling;
+        m_filling = true;
+        name->setData(kMessageRole, line.message.section(QLatin1Char('\n'), 0, 0));
+        name->setData(kWarningRole, warning);
+        name->setToolTip(line.message);
+        m_filling = filling;
     }
 }
 

@@ -11,7 +11,6 @@
 #include <optional>
 
 class QComboBox;
-class QLabel;
 
 namespace core::data {
 class Adapter;
@@ -98,7 +97,8 @@ public:
     QList<core::inventory::BatchStockRow> stockRows(const QString& itemId);
 
     QComboBox* batchBox(int row) const;
-    QLabel* messageLabel(int row) const;
+    // The first line of the line's message as shown under its name (empty when there is none).
+    QString lineMessage(int row) const;
     // Starts editing the quantity of a line.
     void editQuantity(int row);
 
@@ -122,7 +122,6 @@ private:
     void planItem(const QString& itemId);
     void recomputeCents(int row);
     void addToSums(const core::documents::LineTotals& cents, int sign);
-    QWidget* itemCell(int row) const;
     void updateColumns();
 
     core::data::Adapter& m_adapter;

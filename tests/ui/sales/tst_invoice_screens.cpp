@@ -294,6 +294,15 @@ private Q_SLOTS:
         SignedInRoot::whenDialog<InvoiceForm>([&](InvoiceForm* form) {
             form->chooseCustomer(customerRow());
             form->addItem(itemRow(m_tea));
+            // A line added by mistake goes with a click on its remove mark, and the totals with it.
+            form->addItem(itemRow(m_tea));
+            QCOMPARE(form->linesTable()->lineCount(), 2);
+            QCOMPARE(form->totalLabel()->text(), QStringLiteral("$20.00"));
+            InvoiceLinesTable* table = form->linesTable();
+            const QRect mark = table->visualItemRect(table->item(1, InvoiceLinesTable::Remove));
+            QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, mark.center());
+            QCOMPARE(table->lineCount(), 1);
+            QCOMPARE(form->totalLabel()->text(), QStringLiteral("$10.00"));
             form->linesTable()->item(0, InvoiceLinesTable::Qty)->setText(QStringLiteral("2"));
             form->discountKindBox()->setCurrentIndex(1); // the bill discount as an amount
             form->linesTable()->item(0, InvoiceLinesTable::Disc)->setText(QStringLiteral("5"));
