@@ -8,6 +8,7 @@
 #include "core/money/cheques.h"
 #include "ui/shell/app_context.h"
 #include "ui/shell/live_query.h"
+#include "ui/widgets/detail_text.h"
 
 #include <QDateTime>
 #include <QGridLayout>
@@ -22,23 +23,14 @@ namespace {
 
 QLabel* label(QWidget* parent, const QString& name = {})
 {
-    auto* l = new QLabel(parent);
-    l->setWordWrap(true);
-    l->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    if (!name.isEmpty())
-        l->setObjectName(name);
-    return l;
+    return widgets::detailLabel(QString(), parent, name);
 }
 
-QString dateText(const QString& value)
-{
-    return core::i18n::formatDate(value, core::i18n::FormatSettings().dateFormat);
-}
+using widgets::dateText;
 
 QString stampText(const QString& value)
 {
-    return core::i18n::formatDate(QDateTime::fromString(value, Qt::ISODateWithMs),
-                                  core::i18n::FormatSettings().dateFormat);
+    return widgets::stampDateText(value);
 }
 
 } // namespace

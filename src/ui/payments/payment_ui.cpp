@@ -3,6 +3,7 @@
 #include "core/i18n/date_format.h"
 #include "core/identity/organisation_context.h"
 #include "ui/shell/app_context.h"
+#include "ui/widgets/detail_text.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -26,7 +27,7 @@ QString modeText(const QString& mode)
 
 QString dateText(const QString& date)
 {
-    return core::i18n::formatDate(date, core::i18n::FormatSettings().dateFormat);
+    return widgets::dateText(date);
 }
 
 QString timeText(const QString& timestamp)
@@ -39,8 +40,7 @@ QString timeText(const QString& timestamp)
 
 QString stampDateText(const QString& timestamp)
 {
-    return core::i18n::formatDate(QDateTime::fromString(timestamp, Qt::ISODateWithMs),
-                                  core::i18n::FormatSettings().dateFormat);
+    return widgets::stampDateText(timestamp);
 }
 
 core::Result<core::sales::SaleContext> paymentContext(shell::AppContext& context)

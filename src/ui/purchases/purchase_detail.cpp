@@ -9,6 +9,7 @@
 #include "purchase_ui.h"
 #include "ui/shell/app_context.h"
 #include "ui/shell/live_query.h"
+#include "ui/widgets/detail_text.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -24,18 +25,10 @@ namespace {
 
 QLabel* label(const QString& text, QWidget* parent, const QString& name = {})
 {
-    auto* l = new QLabel(text, parent);
-    l->setWordWrap(true);
-    l->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    if (!name.isEmpty())
-        l->setObjectName(name);
-    return l;
+    return widgets::detailLabel(text, parent, name);
 }
 
-QString dateText(const QString& value)
-{
-    return core::i18n::formatDate(value, core::i18n::FormatSettings().dateFormat);
-}
+using widgets::dateText;
 
 } // namespace
 

@@ -15,6 +15,7 @@
 #include "ui/shell/app_context.h"
 #include "ui/shell/live_query.h"
 #include "ui/shell/toast_overlay.h"
+#include "ui/widgets/detail_text.h"
 #include "ui/widgets/stat_cell.h"
 
 #include <QComboBox>
@@ -42,18 +43,10 @@ namespace {
 
 QLabel* label(const QString& text, QWidget* parent, const QString& name = {})
 {
-    auto* l = new QLabel(text, parent);
-    l->setWordWrap(true);
-    l->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    if (!name.isEmpty())
-        l->setObjectName(name);
-    return l;
+    return widgets::detailLabel(text, parent, name);
 }
 
-QString dateText(const QString& value)
-{
-    return core::i18n::formatDate(value, core::i18n::FormatSettings().dateFormat);
-}
+using widgets::dateText;
 
 // "customerName" -> "Customer Name".
 QString words(const QString& key)

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+class QLabel;
+class QWidget;
+
+namespace ui::widgets {
+
+// A label of a detail pane: wraps, and its text can be selected and copied. `objectName` picks its style.
+QLabel* detailLabel(const QString& text, QWidget* parent, const QString& objectName = {});
+
+// A stored date ("2026-09-15", or a timestamp's date part) in the date format; other text unchanged.
+QString dateText(const QString& value);
+
+// The local date of a stored timestamp ("2026-09-15T09:00:00.000Z") in the date format; empty when
+// unreadable.
+QString stampDateText(const QString& timestamp);
+
+} // namespace ui::widgets
