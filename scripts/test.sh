@@ -6,7 +6,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 
 korvane_install_packages "${KORVANE_PACKAGES[@]}"
 BUILD="$KORVANE_ROOT/build/test"
-korvane_configure "$BUILD" Debug -DKORVANE_SANITIZE=ON -DKORVANE_BUILD_TESTS=ON -DKORVANE_BUILD_BENCH=OFF
+korvane_configure "$BUILD" Debug -DKORVANE_SANITIZE=ON -DKORVANE_BUILD_TESTS=ON -DKORVANE_BUILD_BENCH=OFF -DKORVANE_SHARED_LIBS=ON
 cmake --build "$BUILD"
 korvane_install_s3rver "$BUILD"
 
