@@ -25,6 +25,7 @@
 #include <sqlite3.h>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -492,27 +493,27 @@ void BM_Sale_RawSqlite(benchmark::State& state)
 BENCHMARK(BM_Sale_First)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2.0)
-    ->Repetitions(3)
+    ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 BENCHMARK(BM_Sale_Big)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2.0)
-    ->Repetitions(3)
+    ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 BENCHMARK(BM_Sale_RawSqlite)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2.0)
-    ->Repetitions(3)
+    ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 BENCHMARK(BM_SalePlain_First)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2.0)
-    ->Repetitions(3)
+    ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 BENCHMARK(BM_SalePlain_Big)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2.0)
-    ->Repetitions(3)
+    ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
 class RatioReporter : public benchmark::ConsoleReporter
@@ -523,7 +524,9 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         ConsoleReporter::ReportRuns(runs);
-        // Disk flushes make single runs noisy: each benchmark runs three times and the median counts.
+        // Disk flushes make single runs noisy: each benchmark runs five times, the runs of all of them
+        // interleaved in random order (so a slow minute of the machine falls on all sides alike), and the
+        // median counts.
         for (const Run& run : runs) {
             if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
                 millis[run.run_name.function_name] = run.GetAdjustedRealTime();
@@ -535,7 +538,11 @@ public:
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
+    std::vector<char*> args(argv, argv + argc);
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave);
+    int count = int(args.size());
+    benchmark::Initialize(&count, args.data());
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
