@@ -3,15 +3,17 @@
 // brought into view as the form does, and the event loop lays out and paints what changed. Measured with the
 // new line as the 1st of the invoice and as the 100th (the 99 before it already in the table); the goal is
 // the 100th costing at most 1.2 times the 1st. The shop holds 2,000 items. Runs offscreen
-// (QT_QPA_PLATFORM=offscreen). Prints the ratio.
+// (QT_QPA_PLATFORM=offscreen) in the application's light theme. Prints the ratio.
 
 #include "core/clock.h"
 #include "core/data/adapter.h"
 #include "core/data/schema.h"
 #include "host/database.h"
 #include "ui/sales/invoice_lines_table.h"
+#include "ui/shell/theme.h"
 #include "ui/widgets/item_picker.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QTemporaryDir>
@@ -81,7 +83,7 @@ struct Till
         layout->addWidget(table);
         window->resize(1280, 800);
         window->show();
-        QApplication::processEvents();
+        settle();
     }
 
     // What the scanner does, then the table painted with the new line.
@@ -93,8 +95,17 @@ struct Till
         QApplication::sendEvent(picker, &enter);
         // What the event loop does next before the user sees the line: lay out, then paint what changed
         // (the form scrolls the new line into view itself).
-        QApplication::processEvents();
-        QApplication::processEvents();
+        settle();
+    }
+
+    // Runs the event loop until it has nothing left to do now: the layouts and paints a change leads to are
+    // all counted where the change is made (a timer started while events are processed fires in a later
+    // pass).
+    static void settle()
+    {
+        QAbstractEventDispatcher* loop = QAbstractEventDispatcher::instance();
+        for (int pass = 0; pass < 64 && loop->processEvents(QEventLoop::AllEvents); ++pass) {
+        }
     }
 };
 
@@ -119,7 +130,7 @@ void BM_ScanAddsLine(benchmark::State& state)
         t.table->removeLine(t.table->lineCount() - 1);
     for (int i = 0; i < at - 1; ++i)
         t.scan(i % kItems);
-    QApplication::processEvents();
+    Till::settle();
     int next = at;
     for (auto _ : state) {
         t.scan(next++ % kItems);
@@ -127,7 +138,7 @@ void BM_ScanAddsLine(benchmark::State& state)
         if (t.table->lineCount() != at)
             state.SkipWithError("the scan did not add a line");
         t.table->removeLine(t.table->lineCount() - 1);
-        QApplication::processEvents();
+        Till::settle();
         state.ResumeTiming();
     }
     state.SetLabel(QStringLiteral("line %1").arg(at).toStdString());
@@ -154,6 +165,8 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM",
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
+    // Drawn as the application draws it: its style, palette and style sheet.
+    ui::shell::applyTheme(app);
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -8,14 +8,17 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLocale>
 #include <QPainter>
 #include <QStandardItemModel>
+#include <QStaticText>
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTimer>
+#include <utility>
 
 namespace ui::sales {
 
@@ -48,53 +51,139 @@ const BatchStockRow* rowOf(const QList<BatchStockRow>& rows, const QString& batc
 constexpr int kMessageRole = Qt::UserRole + 1;
 constexpr int kWarningRole = Qt::UserRole + 2;
 
-// The name column: the item's name, and under it the first line of the line's message (muted, or in the
-// error colour for a warning). Paints what a name label and a message label would, without two widgets
-// per row.
-class LineNameDelegate : public QStyledItemDelegate
+// Paints every cell of the lines table. A view repaints its whole visible area when a line is added (every
+// row moves up one), so what a row costs to paint is what the hundredth line costs more than the first: the
+// texts are laid out once and kept (QStaticText), and a repaint only places glyphs. The name column shows the
+// item's name with the first line of the line's message under it (muted, or in the error colour for a
+// warning), painted rather than held in two labels per row.
+class LineCellDelegate : public QStyledItemDelegate
 {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
-        QStyleOptionViewItem panel = option;
-        initStyleOption(&panel, index);
-        const QString name = panel.text;
-        panel.text.clear();
         const QWidget* view = option.widget;
         QStyle* style = view ? view->style() : QApplication::style();
-        style->drawControl(QStyle::CE_ItemViewItem, &panel, painter, view);
+        // The grid: the cell's bottom and right edges, filled (the view's own grid strokes every line).
+        const QRect cell = option.rect.adjusted(0, 0, -1, -1);
+        const QColor grid =
+            QColor::fromRgba(QRgb(style->styleHint(QStyle::SH_Table_GridLineColor, &option, view)));
+        painter->fillRect(QRect(option.rect.left(), option.rect.bottom(), option.rect.width(), 1), grid);
+        painter->fillRect(QRect(option.rect.right(), option.rect.top(), 1, cell.height()), grid);
+        // The cell's background (selection, hover, a background brush) as the style draws it; a plain cell
+        // has none.
+        const QVariant background = index.data(Qt::BackgroundRole);
+        if (option.state & (QStyle::State_Selected | QStyle::State_MouseOver) || background.isValid()) {
+            QStyleOptionViewItem panel = option;
+            panel.rect = cell;
+            panel.index = index;
+            if (background.isValid())
+                panel.backgroundBrush = qvariant_cast<QBrush>(background);
+            style->drawPrimitive(QStyle::PE_PanelItemViewItem, &panel, painter, view);
+        }
 
-        const QString message = index.data(kMessageRole).toString();
-        const QRect area = option.rect.adjusted(6, 2, -6, -2);
+        const QPalette::ColorGroup group = !(option.state & QStyle::State_Enabled) ? QPalette::Disabled
+                                           : (option.state & QStyle::State_Active) ? QPalette::Normal
+                                                                                   : QPalette::Inactive;
         const bool selected = option.state & QStyle::State_Selected;
-        const QColor text = option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text);
+        const QColor ink = option.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text);
+        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+        const QRect area = cell.adjusted(margin, 1, -margin, -1);
+        const QString text = index.data(Qt::DisplayRole).toString();
+
         painter->save();
-        painter->setFont(option.font);
-        const QFontMetrics metrics(option.font);
-        const QRect top =
-            message.isEmpty() ? area : QRect(area.left(), area.top(), area.width(), area.height() / 2);
-        painter->setPen(text);
-        painter->drawText(top, Qt::AlignLeft | Qt::AlignVCenter,
-                          metrics.elidedText(name, Qt::ElideRight, top.width()));
-        if (!message.isEmpty()) {
-            QFont small = option.font;
-            small.setPointSizeF(std::max(6.0, small.pointSizeF() - 1));
-            const bool dark = option.palette.color(QPalette::Base).lightness() < 128;
-            QColor colour = index.data(kWarningRole).toBool()
-                                ? (dark ? QColor(0xfc, 0xa5, 0xa5) : QColor(0xb9, 0x1c, 0x1c))
-                                : option.palette.color(QPalette::PlaceholderText);
-            if (selected)
-                colour = text;
-            const QRect bottom(area.left(), top.bottom(), area.width(), area.bottom() - top.bottom());
-            painter->setFont(small);
-            painter->setPen(colour);
-            painter->drawText(bottom, Qt::AlignLeft | Qt::AlignVCenter,
-                              QFontMetrics(small).elidedText(message, Qt::ElideRight, bottom.width()));
+        if (index.column() == InvoiceLinesTable::Item) {
+            const QString message = index.data(kMessageRole).toString();
+            const QRect top =
+                message.isEmpty() ? area : QRect(area.left(), area.top(), area.width(), area.height() / 2);
+            painter->setPen(ink);
+            drawText(painter, option.font, m_texts, top, Qt::AlignLeft, text);
+            if (!message.isEmpty()) {
+                QFont small = option.font;
+                small.setPointSizeF(std::max(6.0, small.pointSizeF() - 1));
+                const bool dark = option.palette.color(QPalette::Base).lightness() < 128;
+                QColor colour = index.data(kWarningRole).toBool()
+                                    ? (dark ? QColor(0xfc, 0xa5, 0xa5) : QColor(0xb9, 0x1c, 0x1c))
+                                    : option.palette.color(group, QPalette::PlaceholderText);
+                painter->setPen(selected ? ink : colour);
+                drawText(painter, small, m_small,
+                         QRect(area.left(), top.bottom(), area.width(), area.bottom() - top.bottom()),
+                         Qt::AlignLeft, message);
+            }
+        } else if (!text.isEmpty()) {
+            const Qt::Alignment align =
+                Qt::Alignment(index.data(Qt::TextAlignmentRole).toInt()) & Qt::AlignHorizontal_Mask;
+            painter->setPen(ink);
+            drawText(painter, option.font, m_texts, area, align ? align : Qt::AlignLeft, text);
         }
         painter->restore();
+
+        if (option.state & QStyle::State_HasFocus) {
+            QStyleOptionFocusRect focus;
+            focus.QStyleOption::operator=(option);
+            QStyleOptionViewItem inner = option;
+            inner.rect = cell;
+            focus.rect = style->subElementRect(QStyle::SE_ItemViewItemFocusRect, &inner, view);
+            focus.state |= QStyle::State_KeyboardFocusChange | QStyle::State_Item;
+            focus.backgroundColor =
+                option.palette.color(group, selected ? QPalette::Highlight : QPalette::Window);
+            style->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, view);
+        }
     }
+
+    void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                              const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem inner = option;
+        inner.rect = option.rect.adjusted(0, 0, -1, -1); // inside the cell's edges
+        QStyledItemDelegate::updateEditorGeometry(editor, inner, index);
+    }
+
+private:
+    struct Texts
+    {
+        QFont font;
+        QHash<QString, QStaticText> laidOut;
+    };
+
+    // Draws one line of text in a rectangle, centred vertically: from the kept layout when it fits, elided
+    // at the right when it does not.
+    static void drawText(QPainter* painter, const QFont& font, Texts& texts, const QRect& rect,
+                         Qt::Alignment align, const QString& text)
+    {
+        if (text.isEmpty() || rect.width() <= 0)
+            return;
+        if (texts.font != font || texts.laidOut.size() > 4096) {
+            texts.laidOut.clear();
+            texts.font = font;
+        }
+        painter->setFont(font);
+        auto found = texts.laidOut.find(text);
+        if (found == texts.laidOut.end()) {
+            QStaticText laid(text);
+            laid.setTextFormat(Qt::PlainText);
+            laid.setPerformanceHint(QStaticText::AggressiveCaching);
+            laid.prepare(painter->transform(), font);
+            found = texts.laidOut.insert(text, laid);
+        }
+        const QSizeF size = found->size();
+        if (size.width() > rect.width()) {
+            painter->drawText(rect, int(Qt::AlignLeft | Qt::AlignVCenter),
+                              QFontMetrics(font).elidedText(text, Qt::ElideRight, rect.width()));
+            return;
+        }
+        qreal x = rect.left();
+        if (align & Qt::AlignRight)
+            x = rect.right() + 1 - size.width();
+        else if (align & Qt::AlignHCenter)
+            x = rect.left() + (rect.width() - size.width()) / 2;
+        const qreal y = rect.top() + (rect.height() - size.height()) / 2;
+        painter->drawStaticText(QPointF(x, y), *found);
+    }
+
+    mutable Texts m_texts;
+    mutable Texts m_small;
 };
 
 } // namespace
@@ -122,7 +211,8 @@ InvoiceLinesTable::InvoiceLinesTable(core::data::Adapter& adapter, const LinesSe
     setEditTriggers(QAbstractItemView::AllEditTriggers);
     setTabKeyNavigation(true);
     setWordWrap(false);
-    setItemDelegateForColumn(Item, new LineNameDelegate(this));
+    setShowGrid(false); // the cells paint their own edges (see LineCellDelegate)
+    setItemDelegate(new LineCellDelegate(this));
     connect(this, &QTableWidget::cellClicked, this, [this](int row, int column) {
         if (column == Remove)
             removeLine(row);
@@ -198,6 +288,8 @@ void InvoiceLinesTable::appendRow(FormLine line)
     m_lines[row].cents = {};
     if (line.tracked && ++m_trackedLines == 1)
         updateColumns();
+    if (m_appendedFrom < 0 && !m_relayoutAll)
+        m_appendedFrom = row;
     insertRow(row);
     writeRow(row);
     recomputeCents(row);
@@ -211,6 +303,9 @@ void InvoiceLinesTable::removeLine(int row)
         return;
     const FormLine gone = m_lines.takeAt(row);
     addToSums(gone.cents, -1);
+    // Rows below move up: the view's next layout paints everything, whatever is appended before it.
+    m_appendedFrom = -1;
+    m_relayoutAll = true;
     removeRow(row);
     if (gone.tracked && --m_trackedLines == 0)
         updateColumns();
@@ -614,6 +709,84 @@ void InvoiceLinesTable::editQuantity(int row)
     setCurrentCell(row, Qty);
     scrollToItem(item(row, Qty));
     setFocus();
+}
+
+void InvoiceLinesTable::doItemsLayout()
+{
+    const int from = std::exchange(m_appendedFrom, -1);
+    m_relayoutAll = false;
+    const int writtenFrom = std::exchange(m_writtenFrom, -1);
+    const int writtenTo = std::exchange(m_writtenTo, -1);
+    if (from < 0 || !isVisible()) {
+        QTableWidget::doItemsLayout();
+        return;
+    }
+    const int topBefore = verticalHeader()->offset();
+    const int leftBefore = horizontalHeader()->offset();
+    updateGeometries();
+    if (verticalHeader()->offset() != topBefore || horizontalHeader()->offset() != leftBefore) {
+        viewport()->update(); // the layout moved the rows shown itself: paint them all
+        return;
+    }
+    const int first = writtenFrom >= 0 ? std::min(from, writtenFrom) : from;
+    const int last = std::max(rowCount() - 1, writtenTo);
+    if (first > last)
+        return;
+    const int top = rowViewportPosition(first);
+    const int bottom = rowViewportPosition(last) + rowHeight(last);
+    viewport()->update(QRect(0, top, viewport()->width(), bottom - top));
+}
+
+void InvoiceLinesTable::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                                    const QList<int>& roles)
+{
+    // While rows wait to be laid out the view paints no single cell; the layout above paints these rows.
+    if (m_appendedFrom >= 0 && topLeft.isValid() && bottomRight.isValid()) {
+        m_writtenFrom = m_writtenFrom < 0 ? topLeft.row() : std::min(m_writtenFrom, topLeft.row());
+        m_writtenTo = std::max(m_writtenTo, bottomRight.row());
+    }
+    QTableWidget::dataChanged(topLeft, bottomRight, roles);
+}
+
+void InvoiceLinesTable::focusInEvent(QFocusEvent* event)
+{
+    if (!currentIndex().isValid()) {
+        QTableWidget::focusInEvent(event); // the view picks its first cell
+        return;
+    }
+    setAttribute(Qt::WA_InputMethodEnabled, currentIndex().flags() & Qt::ItemIsEditable);
+    showFocusChange();
+}
+
+void InvoiceLinesTable::focusOutEvent(QFocusEvent* event)
+{
+    if (!currentIndex().isValid()) {
+        QTableWidget::focusOutEvent(event);
+        return;
+    }
+    showFocusChange();
+}
+
+bool InvoiceLinesTable::event(QEvent* event)
+{
+    const bool done = QTableWidget::event(event);
+    if (event->type() == QEvent::Polish || event->type() == QEvent::StyleChange)
+        viewport()->setAutoFillBackground(true);
+    return done;
+}
+
+bool InvoiceLinesTable::viewportEvent(QEvent* event)
+{
+    const bool done = QTableWidget::viewportEvent(event);
+    if (event->type() == QEvent::Polish || event->type() == QEvent::StyleChange)
+        viewport()->setAutoFillBackground(true);
+    return done;
+}
+
+void InvoiceLinesTable::showFocusChange()
+{
+    update(QRegion(rect()) - viewport()->geometry()); // the frame
+    update(currentIndex());
 }
 
 void InvoiceLinesTable::keyPressEvent(QKeyEvent* event)

@@ -110,6 +110,20 @@ Q_SIGNALS:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    // After lines were only appended, the rows already shown have not moved: only the new rows (and any row
+    // written meanwhile) are painted, instead of everything the view shows. Scrolling the new line into
+    // view then moves the rest as pixels.
+    void doItemsLayout() override;
+    void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                     const QList<int>& roles = QList<int>()) override;
+    // Focus moves between the item field and the lines at every scan. Item views repaint every cell they
+    // show when focus comes or goes; here only the frame and the current cell show it.
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    // The style sheet's frame rules leave the view's viewport without a background of its own, and then
+    // every scroll repaints the whole viewport; filled with the palette's base, scrolling moves pixels.
+    bool event(QEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
 
 private:
     void appendRow(FormLine line);
@@ -123,6 +137,7 @@ private:
     void recomputeCents(int row);
     void addToSums(const core::documents::LineTotals& cents, int sign);
     void updateColumns();
+    void showFocusChange();
 
     core::data::Adapter& m_adapter;
     LinesSetup m_setup;
@@ -134,6 +149,10 @@ private:
     bool m_discountAsAmount = false;
     bool m_filling = false;
     int m_trackedLines = 0;
+    int m_appendedFrom = -1; // the first row appended since the view last laid out its rows (-1: none)
+    int m_writtenFrom = -1;  // rows written while that layout was pending, first and last
+    int m_writtenTo = -1;
+    bool m_relayoutAll = false; // a line was removed since the last layout
     core::documents::DocumentTotals m_sums; // lines alone, without any bill discount
 };
 

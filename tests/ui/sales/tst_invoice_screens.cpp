@@ -25,12 +25,15 @@
 #include "ui/widgets/windowed_query_model.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
 
 using namespace ui::sales;
 
@@ -113,6 +116,29 @@ private:
         input.lines << line;
         const auto id = core::sales::createInvoice(adapter(), sale, input);
         return id ? *id : QString();
+    }
+
+    // How many pixels of what the window holds on screen differ from painting the window afresh (both
+    // pictures are saved to the temporary folder when some do).
+    static int pixelsUnlikeAFreshPaint(QWidget* window)
+    {
+        const QImage shown =
+            window->screen()->grabWindow(window->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage fresh = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        if (shown.size() != fresh.size())
+            return -1;
+        int differing = 0;
+        for (int y = 0; y < shown.height(); ++y) {
+            const auto* a = reinterpret_cast<const QRgb*>(shown.constScanLine(y));
+            const auto* b = reinterpret_cast<const QRgb*>(fresh.constScanLine(y));
+            for (int x = 0; x < shown.width(); ++x)
+                differing += a[x] != b[x];
+        }
+        if (differing != 0) {
+            shown.save(QDir::temp().filePath(QStringLiteral("lines-shown.png")));
+            fresh.save(QDir::temp().filePath(QStringLiteral("lines-fresh.png")));
+        }
+        return differing;
     }
 
     InvoicesPage* openPage(const QString& path = QStringLiteral("/sale/invoices"))
@@ -286,6 +312,109 @@ private Q_SLOTS:
         QCOMPARE(page->unpaidCell()->value(), QStringLiteral("$30.00"));
         QTRY_COMPARE(page->detail()->invoiceId(), saved.value(u"id").toString());
         m_app->shoot(QStringLiteral("invoices-detail"));
+    }
+
+    void scannedLinesOnScreenAreWhatAFullPaintShows()
+    {
+        // The lines table paints only what a scan changed (the new row, the frame when focus moves) and
+        // scrolls the rest as pixels. What the window holds after many scans must be what painting the
+        // whole form afresh gives: a row left unpainted or moved wrongly shows as a difference.
+        QStringList codes;
+        for (int i = 0; i < 24; ++i) {
+            const QString code = QStringLiteral("77000000%1").arg(i, 5, 10, QLatin1Char('0'));
+            createItem(QStringLiteral("Item %1").arg(i), code, 5 + i, i == 3 ? 1 : 40);
+            codes << code;
+        }
+        auto* page = openPage();
+        QVERIFY(page);
+        QApplication::setCursorFlashTime(0); // the text cursor shows steadily in both pictures
+        bool checked = false;
+        SignedInRoot::whenDialog<InvoiceForm>([&](InvoiceForm* form) {
+            QApplication::setActiveWindow(form);
+            form->resize(1000, 640);
+            int lines = 0;
+            for (int i = 0; i < codes.size(); ++i) {
+                QTest::keyClicks(form->itemPicker(), codes.at(i));
+                QTest::keyClick(form->itemPicker(), Qt::Key_Return);
+                QCOMPARE(form->linesTable()->lineCount(), ++lines);
+                if (i == 10) {
+                    form->linesTable()->removeLine(4); // a line taken out in the middle, then more scans
+                    --lines;
+                }
+                QCoreApplication::processEvents();
+                QTest::keyClick(form->focusWidget(), Qt::Key_Return); // back to the item field
+                QTRY_COMPARE(form->focusWidget(), form->itemPicker());
+            }
+            QCOMPARE(form->linesTable()->lineCount(), codes.size() - 1);
+            // The last-units warning of item 3 is painted under its name.
+            QVERIFY(form->linesTable()->lineMessage(3).contains(QStringLiteral("Item 3")));
+            QTest::qWait(50);
+            QCoreApplication::processEvents();
+            QCOMPARE(pixelsUnlikeAFreshPaint(form), 0);
+            SignedInRoot::shootWidget(form, QStringLiteral("invoice-form-many-lines"));
+            checked = true;
+            form->done(QDialog::Rejected); // without the unsaved-changes question
+        });
+        page->newButton()->setFocus();
+        QTest::keyClick(page->newButton(), Qt::Key_Space);
+        QVERIFY(checked);
+    }
+
+    void linesTableAloneShowsWhatItHolds()
+    {
+        // The lines table on its own, as a till uses it: each scan appends a row that alone is painted and
+        // scrolls the rest; lines are removed in the middle and at the end between scans.
+        QStringList codes;
+        for (int i = 0; i < 30; ++i) {
+            const QString code = QStringLiteral("66000000%1").arg(i, 5, 10, QLatin1Char('0'));
+            createItem(QStringLiteral("Line item %1").arg(i), code, 3 + i, 25);
+            codes << code;
+        }
+        QApplication::setCursorFlashTime(0);
+        QWidget window;
+        auto* picker =
+            new ui::widgets::ItemPicker(adapter(), m_app->owner(), QStringLiteral("sale_price"), &window);
+        picker->setEmptiesAfterChoice(true);
+        LinesSetup setup;
+        setup.today = QDate(2026, 9, 15);
+        setup.businessId = m_app->owner();
+        auto* table = new InvoiceLinesTable(adapter(), setup, &window);
+        connect(picker, &ui::widgets::ItemPicker::chosen, table, [table](const host::Row& item) {
+            table->addItem(item, false);
+            table->editQuantity(table->lineCount() - 1);
+        });
+        auto* layout = new QVBoxLayout(&window);
+        layout->addWidget(picker);
+        layout->addWidget(table);
+        window.resize(900, 420);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        for (int i = 0; i < codes.size(); ++i) {
+            picker->setFocus();
+            QTest::keyClicks(picker, codes.at(i));
+            QTest::keyClick(picker, Qt::Key_Return);
+            if (i == 12)
+                table->removeLine(5);
+            if (i == 20)
+                table->removeLine(table->lineCount() - 1);
+            QTest::qWait(20);
+            if (i % 7 == 6)
+                QCOMPARE(pixelsUnlikeAFreshPaint(&window), 0);
+        }
+        QCOMPARE(table->lineCount(), codes.size() - 2);
+        QTest::qWait(20);
+        QCOMPARE(pixelsUnlikeAFreshPaint(&window), 0);
+        SignedInRoot::shootWidget(&window, QStringLiteral("invoice-lines-light"));
+        // The dark theme restyles the table; scans after it paint as before.
+        ui::shell::applyTheme(*qApp, ui::shell::Theme::Dark);
+        QTest::qWait(20);
+        picker->setFocus();
+        QTest::keyClicks(picker, codes.first());
+        QTest::keyClick(picker, Qt::Key_Return);
+        QTest::qWait(20);
+        QCOMPARE(pixelsUnlikeAFreshPaint(&window), 0);
+        SignedInRoot::shootWidget(&window, QStringLiteral("invoice-lines-dark"));
+        ui::shell::applyTheme(*qApp);
     }
 
     void billDiscountAsAmountStoresThePercentage()
