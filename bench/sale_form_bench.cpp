@@ -100,11 +100,16 @@ struct Till
 
     // Runs the event loop until it has nothing left to do now: the layouts and paints a change leads to are
     // all counted where the change is made (a timer started while events are processed fires in a later
-    // pass).
+    // pass), and widgets let go (a closed cell editor) are deleted as the application's own loop deletes
+    // them when it gets control back.
     static void settle()
     {
         QAbstractEventDispatcher* loop = QAbstractEventDispatcher::instance();
-        for (int pass = 0; pass < 64 && loop->processEvents(QEventLoop::AllEvents); ++pass) {
+        for (int pass = 0; pass < 64; ++pass) {
+            const bool busy = loop->processEvents(QEventLoop::AllEvents);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            if (!busy)
+                break;
         }
     }
 };

@@ -212,6 +212,9 @@ InvoiceLinesTable::InvoiceLinesTable(core::data::Adapter& adapter, const LinesSe
     setTabKeyNavigation(true);
     setWordWrap(false);
     setShowGrid(false); // the cells paint their own edges (see LineCellDelegate)
+    // Scrolled by pixels: a line appended at the bottom moves the rows above by exactly its height, where
+    // scrolling by whole rows first realigns the rows shown to the new last one and repaints them all.
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setItemDelegate(new LineCellDelegate(this));
     connect(this, &QTableWidget::cellClicked, this, [this](int row, int column) {
         if (column == Remove)
