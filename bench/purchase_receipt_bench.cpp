@@ -30,6 +30,7 @@
 #include <memory>
 #include <sqlite3.h>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -230,7 +231,8 @@ void rawReceive(sqlite3* db, const QString& purchase, const core::purchases::Rec
                 found = column(st, 0);
         });
         if (found.isEmpty()) {
-            // The service names a new batch by a name-based UUID of its identity: as scattered as a random one.
+            // The service names a new batch by a name-based UUID of its identity: as scattered as a random
+            // one.
             found = QUuid::createUuid().toString(QUuid::WithoutBraces);
             taken.text(found).run();
             insertBatch.text(found)
@@ -325,8 +327,18 @@ void BM_Receive_UpdateInvoiceStatus(benchmark::State& state)
     }
 }
 
-BENCHMARK(BM_Receive_Raw)->Unit(benchmark::kMillisecond)->MinTime(3.0);
-BENCHMARK(BM_Receive_UpdateInvoiceStatus)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+// Each side runs five times, the runs of both interleaved in random order (so a slow minute of the machine
+// or a grown file falls on both alike), and the median counts.
+BENCHMARK(BM_Receive_Raw)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_Receive_UpdateInvoiceStatus)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 class Collector : public benchmark::ConsoleReporter
 {
@@ -334,8 +346,10 @@ public:
     std::map<std::string, double> times;
     void ReportRuns(const std::vector<Run>& runs) override
     {
-        for (const Run& run : runs)
-            times[run.benchmark_name()] = run.GetAdjustedRealTime();
+        for (const Run& run : runs) {
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+                times[run.run_name.function_name] = run.GetAdjustedRealTime();
+        }
         ConsoleReporter::ReportRuns(runs);
     }
 };
@@ -344,7 +358,11 @@ public:
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
+    std::vector<char*> args(argv, argv + argc);
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave);
+    int count = int(args.size());
+    benchmark::Initialize(&count, args.data());
     Collector collector;
     benchmark::RunSpecifiedBenchmarks(&collector);
     const auto find = [&](const std::string& prefix) {

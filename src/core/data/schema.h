@@ -37,9 +37,6 @@ struct TableDefinition
 // Every table of the application, in creation order. Backups and restores use exactly these column lists.
 const std::vector<TableDefinition>& schemaTables();
 
-// Indexes older files may hold that this build no longer keeps; the upgrade drops them.
-const QStringList& retiredIndexNames();
-
 // The table of that name, or nullptr.
 const TableDefinition* findTable(const QString& name);
 

@@ -100,8 +100,7 @@ std::vector<TableDefinition> buildSchema()
              {QStringLiteral("by_barcode"), {QStringLiteral("user_id"), QStringLiteral("barcode")}},
              // The items list: its order and positions read from the index alone.
              {QStringLiteral("by_listing"),
-              {QStringLiteral("user_id"), QStringLiteral("is_active"), QStringLiteral("name"),
-               QStringLiteral("id")}},
+              {QStringLiteral("user_id"), QStringLiteral("is_active"), QStringLiteral("name"), QStringLiteral("id")}},
          }},
         {QStringLiteral("item_history"),
          {
@@ -173,8 +172,7 @@ std::vector<TableDefinition> buildSchema()
              {QStringLiteral("by_date"), {QStringLiteral("user_id"), QStringLiteral("date")}},
              {QStringLiteral("by_number"), {QStringLiteral("user_id"), QStringLiteral("invoice_number")}},
              // Numbers are unique ignoring case: the check looks them up by LOWER().
-             {QStringLiteral("by_number_nocase"),
-              {QStringLiteral("user_id"), QStringLiteral("LOWER(invoice_number)")}},
+             {QStringLiteral("by_number_nocase"), {QStringLiteral("user_id"), QStringLiteral("LOWER(invoice_number)")}},
          }},
         {QStringLiteral("sale_invoice_items"),
          {
@@ -197,9 +195,8 @@ std::vector<TableDefinition> buildSchema()
          },
          {
              {QStringLiteral("by_invoice"), {QStringLiteral("invoice_id")}},
-             // One index serves a line's item and its batch within the item: a sale adds one entry per line
-             // to it, where an index by item and another by batch would each take a page per line.
-             {QStringLiteral("by_item_batch"), {QStringLiteral("item_id"), QStringLiteral("batch_id")}},
+             {QStringLiteral("by_item"), {QStringLiteral("item_id")}},
+             {QStringLiteral("by_batch"), {QStringLiteral("batch_id")}},
          }},
         {QStringLiteral("payment_ins"),
          {
@@ -228,8 +225,7 @@ std::vector<TableDefinition> buildSchema()
              {QStringLiteral("by_user"), {QStringLiteral("user_id")}},
              {QStringLiteral("by_invoice"), {QStringLiteral("invoice_id")}},
              {QStringLiteral("by_customer"), {QStringLiteral("user_id"), QStringLiteral("customer_id")}},
-             {QStringLiteral("by_receipt_nocase"),
-              {QStringLiteral("user_id"), QStringLiteral("LOWER(receipt_number)")}},
+             {QStringLiteral("by_receipt_nocase"), {QStringLiteral("user_id"), QStringLiteral("LOWER(receipt_number)")}},
          }},
         {QStringLiteral("estimates"),
          {
@@ -321,7 +317,8 @@ std::vector<TableDefinition> buildSchema()
          },
          {
              {QStringLiteral("by_credit_note"), {QStringLiteral("credit_note_id")}},
-             {QStringLiteral("by_item_batch"), {QStringLiteral("item_id"), QStringLiteral("batch_id")}},
+             {QStringLiteral("by_item"), {QStringLiteral("item_id")}},
+             {QStringLiteral("by_batch"), {QStringLiteral("batch_id")}},
          }},
         {QStringLiteral("invoice_history"),
          {
@@ -425,7 +422,8 @@ std::vector<TableDefinition> buildSchema()
          },
          {
              {QStringLiteral("by_invoice"), {QStringLiteral("invoice_id")}},
-             {QStringLiteral("by_item_batch"), {QStringLiteral("item_id"), QStringLiteral("batch_id")}},
+             {QStringLiteral("by_item"), {QStringLiteral("item_id")}},
+             {QStringLiteral("by_batch"), {QStringLiteral("batch_id")}},
          }},
         {QStringLiteral("purchase_returns"),
          {
@@ -466,7 +464,8 @@ std::vector<TableDefinition> buildSchema()
          },
          {
              {QStringLiteral("by_return"), {QStringLiteral("return_id")}},
-             {QStringLiteral("by_item_batch"), {QStringLiteral("item_id"), QStringLiteral("batch_id")}},
+             {QStringLiteral("by_item"), {QStringLiteral("item_id")}},
+             {QStringLiteral("by_batch"), {QStringLiteral("batch_id")}},
          }},
         {QStringLiteral("payment_outs"),
          {
@@ -922,21 +921,6 @@ const std::vector<TableDefinition>& schemaTables()
 {
     static const std::vector<TableDefinition> tables = buildSchema();
     return tables;
-}
-
-const QStringList& retiredIndexNames()
-{
-    // Document lines were once indexed by item and by batch separately (now by_item_batch).
-    static const QStringList names = [] {
-        QStringList list;
-        for (const char* table :
-             {"sale_invoice_items", "credit_note_items", "purchase_invoice_items", "purchase_return_items"}) {
-            list << QStringLiteral("idx_%1_by_item").arg(QLatin1String(table))
-                 << QStringLiteral("idx_%1_by_batch").arg(QLatin1String(table));
-        }
-        return list;
-    }();
-    return names;
 }
 
 } // namespace core::data

@@ -164,11 +164,6 @@ Result<UpgradeReport> upgradeSchema(host::Database& db, const SafetyCopyPath& sa
                 qCWarning(lcUpgrade) << "index skipped:" << indexName(table, index) << indexed.error;
         }
     }
-    for (const QString& retired : retiredIndexNames()) {
-        host::QueryOutcome dropped = query(QStringLiteral("DROP INDEX IF EXISTS ") + retired);
-        if (!dropped.ok())
-            return fail(dropped.error);
-    }
     host::QueryOutcome accounts = query(createLocalUsersStatement());
     if (!accounts.ok())
         return fail(accounts.error);

@@ -108,24 +108,22 @@ Status correctBatch(data::Adapter& adapter, const InventoryContext& context, con
         for (const char* table : kLineTables) {
             const QString t = QLatin1String(table);
             Result<data::Rows> lines = db.execute(
-                QStringLiteral(
-                    "UPDATE %1 SET batch_number = ? WHERE item_id = ? AND batch_id = ? AND user_id = ?")
-                    .arg(t),
-                {json(number), itemId, batchId, context.businessId()});
+                QStringLiteral("UPDATE %1 SET batch_number = ? WHERE batch_id = ? AND user_id = ?").arg(t),
+                {json(number), batchId, context.businessId()});
             if (!lines)
                 return lines.error();
             if (!mrpChanged)
                 continue;
             lines =
                 oldMrp.isNull()
-                    ? db.execute(QStringLiteral("UPDATE %1 SET mrp = ? WHERE item_id = ? AND batch_id = ? "
-                                                "AND user_id = ? AND mrp IS NULL")
+                    ? db.execute(QStringLiteral("UPDATE %1 SET mrp = ? WHERE batch_id = ? AND user_id = ? "
+                                                "AND mrp IS NULL")
                                      .arg(t),
-                                 {json(mrp), itemId, batchId, context.businessId()})
-                    : db.execute(QStringLiteral("UPDATE %1 SET mrp = ? WHERE item_id = ? AND batch_id = ? "
-                                                "AND user_id = ? AND ROUND(mrp, 2) = ROUND(?, 2)")
+                                 {json(mrp), batchId, context.businessId()})
+                    : db.execute(QStringLiteral("UPDATE %1 SET mrp = ? WHERE batch_id = ? AND user_id = ? "
+                                                "AND ROUND(mrp, 2) = ROUND(?, 2)")
                                      .arg(t),
-                                 {json(mrp), itemId, batchId, context.businessId(), oldMrp.toDouble()});
+                                 {json(mrp), batchId, context.businessId(), oldMrp.toDouble()});
             if (!lines)
                 return lines.error();
         }
@@ -138,26 +136,19 @@ Status deleteBatch(data::Adapter& adapter, const InventoryContext& context, cons
 {
     return adapter.write([&](data::Executor& db) -> Status {
         Result<std::optional<data::Row>> read =
-            db.get(QStringLiteral("SELECT id, item_id FROM item_batches WHERE id = ? AND user_id = ?"),
+            db.get(QStringLiteral("SELECT id FROM item_batches WHERE id = ? AND user_id = ?"),
                    {batchId, context.businessId()});
         if (!read)
             return read.error();
         if (!*read)
             return Error::notFound(tr("noLongerExists"));
-        // Lines are indexed by item, then batch: a batch's lines are found under its item.
-        const QString itemId = (**read).value(u"item_id").toString();
         QStringList uses;
-        QJsonArray params;
-        for (const char* table : kLineTables) {
-            uses << QStringLiteral("SELECT 1 FROM %1 WHERE item_id = ? AND batch_id = ?")
-                        .arg(QLatin1String(table));
-            params << itemId << batchId;
-        }
+        for (const char* table : kLineTables)
+            uses << QStringLiteral("SELECT 1 FROM %1 WHERE batch_id = ?").arg(QLatin1String(table));
         uses << QStringLiteral("SELECT 1 FROM item_history WHERE batch_id = ?");
-        params << batchId;
         Result<std::optional<data::Row>> used =
             db.get(QStringLiteral("SELECT EXISTS (%1) AS used").arg(uses.join(QStringLiteral(" UNION ALL "))),
-                   params);
+                   {batchId, batchId, batchId, batchId, batchId});
         if (!used)
             return used.error();
         if (*used && (**used).value(u"used").toInt() != 0)
@@ -287,8 +278,7 @@ Result<QStringList> batchesWithMovements(data::Adapter& adapter, const QString& 
                               "purchase_return_items", "item_history"}) {
         if (!sql.isEmpty())
             sql += QStringLiteral(" UNION ");
-        sql += QStringLiteral(
-                   "SELECT batch_id FROM %1 WHERE user_id = ? AND item_id = ? AND batch_id IS NOT NULL")
+        sql += QStringLiteral("SELECT batch_id FROM %1 WHERE user_id = ? AND item_id = ? AND batch_id IS NOT NULL")
                    .arg(QLatin1String(table));
         params.append(businessId);
         params.append(itemId);

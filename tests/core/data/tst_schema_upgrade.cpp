@@ -146,43 +146,6 @@ private Q_SLOTS:
                  1);
     }
 
-    void dropsRetiredLineIndexesAndKeepsTheLines()
-    {
-        // A file from before the lines' index by item and batch: separate indexes by item and by batch.
-        QVERIFY(core::data::upgradeSchema(db(), copyPath()).ok());
-        mustQuery(db(), QStringLiteral("DROP INDEX idx_sale_invoice_items_by_item_batch"));
-        mustQuery(db(), QStringLiteral(
-                            "CREATE INDEX idx_sale_invoice_items_by_item ON sale_invoice_items (item_id)"));
-        mustQuery(db(), QStringLiteral(
-                            "CREATE INDEX idx_sale_invoice_items_by_batch ON sale_invoice_items (batch_id)"));
-        mustQuery(db(), QStringLiteral(
-                            "INSERT INTO sale_invoice_items (id, user_id, invoice_id, item_id, batch_id, "
-                            "quantity) VALUES ('l1', 'b1', 'i1', 'item-1', 'batch-1', 2)"));
-        const auto report = core::data::upgradeSchema(db(), copyPath());
-        QVERIFY2(report.ok(), qPrintable(report.error().message));
-        const auto names =
-            mustQuery(db(), QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND "
-                                           "tbl_name = 'sale_invoice_items' ORDER BY name"));
-        QStringList indexes;
-        for (const host::Row& row : names)
-            indexes << row.at(0).toString();
-        QCOMPARE(indexes, (QStringList{QStringLiteral("idx_sale_invoice_items_by_invoice"),
-                                       QStringLiteral("idx_sale_invoice_items_by_item_batch"),
-                                       QStringLiteral("sqlite_autoindex_sale_invoice_items_1")}));
-        // The batch's lines are found through the new index.
-        const auto plan =
-            mustQuery(db(), QStringLiteral("EXPLAIN QUERY PLAN SELECT quantity FROM sale_invoice_items "
-                                           "WHERE item_id = 'item-1' AND batch_id = 'batch-1'"));
-        QVERIFY2(plan.first().value(u"detail").toString().contains(
-                     QStringLiteral("idx_sale_invoice_items_by_item_batch")),
-                 qPrintable(plan.first().value(u"detail").toString()));
-        QCOMPARE(mustQuery(db(), QStringLiteral("SELECT quantity FROM sale_invoice_items WHERE id = 'l1'"))
-                     .first()
-                     .at(0)
-                     .toDouble(),
-                 2.0);
-    }
-
     void aFailedCopyStopsBeforeAnyChange_data()
     {
         QTest::addColumn<bool>("versioned");
