@@ -19,6 +19,7 @@
 #include "core/sales/party_balance.h"
 #include "core/settings/business_profile_store.h"
 #include "host/database.h"
+#include "interleaved.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -358,11 +359,7 @@ public:
 
 int main(int argc, char** argv)
 {
-    std::vector<char*> args(argv, argv + argc);
-    char interleave[] = "--benchmark_enable_random_interleaving=true";
-    args.insert(args.begin() + 1, interleave);
-    int count = int(args.size());
-    benchmark::Initialize(&count, args.data());
+    bench::initializeInterleaved(argc, argv);
     Collector collector;
     benchmark::RunSpecifiedBenchmarks(&collector);
     const auto find = [&](const std::string& prefix) {

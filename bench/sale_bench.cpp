@@ -14,6 +14,7 @@
 #include "core/inventory/stock_formula.h"
 #include "core/sales/sale_invoices.h"
 #include "host/database.h"
+#include "interleaved.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -538,11 +539,7 @@ public:
 
 int main(int argc, char** argv)
 {
-    std::vector<char*> args(argv, argv + argc);
-    char interleave[] = "--benchmark_enable_random_interleaving=true";
-    args.insert(args.begin() + 1, interleave);
-    int count = int(args.size());
-    benchmark::Initialize(&count, args.data());
+    bench::initializeInterleaved(argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

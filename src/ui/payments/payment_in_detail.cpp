@@ -5,6 +5,7 @@
 #include "payment_ui.h"
 #include "ui/shell/app_context.h"
 #include "ui/shell/live_query.h"
+#include "ui/widgets/detail_text.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -15,16 +16,6 @@
 namespace ui::payments {
 
 namespace {
-
-QLabel* label(QWidget* parent, const QString& name = {})
-{
-    auto* l = new QLabel(parent);
-    l->setWordWrap(true);
-    l->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    if (!name.isEmpty())
-        l->setObjectName(name);
-    return l;
-}
 
 QString escaped(const QVariant& value)
 {
@@ -46,22 +37,22 @@ PaymentInDetail::PaymentInDetail(shell::AppContext& context, QWidget* parent)
     auto* content = new QVBoxLayout(body);
     content->setContentsMargins(16, 12, 16, 12);
     content->setSpacing(8);
-    auto* title = label(body, QStringLiteral("sectionTitle"));
+    auto* title = widgets::detailLabel(QString(), body, QStringLiteral("sectionTitle"));
     title->setText(paytext("detail.title"));
-    m_number = label(body, QStringLiteral("cardTitle"));
-    auto* received = label(body, QStringLiteral("mutedText"));
+    m_number = widgets::detailLabel(QString(), body, QStringLiteral("cardTitle"));
+    auto* received = widgets::detailLabel(QString(), body, QStringLiteral("mutedText"));
     received->setText(paytext("detail.amountReceived"));
-    m_amount = label(body, QStringLiteral("detailTotal"));
+    m_amount = widgets::detailLabel(QString(), body, QStringLiteral("detailTotal"));
     QFont big = m_amount->font();
     big.setPointSizeF(big.pointSizeF() * 1.6);
     big.setBold(true);
     m_amount->setFont(big);
-    m_mode = label(body, QStringLiteral("paymentModeBadge"));
-    m_lock = label(body, QStringLiteral("errorMessage"));
+    m_mode = widgets::detailLabel(QString(), body, QStringLiteral("paymentModeBadge"));
+    m_lock = widgets::detailLabel(QString(), body, QStringLiteral("errorMessage"));
     m_lock->setText(QString());
-    m_facts = label(body, QStringLiteral("paymentFacts"));
+    m_facts = widgets::detailLabel(QString(), body, QStringLiteral("paymentFacts"));
     m_facts->setTextFormat(Qt::RichText);
-    m_dates = label(body, QStringLiteral("mutedText"));
+    m_dates = widgets::detailLabel(QString(), body, QStringLiteral("mutedText"));
 
     m_edit = new QPushButton(paytext("detail.edit"), body);
     m_edit->setObjectName(QStringLiteral("editPayment"));

@@ -352,6 +352,8 @@ private Q_SLOTS:
             QCoreApplication::processEvents();
             QCOMPARE(pixelsUnlikeAFreshPaint(form), 0);
             SignedInRoot::shootWidget(form, QStringLiteral("invoice-form-many-lines"));
+            form->linesTable()->scrollToItem(form->linesTable()->item(3, InvoiceLinesTable::Item));
+            SignedInRoot::shootWidget(form, QStringLiteral("invoice-form-line-warning"));
             checked = true;
             form->done(QDialog::Rejected); // without the unsaved-changes question
         });

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <benchmark/benchmark.h>
+#include <vector>
+
+namespace bench {
+
+// Starts Google Benchmark with the repetitions of all benchmarks interleaved in random order, so that a slow
+// minute of the machine, or a file grown by earlier runs, falls on every side alike. Flags given on the
+// command line come after and win.
+inline void initializeInterleaved(int argc, char** argv)
+{
+    static std::vector<char*> args;
+    static char interleave[] = "--benchmark_enable_random_interleaving=true";
+    args.assign(argv, argv + argc);
+    args.insert(args.begin() + 1, interleave);
+    int count = int(args.size());
+    benchmark::Initialize(&count, args.data());
+}
+
+} // namespace bench
