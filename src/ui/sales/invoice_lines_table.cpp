@@ -67,8 +67,14 @@ public:
         QStyle* style = view ? view->style() : QApplication::style();
         // The grid: the cell's bottom and right edges, filled (the view's own grid strokes every line).
         const QRect cell = option.rect.adjusted(0, 0, -1, -1);
-        const QColor grid =
-            QColor::fromRgba(QRgb(style->styleHint(QStyle::SH_Table_GridLineColor, &option, view)));
+        // The grid colour and the text margin, asked of the style once per style and palette, not per cell.
+        if (style != m_metricsStyle || option.palette.cacheKey() != m_metricsPalette) {
+            m_metricsStyle = style;
+            m_metricsPalette = option.palette.cacheKey();
+            m_grid = QColor::fromRgba(QRgb(style->styleHint(QStyle::SH_Table_GridLineColor, &option, view)));
+            m_margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+        }
+        const QColor& grid = m_grid;
         painter->fillRect(QRect(option.rect.left(), option.rect.bottom(), option.rect.width(), 1), grid);
         painter->fillRect(QRect(option.rect.right(), option.rect.top(), 1, cell.height()), grid);
         // The cell's background (selection, hover, a background brush) as the style draws it; a plain cell
@@ -88,7 +94,7 @@ public:
                                                                                    : QPalette::Inactive;
         const bool selected = option.state & QStyle::State_Selected;
         const QColor ink = option.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text);
-        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+        const int margin = m_margin;
         const QRect area = cell.adjusted(margin, 1, -margin, -1);
         const QString text = index.data(Qt::DisplayRole).toString();
 
@@ -184,6 +190,10 @@ private:
 
     mutable Texts m_texts;
     mutable Texts m_small;
+    mutable const QStyle* m_metricsStyle = nullptr;
+    mutable qint64 m_metricsPalette = 0;
+    mutable QColor m_grid;
+    mutable int m_margin = 0;
 };
 
 } // namespace
