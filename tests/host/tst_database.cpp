@@ -352,10 +352,12 @@ private Q_SLOTS:
                                            "FROM n"));
         }
         QTRY_VERIFY(db().checkpointPasses() > 0);
-        // The log never grows much past the point where the writer copies it back itself.
+        // The log never grows much past the point where the writer copies it back itself: a commit that finds
+        // the background pass at work leaves the copy to a later one, so allow ten commits (400 pages) past
+        // it against the 12,000 pages written.
         const qint64 pageSize = single(QStringLiteral("PRAGMA page_size")).toInteger();
         const qint64 logSize = QFileInfo(db().filePath() + QStringLiteral("-wal")).size();
-        QVERIFY2(logSize <= (host::WalCheckpointer::kInlinePages + 100) * (pageSize + 24) + 32,
+        QVERIFY2(logSize <= (host::WalCheckpointer::kInlinePages + 400) * (pageSize + 24) + 32,
                  qPrintable(QString::number(logSize)));
 
         // Every committed row is there for another service opened on the same file, and the file is sound.
