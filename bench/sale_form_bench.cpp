@@ -4,12 +4,14 @@
 // quantity is closed as the cashier's Enter closes it (untimed). Measured with the new line as the 1st of the
 // invoice and as the 100th (the 99 before it already in the table); the goal is the 100th costing at most
 // 1.2 times the 1st. The shop holds 2,000 items. Runs offscreen (QT_QPA_PLATFORM=offscreen) in the
-// application's light theme. Prints the ratio.
+// application's light theme. Each case runs five times, the runs of all cases interleaved in random order,
+// and the medians are compared. Prints the ratio.
 
 #include "core/clock.h"
 #include "core/data/adapter.h"
 #include "core/data/schema.h"
 #include "host/database.h"
+#include "interleaved.h"
 #include "ui/sales/invoice_lines_table.h"
 #include "ui/shell/theme.h"
 #include "ui/widgets/item_picker.h"
@@ -159,7 +161,13 @@ void BM_ScanAddsLine(benchmark::State& state)
     }
     state.SetLabel(QStringLiteral("line %1").arg(at).toStdString());
 }
-BENCHMARK(BM_ScanAddsLine)->Arg(1)->Arg(100)->Arg(300)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ScanAddsLine)
+    ->Arg(1)
+    ->Arg(100)
+    ->Arg(300)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 class RatioReporter : public benchmark::ConsoleReporter
 {
@@ -167,7 +175,7 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median" && !run.error_occurred)
                 g_nanos[kLinesAt[run.per_family_instance_index]] = run.GetAdjustedRealTime();
         }
         ConsoleReporter::ReportRuns(runs);
@@ -183,7 +191,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     // Drawn as the application draws it: its style, palette and style sheet.
     ui::shell::applyTheme(app);
-    benchmark::Initialize(&argc, argv);
+    bench::initializeInterleaved(argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

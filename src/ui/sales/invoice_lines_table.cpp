@@ -5,6 +5,7 @@
 #include "core/inventory/batch_plan.h"
 #include "core/inventory/stock_numbers.h"
 #include "invoice_ui.h"
+#include "ui/widgets/flat_scroll_bar.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -225,6 +226,9 @@ InvoiceLinesTable::InvoiceLinesTable(core::data::Adapter& adapter, const LinesSe
     // Scrolled by pixels: a line appended at the bottom moves the rows above by exactly its height, where
     // scrolling by whole rows first realigns the rows shown to the new last one and repaints them all.
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    // The bar grows with every line; the style's own is dearer to draw than the line itself.
+    setVerticalScrollBar(new widgets::FlatScrollBar(Qt::Vertical, this));
+    setHorizontalScrollBar(new widgets::FlatScrollBar(Qt::Horizontal, this));
     setItemDelegate(new LineCellDelegate(this));
     connect(this, &QTableWidget::cellClicked, this, [this](int row, int column) {
         if (column == Remove)

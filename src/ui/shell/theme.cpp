@@ -133,6 +133,11 @@ QTableView#listView QScrollBar:vertical { background: transparent; width: 12px; 
 QTableView#listView QScrollBar::handle:vertical { background: @border; border-radius: 4px; min-height: 32px; }
 QTableView#listView QScrollBar::add-line:vertical, QTableView#listView QScrollBar::sub-line:vertical { height: 0; }
 QTableView#listView QScrollBar::add-page:vertical, QTableView#listView QScrollBar::sub-page:vertical { background: transparent; }
+QTableView#invoiceLines QScrollBar:vertical { width: 12px; margin: 3px 3px 3px 1px; }
+QTableView#invoiceLines QScrollBar:horizontal { height: 12px; margin: 1px 3px 3px 3px; }
+QTableView#invoiceLines QScrollBar::handle:vertical { min-height: 32px; }
+QTableView#invoiceLines QScrollBar::handle:horizontal { min-width: 32px; }
+QTableView#invoiceLines QScrollBar::add-line, QTableView#invoiceLines QScrollBar::sub-line { width: 0; height: 0; }
 QScrollArea#settingsScroll, QWidget#settingsScrollBody { background: transparent; }
 QScrollArea#settingsScroll QScrollBar:vertical { background: transparent; width: 10px; margin: 0; }
 QScrollArea#settingsScroll QScrollBar::handle:vertical { background: @border; border-radius: 4px; min-height: 32px; }

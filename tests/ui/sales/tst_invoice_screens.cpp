@@ -33,6 +33,8 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
+#include <QStyleOptionSlider>
 #include <QVBoxLayout>
 
 using namespace ui::sales;
@@ -65,6 +67,28 @@ private:
     host::Row itemRow(const QString& id)
     {
         return row(QStringLiteral("SELECT * FROM items WHERE id = ?"), {id});
+    }
+
+    // The item field and the lines table alone, as a till uses them: a chosen item becomes a line whose
+    // quantity is brought into view.
+    void buildTill(QWidget& window, ui::widgets::ItemPicker*& picker, InvoiceLinesTable*& table)
+    {
+        picker =
+            new ui::widgets::ItemPicker(adapter(), m_app->owner(), QStringLiteral("sale_price"), &window);
+        picker->setEmptiesAfterChoice(true);
+        LinesSetup setup;
+        setup.today = QDate(2026, 9, 15);
+        setup.businessId = m_app->owner();
+        table = new InvoiceLinesTable(adapter(), setup, &window);
+        connect(picker, &ui::widgets::ItemPicker::chosen, table, [table](const host::Row& item) {
+            table->addItem(item, false);
+            table->editQuantity(table->lineCount() - 1);
+        });
+        auto* layout = new QVBoxLayout(&window);
+        layout->addWidget(picker);
+        layout->addWidget(table);
+        window.resize(900, 420);
+        window.show();
     }
 
     QString createItem(const QString& name, const QString& barcode, double price, double stock)
@@ -374,22 +398,9 @@ private Q_SLOTS:
         }
         QApplication::setCursorFlashTime(0);
         QWidget window;
-        auto* picker =
-            new ui::widgets::ItemPicker(adapter(), m_app->owner(), QStringLiteral("sale_price"), &window);
-        picker->setEmptiesAfterChoice(true);
-        LinesSetup setup;
-        setup.today = QDate(2026, 9, 15);
-        setup.businessId = m_app->owner();
-        auto* table = new InvoiceLinesTable(adapter(), setup, &window);
-        connect(picker, &ui::widgets::ItemPicker::chosen, table, [table](const host::Row& item) {
-            table->addItem(item, false);
-            table->editQuantity(table->lineCount() - 1);
-        });
-        auto* layout = new QVBoxLayout(&window);
-        layout->addWidget(picker);
-        layout->addWidget(table);
-        window.resize(900, 420);
-        window.show();
+        ui::widgets::ItemPicker* picker = nullptr;
+        InvoiceLinesTable* table = nullptr;
+        buildTill(window, picker, table);
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         for (int i = 0; i < codes.size(); ++i) {
             picker->setFocus();
@@ -416,6 +427,101 @@ private Q_SLOTS:
         QTest::qWait(20);
         QCOMPARE(pixelsUnlikeAFreshPaint(&window), 0);
         SignedInRoot::shootWidget(&window, QStringLiteral("invoice-lines-dark"));
+        ui::shell::applyTheme(*qApp);
+    }
+
+    void linesScrollBarIsGrippedWhereItIsDrawn_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+
+    void linesScrollBarIsGrippedWhereItIsDrawn()
+    {
+        // The lines' scroll bar draws itself; where it draws the handle must be where a press grips it, and
+        // the handle must stand out from its track in either theme.
+        QFETCH(bool, dark);
+        ui::shell::applyTheme(*qApp, dark ? ui::shell::Theme::Dark : ui::shell::Theme::Light);
+        for (int i = 0; i < 40; ++i)
+            createItem(QStringLiteral("Bar item %1").arg(i),
+                       QStringLiteral("5500000%1").arg(i, 5, 10, QLatin1Char('0')), 2 + i, 10);
+        QWidget window;
+        ui::widgets::ItemPicker* picker = nullptr;
+        InvoiceLinesTable* table = nullptr;
+        buildTill(window, picker, table);
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        for (int i = 0; i < 40; ++i) {
+            picker->setFocus();
+            QTest::keyClicks(picker, QStringLiteral("5500000%1").arg(i, 5, 10, QLatin1Char('0')));
+            QTest::keyClick(picker, Qt::Key_Return);
+        }
+        QCOMPARE(table->lineCount(), 40);
+        table->commitEditing();
+        QScrollBar* bar = table->verticalScrollBar();
+        QTRY_VERIFY(bar->isVisible());
+        QCOMPARE(bar->value(), bar->maximum()); // the last line is in view
+
+        // The handle as painted: the rows down the bar's middle whose colour is not the track's.
+        const auto paintedHandle = [bar] {
+            const QImage image = bar->grab().toImage();
+            const int x = image.width() / 2;
+            const QRgb track = image.pixel(x, 0); // the style sheet keeps a margin of track at either end
+            int top = -1, bottom = -1;
+            for (int y = 0; y < image.height(); ++y) {
+                if (image.pixel(x, y) != track) {
+                    if (top < 0)
+                        top = y;
+                    bottom = y;
+                }
+            }
+            return std::pair{top, bottom};
+        };
+        QStyleOptionSlider option;
+        option.initFrom(bar);
+        option.orientation = Qt::Vertical;
+        option.minimum = bar->minimum();
+        option.maximum = bar->maximum();
+        option.sliderPosition = bar->sliderPosition();
+        option.sliderValue = bar->value();
+        option.pageStep = bar->pageStep();
+        option.singleStep = bar->singleStep();
+        option.upsideDown = false;
+        option.subControls = QStyle::SC_All;
+        const QRect grip =
+            bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, bar);
+        const auto [top, bottom] = paintedHandle();
+        QVERIFY2(top >= 0, "no handle drawn");
+        QVERIFY2(qAbs(top - grip.top()) <= 1 && qAbs(bottom - grip.bottom()) <= 1,
+                 qPrintable(QStringLiteral("drawn %1-%2, grips %3-%4")
+                                .arg(top)
+                                .arg(bottom)
+                                .arg(grip.top())
+                                .arg(grip.bottom())));
+        const QImage image = bar->grab().toImage();
+        const QColor handle = image.pixelColor(image.width() / 2, (top + bottom) / 2);
+        const QColor track = image.pixelColor(image.width() / 2, 0);
+        QVERIFY2(qAbs(handle.lightness() - track.lightness()) >= 24,
+                 qPrintable(QStringLiteral("handle %1 on track %2").arg(handle.name(), track.name())));
+
+        // Dragging the drawn handle up scrolls the lines back; a press on the track above it pages.
+        const QPoint middle(image.width() / 2, (top + bottom) / 2);
+        QTest::mousePress(bar, Qt::LeftButton, {}, middle);
+        QVERIFY(bar->isSliderDown());
+        QMouseEvent move(QEvent::MouseMove, QPointF(middle - QPoint(0, 40)),
+                         bar->mapToGlobal(QPointF(middle - QPoint(0, 40))), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(bar, &move);
+        QTest::mouseRelease(bar, Qt::LeftButton, {}, middle - QPoint(0, 40));
+        QVERIFY(bar->value() < bar->maximum());
+        QVERIFY(table->rowAt(0) > 0);
+        const int dragged = bar->value();
+        const auto [topAfter, bottomAfter] = paintedHandle();
+        QVERIFY(topAfter < top && bottomAfter < bottom);
+        if (topAfter > 2) {
+            QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(image.width() / 2, topAfter / 2));
+            QTRY_VERIFY(bar->value() < dragged);
+        }
         ui::shell::applyTheme(*qApp);
     }
 

@@ -1,0 +1,58 @@
+#include "flat_scroll_bar.h"
+
+#include <QGuiApplication>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionSlider>
+
+namespace ui::widgets {
+
+namespace {
+
+QColor blend(const QColor& under, const QColor& over, double share)
+{
+    return QColor::fromRgbF(float(under.redF() + (over.redF() - under.redF()) * share),
+                            float(under.greenF() + (over.greenF() - under.greenF()) * share),
+                            float(under.blueF() + (over.blueF() - under.blueF()) * share));
+}
+
+} // namespace
+
+FlatScrollBar::FlatScrollBar(Qt::Orientation orientation, QWidget* parent) : QScrollBar(orientation, parent)
+{
+    // Every pixel is painted below, so nothing behind it needs drawing first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void FlatScrollBar::paintEvent(QPaintEvent*)
+{
+    QStyleOptionSlider option;
+    initStyleOption(&option);
+    QColor track = palette().color(QPalette::Base);
+    if (track.alpha() < 255) // a style sheet's "background: transparent" would leave the bar unpainted
+        track = QGuiApplication::palette().color(QPalette::Base);
+    const QColor text = palette().color(QPalette::Text);
+
+    // Opaque fills of whole pixels only: the raster engine writes these rows straight into the backing
+    // store, where antialiased or gradient shapes go through its span blending.
+    QPainter painter(this);
+    painter.fillRect(rect(), track);
+    if (maximum() <= minimum() || !isEnabled())
+        return;
+    const QRect handle =
+        style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, this);
+    if (handle.isEmpty())
+        return;
+    const QColor fill = blend(track, text, isSliderDown() ? 0.42 : underMouse() ? 0.30 : 0.20);
+    // The corners cut by one pixel read as a rounded handle without any blending.
+    const bool vertical = orientation() == Qt::Vertical;
+    painter.fillRect(vertical ? handle.adjusted(0, 1, 0, -1) : handle.adjusted(1, 0, -1, 0), fill);
+    painter.fillRect(vertical ? QRect(handle.left() + 1, handle.top(), handle.width() - 2, 1)
+                              : QRect(handle.left(), handle.top() + 1, 1, handle.height() - 2),
+                     fill);
+    painter.fillRect(vertical ? QRect(handle.left() + 1, handle.bottom(), handle.width() - 2, 1)
+                              : QRect(handle.right(), handle.top() + 1, 1, handle.height() - 2),
+                     fill);
+}
+
+} // namespace ui::widgets
