@@ -376,6 +376,9 @@ private Q_SLOTS:
             QCoreApplication::processEvents();
             QCOMPARE(pixelsUnlikeAFreshPaint(form), 0);
             SignedInRoot::shootWidget(form, QStringLiteral("invoice-form-many-lines"));
+            ui::shell::applyTheme(*qApp, ui::shell::Theme::Dark);
+            SignedInRoot::shootWidget(form, QStringLiteral("invoice-form-many-lines-dark"));
+            ui::shell::applyTheme(*qApp);
             form->linesTable()->scrollToItem(form->linesTable()->item(3, InvoiceLinesTable::Item));
             SignedInRoot::shootWidget(form, QStringLiteral("invoice-form-line-warning"));
             checked = true;
