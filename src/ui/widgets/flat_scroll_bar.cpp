@@ -1,6 +1,7 @@
 #include "flat_scroll_bar.h"
 
 #include <QGuiApplication>
+#include <QHoverEvent>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionSlider>
@@ -24,10 +25,35 @@ FlatScrollBar::FlatScrollBar(Qt::Orientation orientation, QWidget* parent) : QSc
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-void FlatScrollBar::paintEvent(QPaintEvent*)
+QRect FlatScrollBar::handleRect() const
 {
     QStyleOptionSlider option;
     initStyleOption(&option);
+    return style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, this);
+}
+
+bool FlatScrollBar::event(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::HoverEnter:
+    case QEvent::HoverMove:
+    case QEvent::HoverLeave: {
+        const bool over = event->type() != QEvent::HoverLeave &&
+                          handleRect().contains(static_cast<QHoverEvent*>(event)->position().toPoint());
+        if (over != m_overHandle) {
+            m_overHandle = over;
+            update(handleRect());
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return QScrollBar::event(event);
+}
+
+void FlatScrollBar::paintEvent(QPaintEvent*)
+{
     QColor track = palette().color(QPalette::Base);
     if (track.alpha() < 255) // a style sheet's "background: transparent" would leave the bar unpainted
         track = QGuiApplication::palette().color(QPalette::Base);
@@ -39,11 +65,11 @@ void FlatScrollBar::paintEvent(QPaintEvent*)
     painter.fillRect(rect(), track);
     if (maximum() <= minimum() || !isEnabled())
         return;
-    const QRect handle =
-        style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, this);
+    const QRect handle = handleRect();
     if (handle.isEmpty())
         return;
-    const QColor fill = blend(track, text, isSliderDown() ? 0.42 : underMouse() ? 0.30 : 0.20);
+    // Stronger under the pointer and stronger still while dragged.
+    const QColor fill = blend(track, text, isSliderDown() ? 0.42 : m_overHandle ? 0.30 : 0.20);
     // The corners cut by one pixel read as a rounded handle without any blending.
     const bool vertical = orientation() == Qt::Vertical;
     painter.fillRect(vertical ? handle.adjusted(0, 1, 0, -1) : handle.adjusted(1, 0, -1, 0), fill);

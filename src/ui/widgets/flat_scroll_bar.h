@@ -18,7 +18,13 @@ public:
     explicit FlatScrollBar(Qt::Orientation orientation, QWidget* parent = nullptr);
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+
+private:
+    QRect handleRect() const;
+
+    bool m_overHandle = false; // the pointer is over the handle
 };
 
 } // namespace ui::widgets

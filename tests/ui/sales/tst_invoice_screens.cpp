@@ -463,6 +463,11 @@ private Q_SLOTS:
         table->commitEditing();
         QScrollBar* bar = table->verticalScrollBar();
         QTRY_VERIFY(bar->isVisible());
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        // The pointer off the bar. Moves go through the window, as the platform's do, so hover events follow.
+        QTest::mouseMove(window.windowHandle(),
+                         table->viewport()->mapTo(&window, table->viewport()->rect().center()));
         QCOMPARE(bar->value(), bar->maximum()); // the last line is in view
 
         // The handle as painted: the rows down the bar's middle whose colour is not the track's.
@@ -507,8 +512,12 @@ private Q_SLOTS:
         QVERIFY2(qAbs(handle.lightness() - track.lightness()) >= 24,
                  qPrintable(QStringLiteral("handle %1 on track %2").arg(handle.name(), track.name())));
 
-        // Dragging the drawn handle up scrolls the lines back; a press on the track above it pages.
+        // The pointer over the handle strengthens it.
         const QPoint middle(image.width() / 2, (top + bottom) / 2);
+        QTest::mouseMove(window.windowHandle(), bar->mapTo(&window, middle));
+        QTRY_VERIFY(bar->grab().toImage().pixelColor(middle) != handle);
+
+        // Dragging the drawn handle up scrolls the lines back; a press on the track above it pages.
         QTest::mousePress(bar, Qt::LeftButton, {}, middle);
         QVERIFY(bar->isSliderDown());
         QMouseEvent move(QEvent::MouseMove, QPointF(middle - QPoint(0, 40)),
