@@ -32,6 +32,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyleOptionSlider>
@@ -446,6 +447,7 @@ private Q_SLOTS:
         // the handle must stand out from its track in either theme.
         QFETCH(bool, dark);
         ui::shell::applyTheme(*qApp, dark ? ui::shell::Theme::Dark : ui::shell::Theme::Light);
+        const auto lightAgain = qScopeGuard([] { ui::shell::applyTheme(*qApp); });
         for (int i = 0; i < 40; ++i)
             createItem(QStringLiteral("Bar item %1").arg(i),
                        QStringLiteral("5500000%1").arg(i, 5, 10, QLatin1Char('0')), 2 + i, 10);
@@ -530,11 +532,8 @@ private Q_SLOTS:
         const int dragged = bar->value();
         const auto [topAfter, bottomAfter] = paintedHandle();
         QVERIFY(topAfter < top && bottomAfter < bottom);
-        if (topAfter > 2) {
-            QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(image.width() / 2, topAfter / 2));
-            QTRY_VERIFY(bar->value() < dragged);
-        }
-        ui::shell::applyTheme(*qApp);
+        QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(image.width() / 2, topAfter / 2));
+        QTRY_VERIFY(bar->value() < dragged);
     }
 
     void billDiscountAsAmountStoresThePercentage()
