@@ -314,9 +314,10 @@ private Q_SLOTS:
             typed = true;
             QTest::keyClick(form->itemPicker(), Qt::Key_Return, Qt::ControlModifier);
         });
+        // Enter on the focused "New Invoice" presses it as Space would (the application's Enter filter).
         page->newButton()->setFocus();
-        QTest::keyClick(page->newButton(), Qt::Key_Space);
-        QVERIFY(typed);
+        QTest::keyClick(page->newButton(), Qt::Key_Return);
+        QTRY_VERIFY(typed);
         QTRY_VERIFY(m_app->toasted(QStringLiteral("Invoice created successfully")));
         const host::Row saved =
             row(QStringLiteral("SELECT * FROM sale_invoices WHERE user_id = ?"), {m_app->owner()});
