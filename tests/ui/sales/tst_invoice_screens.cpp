@@ -535,6 +535,12 @@ private Q_SLOTS:
         QVERIFY(topAfter < top && bottomAfter < bottom);
         QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(image.width() / 2, topAfter / 2));
         QTRY_VERIFY(bar->value() < dragged);
+
+        // Too narrow for the columns: the sideways bar is drawn the same way.
+        window.resize(340, 420);
+        QTRY_VERIFY(table->horizontalScrollBar()->isVisible());
+        SignedInRoot::shootWidget(&window, dark ? QStringLiteral("invoice-lines-narrow-dark")
+                                                : QStringLiteral("invoice-lines-narrow-light"));
     }
 
     void billDiscountAsAmountStoresThePercentage()
