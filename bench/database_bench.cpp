@@ -5,6 +5,7 @@
 #include "core/data/adapter.h"
 #include "core/data/schema.h"
 #include "host/database.h"
+#include "time_collector.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -390,32 +391,18 @@ BENCHMARK(BM_Insert_Service)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_Select_Raw)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_Select_Service)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-// Prints the usual table and keeps each benchmark's time for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    std::map<std::string, double> millis;
-
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            millis[run.run_name.function_name] = run.GetAdjustedRealTime();
-    }
-};
-
 } // namespace
 
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    bench::TimeCollector reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     for (const char* work : {"Insert", "Select"}) {
-        const auto raw = reporter.millis.find(std::string("BM_") + work + "_Raw");
-        const auto service = reporter.millis.find(std::string("BM_") + work + "_Service");
-        if (raw == reporter.millis.end() || service == reporter.millis.end() || raw->second <= 0)
+        const auto raw = reporter.times.find(std::string("BM_") + work + "_Raw");
+        const auto service = reporter.times.find(std::string("BM_") + work + "_Service");
+        if (raw == reporter.times.end() || service == reporter.times.end() || raw->second <= 0)
             continue;
         std::printf("%s %d rows: raw %.2f ms, service %.2f ms, ratio %.2f\n", work, kRows, raw->second,
                     service->second, service->second / raw->second);
@@ -423,17 +410,17 @@ int main(int argc, char** argv)
     const auto total = [&](const char* kind) {
         double sum = 0;
         for (const char* work : {"Insert", "Select"}) {
-            const auto it = reporter.millis.find(std::string("BM_") + work + "_" + kind);
-            sum += it == reporter.millis.end() ? 0 : it->second;
+            const auto it = reporter.times.find(std::string("BM_") + work + "_" + kind);
+            sum += it == reporter.times.end() ? 0 : it->second;
         }
         return sum;
     };
     if (total("Raw") > 0)
         std::printf("Insert then select: raw %.2f ms, service %.2f ms, ratio %.2f\n", total("Raw"),
                     total("Service"), total("Service") / total("Raw"));
-    const auto rawJob = reporter.millis.find("BM_Job_Raw");
-    const auto serviceJob = reporter.millis.find("BM_Job_Service");
-    if (rawJob != reporter.millis.end() && serviceJob != reporter.millis.end() && rawJob->second > 0)
+    const auto rawJob = reporter.times.find("BM_Job_Raw");
+    const auto serviceJob = reporter.times.find("BM_Job_Service");
+    if (rawJob != reporter.times.end() && serviceJob != reporter.times.end() && rawJob->second > 0)
         std::printf("Write job (1 read, %d inserts, 1 update): raw %.3f ms, shared routine %.3f ms, ratio %.2f "
                     "(goal <= 1.2)\n",
                     kJobLines, rawJob->second, serviceJob->second, serviceJob->second / rawJob->second);

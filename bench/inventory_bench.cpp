@@ -16,6 +16,7 @@
 #include "core/inventory/item_queries.h"
 #include "core/inventory/stock_formula.h"
 #include "host/database.h"
+#include "time_collector.h"
 
 #include <QJsonArray>
 #include <QTemporaryDir>
@@ -303,25 +304,12 @@ BENCHMARK(BM_Recompute_RawTotals)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_Lookup_RawIndexed)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_Lookup_FindItemByCode)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    std::map<std::string, double> millis;
-
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            millis[run.run_name.function_name] = run.GetAdjustedRealTime();
-    }
-};
-
 } // namespace
 
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    bench::TimeCollector reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     std::printf("Sizes: %d items, %d batches, %d document lines (%d sale, %d purchase, %d credit note, %d "
@@ -330,9 +318,9 @@ int main(int argc, char** argv)
                 kItems, kBatches, kSaleLines + kPurchaseLines + kCreditLines + kReturnLines, kSaleLines,
                 kPurchaseLines, kCreditLines, kReturnLines, kAdjustments);
     const auto ratio = [&](const char* what, const char* ours, const char* base, double goal) {
-        const auto a = reporter.millis.find(ours);
-        const auto b = reporter.millis.find(base);
-        if (a == reporter.millis.end() || b == reporter.millis.end() || b->second <= 0)
+        const auto a = reporter.times.find(ours);
+        const auto b = reporter.times.find(base);
+        if (a == reporter.times.end() || b == reporter.times.end() || b->second <= 0)
             return;
         std::printf("%s: %.2f ms against %.2f ms, ratio %.2f (goal %.1f)\n", what, a->second, b->second,
                     a->second / b->second, goal);

@@ -11,6 +11,7 @@
 #include "core/data/schema.h"
 #include "core/inventory/item_queries.h"
 #include "host/database.h"
+#include "time_collector.h"
 
 #include <QJsonArray>
 #include <QTemporaryDir>
@@ -141,34 +142,21 @@ BENCHMARK(BM_ItemWindow_DeepByOffset)->Unit(benchmark::kMicrosecond)->MinTime(1.
 BENCHMARK(BM_ItemList_Anchors)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_ItemList_Count)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    std::map<std::string, double> micros;
-
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            micros[run.run_name.function_name] = run.GetAdjustedRealTime();
-    }
-};
-
 } // namespace
 
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    bench::TimeCollector reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     std::printf("Sizes: %d active items of the business (window %d rows at row 0 and row %d), %d items of a "
                 "second business\n",
                 kItems, kWindow, kDeepRow, kOtherItems);
     const auto ratio = [&](const char* what, const char* ours, const char* base, double goal) {
-        const auto a = reporter.micros.find(ours);
-        const auto b = reporter.micros.find(base);
-        if (a == reporter.micros.end() || b == reporter.micros.end() || b->second <= 0)
+        const auto a = reporter.times.find(ours);
+        const auto b = reporter.times.find(base);
+        if (a == reporter.times.end() || b == reporter.times.end() || b->second <= 0)
             return;
         std::printf(
             "%s: %.1f us against %.1f us, ratio %.2f%s\n", what, a->second, b->second, a->second / b->second,

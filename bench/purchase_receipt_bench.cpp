@@ -20,6 +20,7 @@
 #include "core/settings/business_profile_store.h"
 #include "host/database.h"
 #include "interleaved.h"
+#include "time_collector.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -341,26 +342,12 @@ BENCHMARK(BM_Receive_UpdateInvoiceStatus)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
-class Collector : public benchmark::ConsoleReporter
-{
-public:
-    std::map<std::string, double> times;
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-                times[run.run_name.function_name] = run.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 } // namespace
 
 int main(int argc, char** argv)
 {
     bench::initializeInterleaved(argc, argv);
-    Collector collector;
+    bench::TimeCollector collector;
     benchmark::RunSpecifiedBenchmarks(&collector);
     const auto find = [&](const std::string& prefix) {
         for (auto it = collector.times.begin(); it != collector.times.end(); ++it) {

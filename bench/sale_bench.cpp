@@ -15,6 +15,7 @@
 #include "core/sales/sale_invoices.h"
 #include "host/database.h"
 #include "interleaved.h"
+#include "time_collector.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -491,6 +492,8 @@ void BM_Sale_RawSqlite(benchmark::State& state)
     sqlite3_close_v2(db);
 }
 
+// Disk flushes make single runs noisy: each benchmark runs five times, the runs of all of them interleaved in
+// random order (so a slow minute of the machine falls on all sides alike), and the medians are compared.
 BENCHMARK(BM_Sale_First)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2.0)
@@ -517,39 +520,21 @@ BENCHMARK(BM_SalePlain_Big)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    std::map<std::string, double> millis;
-
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        // Disk flushes make single runs noisy: each benchmark runs five times, the runs of all of them
-        // interleaved in random order (so a slow minute of the machine falls on all sides alike), and the
-        // median counts.
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-                millis[run.run_name.function_name] = run.GetAdjustedRealTime();
-        }
-    }
-};
-
 } // namespace
 
 int main(int argc, char** argv)
 {
     bench::initializeInterleaved(argc, argv);
-    RatioReporter reporter;
+    bench::TimeCollector reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     std::printf(
         "Sizes: %d invoices, %d lines, %d payments and cash rows, %d parties, %d items (%d batch-tracked)\n",
         kInvoices, kInvoices * 2, kInvoices, kParties, kPlainItems + kTrackedItems, kTrackedItems);
     const auto ratio = [&](const char* what, const char* ours, const char* base, double goal) {
-        const auto a = reporter.millis.find(ours);
-        const auto b = reporter.millis.find(base);
-        if (a == reporter.millis.end() || b == reporter.millis.end() || b->second <= 0)
+        const auto a = reporter.times.find(ours);
+        const auto b = reporter.times.find(base);
+        if (a == reporter.times.end() || b == reporter.times.end() || b->second <= 0)
             return;
         std::printf("%s: %.3f ms against %.3f ms, ratio %.2f (goal %.1f)\n", what, a->second, b->second,
                     a->second / b->second, goal);

@@ -12,6 +12,7 @@
 #include "core/data/schema.h"
 #include "host/database.h"
 #include "interleaved.h"
+#include "time_collector.h"
 #include "ui/sales/invoice_lines_table.h"
 #include "ui/shell/theme.h"
 #include "ui/widgets/item_picker.h"
@@ -169,19 +170,6 @@ BENCHMARK(BM_ScanAddsLine)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median" && !run.error_occurred)
-                g_nanos[kLinesAt[run.per_family_instance_index]] = run.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -192,8 +180,13 @@ int main(int argc, char** argv)
     // Drawn as the application draws it: its style, palette and style sheet.
     ui::shell::applyTheme(app);
     bench::initializeInterleaved(argc, argv);
-    RatioReporter reporter;
+    bench::TimeCollector reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    for (const int at : kLinesAt) {
+        const auto found = reporter.timesByArgs.find(std::to_string(at));
+        if (found != reporter.timesByArgs.end())
+            g_nanos[at] = found->second;
+    }
     benchmark::Shutdown();
     g_till.reset();
     if (g_nanos.count(1) && g_nanos.count(100) && g_nanos[1] > 0)
