@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QVBoxLayout>
 
 namespace ui::widgets {
@@ -90,7 +91,7 @@ QString EmptyState::title() const
 void EmptyState::setText(const QString& text)
 {
     m_text->setText(text);
-    m_text->setVisible(!text.isEmpty());
+    fitToHeight();
 }
 
 QString EmptyState::text() const
@@ -116,6 +117,7 @@ void EmptyState::setAction(const QString& text)
 {
     m_action->setText(text);
     m_action->setVisible(!text.isEmpty());
+    fitToHeight();
 }
 
 QString EmptyState::actionText() const
@@ -130,6 +132,30 @@ bool EmptyState::eventFilter(QObject* watched, QEvent* event)
         (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange))
         updatePicture();
     return QWidget::eventFilter(watched, event);
+}
+
+void EmptyState::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    fitToHeight();
+}
+
+int EmptyState::neededHeight() const
+{
+    layout()->invalidate();
+    return layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width())
+                                         : layout()->totalMinimumSize().height();
+}
+
+void EmptyState::fitToHeight()
+{
+    // Everything first, then the parts that can go, in order, while the column does not fit.
+    m_picture->setVisible(true);
+    m_text->setVisible(!m_text->text().isEmpty());
+    if (neededHeight() > height())
+        m_picture->setVisible(false);
+    if (neededHeight() > height())
+        m_text->setVisible(false);
 }
 
 void EmptyState::updatePicture()

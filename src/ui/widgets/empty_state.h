@@ -12,7 +12,8 @@ namespace ui::widgets {
 // optional action ("Create invoice"), centred in the space it is given. The picture is a drawn tray
 // unless the screen sets an icon or a glyph (a character or two shown large); the tray and the glyph
 // take the text colour of "emptyStateIcon", so they follow the theme. The text wraps; the button is hidden
-// until an action is set.
+// until an action is set. Given less height than it needs (a short list), it leaves out the picture, then
+// the line of text, rather than letting its parts overlap; the title and the action always stay.
 //
 // Style sheet: the widget is "emptyState"; its parts "emptyStateIcon" (a round badge behind the
 // picture), "emptyStateTitle", "emptyStateText" and "emptyStateAction" (with "primary" true).
@@ -43,9 +44,12 @@ Q_SIGNALS:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void updatePicture();
+    void fitToHeight();
+    int neededHeight() const;
 
     QLabel* m_picture = nullptr;
     QLabel* m_title = nullptr;

@@ -3,6 +3,7 @@
 #include "ui/widgets/page_header.h"
 #include "ui/widgets/stat_cell.h"
 
+#include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -67,6 +68,61 @@ private Q_SLOTS:
 
         empty.setAction(QString());
         QVERIFY(empty.actionButton()->isHidden());
+    }
+
+    void emptyStateLeavesOutWhatDoesNotFitRatherThanOverlap()
+    {
+        // A short list gives its empty state little height: parts may go (the picture first, then the line
+        // of text) but what is shown never overlaps or spills out; with room, everything is shown.
+        QWidget holder;
+        auto* empty =
+            new EmptyState(QStringLiteral("No invoices yet"),
+                           QStringLiteral("Create your first sale invoice to get started"), &holder);
+        empty->setAction(QStringLiteral("Create Invoice"));
+        holder.resize(420, 420);
+        holder.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&holder));
+        auto* picture = empty->findChild<QLabel*>(QStringLiteral("emptyStateIcon"));
+        auto* title = empty->findChild<QLabel*>(QStringLiteral("emptyStateTitle"));
+        auto* text = empty->findChild<QLabel*>(QStringLiteral("emptyStateText"));
+        QVERIFY(picture && title && text);
+        bool pictureLeft = false;
+        for (int height = 400; height >= 130; height -= 6) {
+            empty->setGeometry(0, 0, 420, height); // as a list places it over its rows
+            QCoreApplication::processEvents();
+            QList<QWidget*> shown;
+            for (QWidget* part : {static_cast<QWidget*>(picture), static_cast<QWidget*>(title),
+                                  static_cast<QWidget*>(text), static_cast<QWidget*>(empty->actionButton())})
+                if (part->isVisible())
+                    shown << part;
+            QVERIFY2(title->isVisible() && empty->actionButton()->isVisible(),
+                     qPrintable(QString::number(height)));
+            if (height == 400)
+                QCOMPARE(shown.size(), 4);
+            pictureLeft = pictureLeft || !picture->isVisible();
+            QVERIFY2(picture->isVisible() || !text->isVisible() || pictureLeft,
+                     "the text went before the picture");
+            for (QWidget* part : shown) {
+                const QRect at(part->mapTo(empty, QPoint(0, 0)), part->size());
+                QVERIFY2(
+                    empty->rect().contains(at),
+                    qPrintable(
+                        QStringLiteral("%1 spills out at height %2").arg(part->objectName()).arg(height)));
+                for (QWidget* other : shown) {
+                    const QRect otherAt(other->mapTo(empty, QPoint(0, 0)), other->size());
+                    QVERIFY2(part == other || !at.intersects(otherAt),
+                             qPrintable(QStringLiteral("%1 overlaps %2 at height %3")
+                                            .arg(part->objectName(), other->objectName())
+                                            .arg(height)));
+                }
+            }
+        }
+        QVERIFY(pictureLeft);
+        QVERIFY(!text->isVisible()); // at the shortest only the title and the action are left
+        // Room again: all of it comes back.
+        empty->setGeometry(0, 0, 420, 400);
+        QCoreApplication::processEvents();
+        QVERIFY(picture->isVisible() && text->isVisible());
     }
 
     void onlyAClickableStatCellReportsClicks_data()
