@@ -17,7 +17,6 @@
 #include <chrono>
 #include <thread>
 #include <cstdio>
-#include <map>
 #include <memory>
 #include <sqlite3.h>
 #include <string>

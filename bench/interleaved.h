@@ -18,4 +18,11 @@ inline void initializeInterleaved(int argc, char** argv)
     benchmark::Initialize(&count, args.data());
 }
 
+// For Apply(): the benchmark runs five times and only its aggregates (the median among them) are reported,
+// the repetitions interleaved with the other benchmarks' by initializeInterleaved.
+inline void medianOfFive(benchmark::internal::Benchmark* benchmark)
+{
+    benchmark->Repetitions(5)->ReportAggregatesOnly(true);
+}
+
 } // namespace bench

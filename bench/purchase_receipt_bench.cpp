@@ -32,7 +32,6 @@
 #include <memory>
 #include <sqlite3.h>
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -331,16 +330,11 @@ void BM_Receive_UpdateInvoiceStatus(benchmark::State& state)
 
 // Each side runs five times, the runs of both interleaved in random order (so a slow minute of the machine
 // or a grown file falls on both alike), and the median counts.
-BENCHMARK(BM_Receive_Raw)
-    ->Unit(benchmark::kMillisecond)
-    ->MinTime(1.0)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_Receive_Raw)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Apply(bench::medianOfFive);
 BENCHMARK(BM_Receive_UpdateInvoiceStatus)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(1.0)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+    ->Apply(bench::medianOfFive);
 
 } // namespace
 

@@ -167,8 +167,7 @@ BENCHMARK(BM_ScanAddsLine)
     ->Arg(100)
     ->Arg(300)
     ->Unit(benchmark::kMicrosecond)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+    ->Apply(bench::medianOfFive);
 
 } // namespace
 

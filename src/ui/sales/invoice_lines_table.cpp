@@ -787,17 +787,22 @@ void InvoiceLinesTable::focusOutEvent(QFocusEvent* event)
 bool InvoiceLinesTable::event(QEvent* event)
 {
     const bool done = QTableWidget::event(event);
-    if (event->type() == QEvent::Polish || event->type() == QEvent::StyleChange)
-        viewport()->setAutoFillBackground(true);
+    keepViewportFilled(event);
     return done;
 }
 
 bool InvoiceLinesTable::viewportEvent(QEvent* event)
 {
     const bool done = QTableWidget::viewportEvent(event);
+    keepViewportFilled(event);
+    return done;
+}
+
+void InvoiceLinesTable::keepViewportFilled(const QEvent* event)
+{
+    // The style sheet is applied to the table and to its viewport separately: after either, fill again.
     if (event->type() == QEvent::Polish || event->type() == QEvent::StyleChange)
         viewport()->setAutoFillBackground(true);
-    return done;
 }
 
 void InvoiceLinesTable::showFocusChange()

@@ -138,6 +138,7 @@ private:
     void addToSums(const core::documents::LineTotals& cents, int sign);
     void updateColumns();
     void showFocusChange();
+    void keepViewportFilled(const QEvent* event);
 
     core::data::Adapter& m_adapter;
     LinesSetup m_setup;
@@ -152,7 +153,7 @@ private:
     int m_appendedFrom = -1; // the first row appended since the view last laid out its rows (-1: none)
     int m_writtenFrom = -1;  // rows written while that layout was pending, first and last
     int m_writtenTo = -1;
-    bool m_relayoutAll = false; // a line was removed since the last layout
+    bool m_relayoutAll = false;             // a line was removed since the last layout
     core::documents::DocumentTotals m_sums; // lines alone, without any bill discount
 };
 

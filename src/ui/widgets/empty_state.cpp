@@ -149,9 +149,12 @@ int EmptyState::neededHeight() const
 
 void EmptyState::fitToHeight()
 {
+    const bool withText = !m_text->text().isEmpty();
+    if (!m_picture->isHidden() && m_text->isHidden() != withText && neededHeight() <= height())
+        return; // all of it shown, and it fits
     // Everything first, then the parts that can go, in order, while the column does not fit.
     m_picture->setVisible(true);
-    m_text->setVisible(!m_text->text().isEmpty());
+    m_text->setVisible(withText);
     if (neededHeight() > height())
         m_picture->setVisible(false);
     if (neededHeight() > height())

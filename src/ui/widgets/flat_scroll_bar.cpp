@@ -38,11 +38,12 @@ bool FlatScrollBar::event(QEvent* event)
     case QEvent::HoverEnter:
     case QEvent::HoverMove:
     case QEvent::HoverLeave: {
+        const QRect handle = handleRect();
         const bool over = event->type() != QEvent::HoverLeave &&
-                          handleRect().contains(static_cast<QHoverEvent*>(event)->position().toPoint());
+                          handle.contains(static_cast<QHoverEvent*>(event)->position().toPoint());
         if (over != m_overHandle) {
             m_overHandle = over;
-            update(handleRect());
+            update(handle);
         }
         break;
     }
