@@ -25,4 +25,11 @@ inline void medianOfFive(benchmark::internal::Benchmark* benchmark)
     benchmark->Repetitions(5)->ReportAggregatesOnly(true);
 }
 
+// As medianOfFive, nine times: for short benchmarks whose repetitions differ by more than the effect measured
+// (the widgets' heap and caches settle differently from one repetition to the next).
+inline void medianOfNine(benchmark::internal::Benchmark* benchmark)
+{
+    benchmark->Repetitions(9)->ReportAggregatesOnly(true);
+}
+
 } // namespace bench

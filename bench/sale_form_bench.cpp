@@ -2,10 +2,12 @@
 // and presses Enter; the item is found by its code, the line is added to the lines table, its quantity is
 // brought into view as the form does, and the event loop lays out and paints what changed. Between scans the
 // quantity is closed as the cashier's Enter closes it (untimed). Measured with the new line as the 1st of the
-// invoice and as the 100th (the 99 before it already in the table); the goal is the 100th costing at most
-// 1.2 times the 1st. The shop holds 2,000 items. Runs offscreen (QT_QPA_PLATFORM=offscreen) in the
-// application's light theme. Each case runs five times, the runs of all cases interleaved in random order,
-// and the medians are compared. Prints the ratio.
+// invoice, as the 100th and as the 300th (the lines before it already in the table); the goal is the 100th
+// costing at most 1.2 times the 1st. The lines table has the size it has in the sale form: the form at the
+// size it opens with (1180 x 820), and the form maximized on a 1920 x 1080 screen, where more lines are shown
+// and a new line moves more of them up. The shop holds 2,000 items. Runs offscreen
+// (QT_QPA_PLATFORM=offscreen) in the application's light theme. Each case runs nine times, the runs of all
+// cases interleaved in random order, and the medians are compared. Prints the ratios.
 
 #include "core/clock.h"
 #include "core/data/adapter.h"
@@ -24,8 +26,11 @@
 #include <QVBoxLayout>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <iterator>
 #include <map>
 #include <memory>
+#include <numeric>
+#include <vector>
 
 namespace {
 
@@ -85,8 +90,17 @@ struct Till
         auto* layout = new QVBoxLayout(window.get());
         layout->addWidget(picker);
         layout->addWidget(table);
-        window->resize(1280, 800);
         window->show();
+        settle();
+    }
+
+    // The lines table at the size the sale form gives it.
+    void sizeTable(QSize size)
+    {
+        if (table->size() == size)
+            return;
+        table->setFixedSize(size);
+        window->adjustSize();
         settle();
     }
 
@@ -137,12 +151,25 @@ Till& till()
 }
 
 constexpr int kLinesAt[] = {1, 100, 300};
-std::map<int, double> g_nanos;
+
+// The lines table's size in the sale form (its frame and header included), as the form lays it out at these
+// window sizes; the form gives the table what its header, totals and payment leave over, 220 pixels at least.
+struct FormSize
+{
+    const char* name;
+    QSize table;
+};
+constexpr FormSize kFormSizes[] = {
+    {"form at its opening size, 1180 x 820", QSize(1118, 220)},
+    {"form maximized on 1920 x 1080", QSize(1872, 309)},
+};
 
 void BM_ScanAddsLine(benchmark::State& state)
 {
     const int at = int(state.range(0));
+    const FormSize& size = kFormSizes[state.range(1)];
     Till& t = till();
+    t.sizeTable(size.table);
     while (t.table->lineCount() > 0)
         t.table->removeLine(t.table->lineCount() - 1);
     t.finishLine();
@@ -160,14 +187,18 @@ void BM_ScanAddsLine(benchmark::State& state)
         t.finishLine();
         state.ResumeTiming();
     }
-    state.SetLabel(QStringLiteral("line %1").arg(at).toStdString());
+    state.SetLabel(QStringLiteral("line %1, %2").arg(at).arg(QLatin1String(size.name)).toStdString());
+}
+std::vector<int64_t> formSizeArgs()
+{
+    std::vector<int64_t> indexes(std::size(kFormSizes));
+    std::iota(indexes.begin(), indexes.end(), 0);
+    return indexes;
 }
 BENCHMARK(BM_ScanAddsLine)
-    ->Arg(1)
-    ->Arg(100)
-    ->Arg(300)
+    ->ArgsProduct({{std::begin(kLinesAt), std::end(kLinesAt)}, formSizeArgs()})
     ->Unit(benchmark::kMicrosecond)
-    ->Apply(bench::medianOfFive);
+    ->Apply(bench::medianOfNine);
 
 } // namespace
 
@@ -181,20 +212,24 @@ int main(int argc, char** argv)
     bench::initializeInterleaved(argc, argv);
     bench::TimeCollector reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    for (const int at : kLinesAt) {
-        const auto found = reporter.timesByArgs.find(std::to_string(at));
-        if (found != reporter.timesByArgs.end())
-            g_nanos[at] = found->second;
-    }
     benchmark::Shutdown();
     g_till.reset();
-    if (g_nanos.count(1) && g_nanos.count(100) && g_nanos[1] > 0)
-        std::printf("scan -> line shown: line 1 %.1f us, line 100 %.1f us, ratio %.2f (goal <= 1.20)\n",
-                    g_nanos[1], g_nanos[100], g_nanos[100] / g_nanos[1]);
-    // Past the first screen of lines the cost should stay flat: the view repaints what is visible.
-    if (g_nanos.count(100) && g_nanos.count(300) && g_nanos[100] > 0)
-        std::printf("line 300 against line 100: %.1f us against %.1f us, ratio %.2f\n", g_nanos[300],
-                    g_nanos[100], g_nanos[300] / g_nanos[100]);
+    for (int form = 0; form < int(std::size(kFormSizes)); ++form) {
+        std::map<int, double> micros;
+        for (const int at : kLinesAt) {
+            const auto found = reporter.timesByArgs.find(std::to_string(at) + "/" + std::to_string(form));
+            if (found != reporter.timesByArgs.end())
+                micros[at] = found->second;
+        }
+        std::printf("%s:\n", kFormSizes[form].name);
+        if (micros.count(1) && micros.count(100) && micros[1] > 0)
+            std::printf("  scan -> line shown: line 1 %.1f us, line 100 %.1f us, ratio %.2f (goal <= 1.20)\n",
+                        micros[1], micros[100], micros[100] / micros[1]);
+        // Past the first screen of lines the cost should stay flat: the view repaints what is visible.
+        if (micros.count(100) && micros.count(300) && micros[100] > 0)
+            std::printf("  line 300 against line 100: %.1f us against %.1f us, ratio %.2f\n", micros[300],
+                        micros[100], micros[300] / micros[100]);
+    }
     std::fflush(stdout);
     return 0;
 }

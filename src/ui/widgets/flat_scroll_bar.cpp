@@ -25,6 +25,14 @@ FlatScrollBar::FlatScrollBar(Qt::Orientation orientation, QWidget* parent) : QSc
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
+void FlatScrollBar::keepOpaque(const QEvent* event)
+{
+    // A style sheet that applies to the bar clears the attribute when it polishes it; without it every
+    // repaint of the bar first repaints the container behind it.
+    if (event->type() == QEvent::Polish || event->type() == QEvent::StyleChange)
+        setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
 QRect FlatScrollBar::handleRect() const
 {
     QStyleOptionSlider option;
@@ -50,7 +58,9 @@ bool FlatScrollBar::event(QEvent* event)
     default:
         break;
     }
-    return QScrollBar::event(event);
+    const bool done = QScrollBar::event(event);
+    keepOpaque(event);
+    return done;
 }
 
 void FlatScrollBar::paintEvent(QPaintEvent*)
