@@ -77,9 +77,10 @@ QString escapeLike(const QString& text)
 
 data::SqlQuery itemDetailQuery(const QString& businessId, const QString& itemId)
 {
-    return {QStringLiteral("SELECT i.*, c.name AS category_name FROM items i LEFT JOIN categories c "
-                           "ON c.id = i.category_id AND c.user_id = i.user_id WHERE i.user_id = ? AND i.id = ?"),
-            {businessId, itemId}};
+    return {
+        QStringLiteral("SELECT i.*, c.name AS category_name FROM items i LEFT JOIN categories c "
+                       "ON c.id = i.category_id AND c.user_id = i.user_id WHERE i.user_id = ? AND i.id = ?"),
+        {businessId, itemId}};
 }
 
 data::KeyedListQuery itemListKeyedQuery(const QString& businessId, const ItemFilter& filter)
@@ -116,19 +117,30 @@ data::SqlQuery itemCountQuery(const QString& businessId, const ItemFilter& filte
     return {QStringLiteral("SELECT COUNT(*) AS count FROM items i WHERE %1").arg(where.sql), where.params};
 }
 
-Result<std::optional<host::Row>> findItemByCode(data::Adapter& adapter, const QString& businessId,
-                                                const QString& code)
+QList<data::SqlQuery> itemByCodeQueries(const QString& businessId, const QString& code)
 {
     const QString trimmed = code.trimmed();
     if (trimmed.isEmpty())
-        return std::optional<host::Row>();
-    // Indexed lookups first: the barcode, then the SKU as typed; only then the SKU ignoring case.
+        return {};
+    // The barcode, then the SKU as typed, each answered from its own index; only then the SKU ignoring
+    // case. "+is_active" keeps the planner off the index by activity, which also has two equal terms and
+    // would walk every active item of the business to the one scanned.
     const QJsonArray params{businessId, trimmed};
+    QList<data::SqlQuery> queries;
     for (const char* condition : {"barcode = ?", "sku = ?", "lower(sku) = lower(?)"}) {
-        Result<std::optional<host::Row>> found = adapter.get(
-            QStringLiteral("SELECT * FROM items WHERE user_id = ? AND %1 AND is_active = 1 LIMIT 1")
-                .arg(QLatin1String(condition)),
-            params);
+        queries.append(
+            {QStringLiteral("SELECT * FROM items WHERE user_id = ? AND %1 AND +is_active = 1 LIMIT 1")
+                 .arg(QLatin1String(condition)),
+             params});
+    }
+    return queries;
+}
+
+Result<std::optional<host::Row>> findItemByCode(data::Adapter& adapter, const QString& businessId,
+                                                const QString& code)
+{
+    for (const data::SqlQuery& query : itemByCodeQueries(businessId, code)) {
+        Result<std::optional<host::Row>> found = adapter.get(query.sql, query.params);
         if (!found || *found)
             return found;
     }

@@ -63,6 +63,8 @@ data::SqlQuery itemCountQuery(const QString& businessId, const ItemFilter& filte
 // items row.
 Result<std::optional<host::Row>> findItemByCode(data::Adapter& adapter, const QString& businessId,
                                                 const QString& code);
+// The lookups findItemByCode makes, in its order (none for an empty code).
+QList<data::SqlQuery> itemByCodeQueries(const QString& businessId, const QString& code);
 
 // The items of the business with these ids (whole rows, by name); unknown ids are left out.
 Result<host::Rows> itemsByIds(data::Adapter& adapter, const QString& businessId, const QStringList& ids);

@@ -429,7 +429,7 @@ void TstItems::keyedWindowsMatchOffsetWindows()
     QFETCH(QString, search);
     QFETCH(int, window);
     InventoryFixture f;
-    const QStringList names{QStringLiteral("Tea"), QStringLiteral("tea"), QStringLiteral("Apple"),
+    const QStringList names{QStringLiteral("Tea"),      QStringLiteral("tea"),  QStringLiteral("Apple"),
                             QStringLiteral("Tea bags"), QStringLiteral("Zinc"), QStringLiteral("Apple")};
     for (int round = 0; round < 3; ++round) {
         for (const QString& name : names) {
@@ -530,6 +530,26 @@ void TstItems::findItemByCode()
     QCOMPARE(found(QStringLiteral("999")), QString());
     QCOMPARE(found(QStringLiteral("777")), QString());
     QCOMPARE(found(QStringLiteral("  ")), QString());
+
+    // A scan is answered from the index of the code it names, not by walking the business's active items
+    // (an index with the same number of equal terms) to the one scanned.
+    const auto queries =
+        core::inventory::itemByCodeQueries(InventoryFixture::kBusiness, QStringLiteral("ab-12"));
+    QCOMPARE(queries.size(), 3);
+    const struct
+    {
+        int lookup;
+        const char* index;
+    } indexed[] = {{0, "idx_items_by_barcode"}, {1, "idx_items_by_sku"}};
+    for (const auto& expected : indexed) {
+        const core::data::SqlQuery& q = queries.at(expected.lookup);
+        QStringList plan;
+        for (const host::Row& step : f.query(QStringLiteral("EXPLAIN QUERY PLAN ") + q.sql, q.params))
+            plan << step.value(u"detail").toString();
+        QVERIFY2(plan.join(QLatin1Char(' ')).contains(QLatin1String(expected.index)),
+                 qPrintable(plan.join(QStringLiteral("; "))));
+    }
+    QVERIFY(core::inventory::itemByCodeQueries(InventoryFixture::kBusiness, QStringLiteral(" ")).isEmpty());
 }
 
 void TstItems::genericNameSuggestions()
