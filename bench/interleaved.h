@@ -18,18 +18,12 @@ inline void initializeInterleaved(int argc, char** argv)
     benchmark::Initialize(&count, args.data());
 }
 
-// For Apply(): the benchmark runs five times and only its aggregates (the median among them) are reported,
-// the repetitions interleaved with the other benchmarks' by initializeInterleaved.
-inline void medianOfFive(benchmark::internal::Benchmark* benchmark)
+// For Apply(): the benchmark runs `runs` times and only its aggregates (the median among them) are
+// reported, the repetitions interleaved with the other benchmarks' by initializeInterleaved. Five suit most;
+// short benchmarks whose repetitions differ by more than the effect measured take more.
+template <int runs> void medianOf(benchmark::internal::Benchmark* benchmark)
 {
-    benchmark->Repetitions(5)->ReportAggregatesOnly(true);
-}
-
-// As medianOfFive, nine times: for short benchmarks whose repetitions differ by more than the effect measured
-// (the widgets' heap and caches settle differently from one repetition to the next).
-inline void medianOfNine(benchmark::internal::Benchmark* benchmark)
-{
-    benchmark->Repetitions(9)->ReportAggregatesOnly(true);
+    benchmark->Repetitions(runs)->ReportAggregatesOnly(true);
 }
 
 } // namespace bench

@@ -330,11 +330,11 @@ void BM_Receive_UpdateInvoiceStatus(benchmark::State& state)
 
 // Each side runs five times, the runs of both interleaved in random order (so a slow minute of the machine
 // or a grown file falls on both alike), and the median counts.
-BENCHMARK(BM_Receive_Raw)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Apply(bench::medianOfFive);
+BENCHMARK(BM_Receive_Raw)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Apply(bench::medianOf<5>);
 BENCHMARK(BM_Receive_UpdateInvoiceStatus)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(1.0)
-    ->Apply(bench::medianOfFive);
+    ->Apply(bench::medianOf<5>);
 
 } // namespace
 

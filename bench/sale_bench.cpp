@@ -492,11 +492,11 @@ void BM_Sale_RawSqlite(benchmark::State& state)
 
 // Disk flushes make single runs noisy: each benchmark runs five times, the runs of all of them interleaved in
 // random order (so a slow minute of the machine falls on all sides alike), and the medians are compared.
-BENCHMARK(BM_Sale_First)->Unit(benchmark::kMillisecond)->MinTime(2.0)->Apply(bench::medianOfFive);
-BENCHMARK(BM_Sale_Big)->Unit(benchmark::kMillisecond)->MinTime(2.0)->Apply(bench::medianOfFive);
-BENCHMARK(BM_Sale_RawSqlite)->Unit(benchmark::kMillisecond)->MinTime(2.0)->Apply(bench::medianOfFive);
-BENCHMARK(BM_SalePlain_First)->Unit(benchmark::kMillisecond)->MinTime(2.0)->Apply(bench::medianOfFive);
-BENCHMARK(BM_SalePlain_Big)->Unit(benchmark::kMillisecond)->MinTime(2.0)->Apply(bench::medianOfFive);
+BENCHMARK(BM_Sale_First)->Unit(benchmark::kMillisecond)->MinTime(2.0)->Apply(bench::medianOf<5>);
+BENCHMARK(BM_Sale_Big)->Unit(benchmark::kMillisecond)->MinTime(2.0)->Apply(bench::medianOf<5>);
+BENCHMARK(BM_Sale_RawSqlite)->Unit(benchmark::kMillisecond)->MinTime(2.0)->Apply(bench::medianOf<5>);
+BENCHMARK(BM_SalePlain_First)->Unit(benchmark::kMillisecond)->MinTime(2.0)->Apply(bench::medianOf<5>);
+BENCHMARK(BM_SalePlain_Big)->Unit(benchmark::kMillisecond)->MinTime(2.0)->Apply(bench::medianOf<5>);
 
 } // namespace
 

@@ -198,7 +198,7 @@ std::vector<int64_t> formSizeArgs()
 BENCHMARK(BM_ScanAddsLine)
     ->ArgsProduct({{std::begin(kLinesAt), std::end(kLinesAt)}, formSizeArgs()})
     ->Unit(benchmark::kMicrosecond)
-    ->Apply(bench::medianOfNine);
+    ->Apply(bench::medianOf<9>);
 
 } // namespace
 

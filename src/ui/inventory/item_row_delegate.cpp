@@ -1,5 +1,6 @@
 #include "item_row_delegate.h"
 
+#include "ui/widgets/colour_blend.h"
 #include "ui/widgets/windowed_query_model.h"
 
 #include <QGuiApplication>
@@ -10,12 +11,7 @@ namespace ui::inventory {
 
 namespace {
 
-QColor blend(const QColor& a, const QColor& b, double share)
-{
-    return QColor::fromRgbF(float(a.redF() * (1 - share) + b.redF() * share),
-                            float(a.greenF() * (1 - share) + b.greenF() * share),
-                            float(a.blueF() * (1 - share) + b.blueF() * share));
-}
+using widgets::blend;
 
 // A badge's text colour for the background it sits on: strong on light cards, light on dark ones.
 QColor toneColour(ItemRowContent::Tone tone, bool dark)

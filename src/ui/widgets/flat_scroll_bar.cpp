@@ -1,5 +1,7 @@
 #include "flat_scroll_bar.h"
 
+#include "colour_blend.h"
+
 #include <QGuiApplication>
 #include <QHoverEvent>
 #include <QPainter>
@@ -8,29 +10,10 @@
 
 namespace ui::widgets {
 
-namespace {
-
-QColor blend(const QColor& under, const QColor& over, double share)
-{
-    return QColor::fromRgbF(float(under.redF() + (over.redF() - under.redF()) * share),
-                            float(under.greenF() + (over.greenF() - under.greenF()) * share),
-                            float(under.blueF() + (over.blueF() - under.blueF()) * share));
-}
-
-} // namespace
-
 FlatScrollBar::FlatScrollBar(Qt::Orientation orientation, QWidget* parent) : QScrollBar(orientation, parent)
 {
     // Every pixel is painted below, so nothing behind it needs drawing first.
     setAttribute(Qt::WA_OpaquePaintEvent);
-}
-
-void FlatScrollBar::keepOpaque(const QEvent* event)
-{
-    // A style sheet that applies to the bar clears the attribute when it polishes it; without it every
-    // repaint of the bar first repaints the container behind it.
-    if (event->type() == QEvent::Polish || event->type() == QEvent::StyleChange)
-        setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 QRect FlatScrollBar::handleRect() const
@@ -59,7 +42,10 @@ bool FlatScrollBar::event(QEvent* event)
         break;
     }
     const bool done = QScrollBar::event(event);
-    keepOpaque(event);
+    // A style sheet that applies to the bar clears the attribute when it polishes it; without it every
+    // repaint of the bar first repaints the container behind it.
+    if (event->type() == QEvent::Polish || event->type() == QEvent::StyleChange)
+        setAttribute(Qt::WA_OpaquePaintEvent);
     return done;
 }
 

@@ -23,7 +23,6 @@ protected:
 
 private:
     QRect handleRect() const;
-    void keepOpaque(const QEvent* event);
 
     bool m_overHandle = false; // the pointer is over the handle
 };
