@@ -1,5 +1,7 @@
 #include "document_totals.h"
 
+#include "core/money/money_bound.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -18,47 +20,72 @@ double safePercent(double value)
     return std::min(safe(value), 100.0);
 }
 
+// Where figures stop growing: far above any amount within money::kMaxAmount in any minor unit (10^15
+// thousandths), and far enough below the 64-bit range that the sum of two capped figures still fits.
+constexpr qint64 kCeiling = 100'000'000'000'000'000;
+
+// A non-negative figure held at the ceiling.
+qint64 capped(qint64 value)
+{
+    return std::min(value, kCeiling);
+}
+
 } // namespace
 
 qint64 roundHalfUp(double value)
 {
-    if (!std::isfinite(value))
+    if (std::isnan(value))
         return 0;
     double rounded = std::round(value); // halves away from zero
     if (value - rounded == 0.5)         // a negative half went down: take it up
         rounded += 1.0;
-    return static_cast<qint64>(rounded);
+    return money::roundAwayFromZero(rounded); // whole already; held within the 64-bit range
+}
+
+qint64 roundToMinor(double amount, MinorUnit unit)
+{
+    return roundHalfUp(amount * static_cast<double>(unit.scale()));
 }
 
 qint64 toCents(double amount)
 {
-    return roundHalfUp(amount * 100.0);
+    return roundToMinor(amount, {});
 }
 
-DocumentTotals computeDocumentTotals(const QList<TotalsLine>& lines, const DocumentDiscount& discount)
+bool DocumentTotals::withinBound() const
+{
+    const qint64 largest = roundToMinor(money::kMaxAmount, unit);
+    return subtotalCents <= largest && totalCents <= largest;
+}
+
+DocumentTotals computeDocumentTotals(const QList<TotalsLine>& lines, const DocumentDiscount& discount,
+                                     MinorUnit unit)
 {
     DocumentTotals totals;
+    totals.unit = unit;
     totals.lines.reserve(lines.size());
+    const double scale = static_cast<double>(unit.scale());
     qint64 netSum = 0;
     for (const TotalsLine& input : lines) {
         LineTotals line;
-        line.subtotalCents = roundHalfUp(safe(input.quantity) * safe(input.unitPrice) * 100.0);
+        line.unit = unit;
+        line.subtotalCents = capped(roundHalfUp(safe(input.quantity) * safe(input.unitPrice) * scale));
         line.discountCents =
             roundHalfUp(static_cast<double>(line.subtotalCents) * safePercent(input.discountPercent) / 100.0);
-        netSum += line.netCents();
+        netSum = capped(netSum + line.netCents());
         totals.lines.append(line);
     }
 
     const double percent = safePercent(discount.percent);
     qint64 bill = percent > 0 ? roundHalfUp(static_cast<double>(netSum) * percent / 100.0)
-                              : toCents(safe(discount.amount));
+                              : roundToMinor(safe(discount.amount), unit);
     bill = std::clamp<qint64>(bill, 0, std::max<qint64>(netSum, 0));
 
     qint64 runningNet = 0;
     qint64 previousShare = 0;
     for (qsizetype i = 0; i < totals.lines.size(); ++i) {
         LineTotals& line = totals.lines[i];
-        runningNet += line.netCents();
+        runningNet = capped(runningNet + line.netCents());
         const qint64 runningShare =
             netSum == 0 ? 0
                         : roundHalfUp(static_cast<double>(bill) * static_cast<double>(runningNet) /
@@ -66,13 +93,13 @@ DocumentTotals computeDocumentTotals(const QList<TotalsLine>& lines, const Docum
         line.documentDiscountCents = runningShare - previousShare;
         previousShare = runningShare;
         line.taxableCents = line.netCents() - line.documentDiscountCents;
-        line.taxCents =
-            roundHalfUp(static_cast<double>(line.taxableCents) * safe(lines.at(i).taxPercent) / 100.0);
+        line.taxCents = capped(
+            roundHalfUp(static_cast<double>(line.taxableCents) * safe(lines.at(i).taxPercent) / 100.0));
         line.amountCents = line.taxableCents + line.taxCents;
 
-        totals.subtotalCents += line.subtotalCents;
-        totals.discountTotalCents += line.discountCents;
-        totals.taxTotalCents += line.taxCents;
+        totals.subtotalCents = capped(totals.subtotalCents + line.subtotalCents);
+        totals.discountTotalCents = capped(totals.discountTotalCents + line.discountCents);
+        totals.taxTotalCents = capped(totals.taxTotalCents + line.taxCents);
     }
     totals.documentDiscountCents = bill;
     totals.discountTotalCents += bill;
@@ -107,13 +134,13 @@ QList<qint64> splitCents(qint64 cents, const QList<double>& quantities)
     return parts;
 }
 
-QList<double> splitAmount(double amount, const QList<double>& quantities)
+QList<double> splitAmount(double amount, const QList<double>& quantities, MinorUnit unit)
 {
     if (quantities.size() == 1)
         return {amount};
     QList<double> amounts;
-    for (qint64 part : splitCents(toCents(amount), quantities))
-        amounts.append(fromCents(part));
+    for (qint64 part : splitCents(roundToMinor(amount, unit), quantities))
+        amounts.append(fromMinor(part, unit));
     return amounts;
 }
 

@@ -1,4 +1,6 @@
 #include "core/documents/document_totals.h"
+#include "core/money/money.h"
+#include "core/money/money_bound.h"
 
 #include <QTest>
 #include <limits>
@@ -21,6 +23,16 @@ private Q_SLOTS:
     void splitAmount_data();
     void splitAmount();
     void roundsHalvesUp();
+    void roundingNeverOverflows_data();
+    void roundingNeverOverflows();
+    void hugeDocumentsAreOutOfBound_data();
+    void hugeDocumentsAreOutOfBound();
+    void currencyMinorUnits_data();
+    void currencyMinorUnits();
+    void roundsInTheCurrencyUnit_data();
+    void roundsInTheCurrencyUnit();
+    void splitsInTheCurrencyUnit_data();
+    void splitsInTheCurrencyUnit();
 };
 
 void TstDocumentTotals::workedExample()
@@ -180,6 +192,178 @@ void TstDocumentTotals::roundsHalvesUp()
     QCOMPARE(roundHalfUp(-2.6), -3);
     QCOMPARE(roundHalfUp(0.49999999999999994), 0);
     QCOMPARE(toCents(0.015), 2); // 1.5 exactly? 0.015 x 100 = 1.5 in double precision
+}
+
+void TstDocumentTotals::roundingNeverOverflows_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<qint64>("halfUp");
+    QTest::addColumn<qint64>("cents");
+
+    const qint64 most = std::numeric_limits<qint64>::max();
+    const qint64 least = std::numeric_limits<qint64>::min();
+    const double inf = std::numeric_limits<double>::infinity();
+    QTest::newRow("1e17 in cents overflows 2^63") << 1e17 << qint64(100'000'000'000'000'000) << most;
+    QTest::newRow("1e20") << 1e20 << most << most;
+    QTest::newRow("-1e20") << -1e20 << least << least;
+    QTest::newRow("just below 2^63") << 9223372036854774784.0 << qint64(9223372036854774784) << most;
+    QTest::newRow("+infinity") << inf << most << most;
+    QTest::newRow("-infinity") << -inf << least << least;
+    QTest::newRow("NaN") << std::numeric_limits<double>::quiet_NaN() << qint64(0) << qint64(0);
+    QTest::newRow("the bound") << core::money::kMaxAmount << qint64(1'000'000'000'000)
+                               << qint64(99'999'999'999'999);
+}
+
+// Rounding a value beyond the 64-bit range was a cast of an out-of-range double (undefined; a price of
+// 1e17 gave a negative total): it now holds at the ends of the range.
+void TstDocumentTotals::roundingNeverOverflows()
+{
+    QFETCH(double, value);
+    QFETCH(qint64, halfUp);
+    QFETCH(qint64, cents);
+
+    QCOMPARE(roundHalfUp(value), halfUp);
+    QCOMPARE(toCents(value), cents);
+    QCOMPARE(core::money::toCents(value), cents);
+}
+
+void TstDocumentTotals::hugeDocumentsAreOutOfBound_data()
+{
+    QTest::addColumn<QString>("currency");
+    QTest::addColumn<double>("quantity");
+    QTest::addColumn<double>("price");
+    QTest::addColumn<double>("tax");
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<bool>("within");
+
+    QTest::newRow("price 1e17") << "USD" << 1.0 << 1e17 << 0.0 << 1 << false;
+    QTest::newRow("price 1e20") << "USD" << 1.0 << 1e20 << 0.0 << 1 << false;
+    QTest::newRow("price 1e300, many lines") << "USD" << 1.0 << 1e300 << 0.0 << 200 << false;
+    QTest::newRow("1e6 x 1e12") << "USD" << 1e6 << 1e12 << 0.0 << 1 << false;
+    QTest::newRow("huge tax rate") << "USD" << 1.0 << 10.0 << 1e300 << 3 << false;
+    QTest::newRow("the bound itself") << "USD" << 1.0 << core::money::kMaxAmount << 0.0 << 1 << true;
+    QTest::newRow("the bound in dinar") << "KWD" << 1.0 << core::money::kMaxAmount << 0.0 << 1 << true;
+    QTest::newRow("the bound in yen") << "JPY" << 1.0 << 999'999'999'999.0 << 0.0 << 1 << true;
+    QTest::newRow("a cent over by two lines") << "USD" << 1.0 << 500'000'000'000.0 << 0.0 << 2 << false;
+    QTest::newRow("over by its tax") << "USD" << 1.0 << 900'000'000'000.0 << 20.0 << 1 << false;
+}
+
+// A document beyond the bound never flips sign: every figure stays positive and withinBound() says no.
+void TstDocumentTotals::hugeDocumentsAreOutOfBound()
+{
+    QFETCH(QString, currency);
+    QFETCH(double, quantity);
+    QFETCH(double, price);
+    QFETCH(double, tax);
+    QFETCH(int, lines);
+    QFETCH(bool, within);
+
+    const QList<TotalsLine> input(lines, TotalsLine{quantity, price, 0, tax});
+    const DocumentTotals totals =
+        computeDocumentTotals(input, DocumentDiscount::ofPercent(5), MinorUnit::ofCurrency(currency));
+    QCOMPARE(totals.withinBound(), within);
+    QVERIFY(totals.subtotalCents > 0);
+    QVERIFY(totals.totalCents > 0);
+    QVERIFY(totals.taxTotalCents >= 0);
+    QVERIFY(totals.total() > 0);
+    for (const LineTotals& line : totals.lines) {
+        QVERIFY(line.subtotalCents > 0);
+        QVERIFY(line.amountCents > 0);
+    }
+    if (within)
+        QCOMPARE(totals.totalCents, totals.subtotalCents - totals.discountTotalCents + totals.taxTotalCents);
+}
+
+void TstDocumentTotals::currencyMinorUnits_data()
+{
+    QTest::addColumn<QString>("currency");
+    QTest::addColumn<int>("digits");
+    QTest::addColumn<qint64>("scale");
+
+    QTest::newRow("US dollar") << "USD" << 2 << qint64(100);
+    QTest::newRow("euro, lower case") << "eur" << 2 << qint64(100);
+    QTest::newRow("Pakistani rupee") << "PKR" << 2 << qint64(100);
+    QTest::newRow("yen") << "JPY" << 0 << qint64(1);
+    QTest::newRow("won") << "KRW" << 0 << qint64(1);
+    QTest::newRow("dong") << "VND" << 0 << qint64(1);
+    QTest::newRow("Kuwaiti dinar") << "KWD" << 3 << qint64(1000);
+    QTest::newRow("Bahraini dinar") << "BHD" << 3 << qint64(1000);
+    QTest::newRow("Omani rial") << "OMR" << 3 << qint64(1000);
+    QTest::newRow("empty") << "" << 2 << qint64(100);
+    QTest::newRow("not a code") << "dollars" << 2 << qint64(100);
+}
+
+void TstDocumentTotals::currencyMinorUnits()
+{
+    QFETCH(QString, currency);
+    QFETCH(int, digits);
+    QFETCH(qint64, scale);
+
+    const MinorUnit unit = MinorUnit::ofCurrency(currency);
+    QCOMPARE(unit.digits, digits);
+    QCOMPARE(unit.scale(), scale);
+}
+
+void TstDocumentTotals::roundsInTheCurrencyUnit_data()
+{
+    QTest::addColumn<QString>("currency");
+    QTest::addColumn<QList<double>>("line"); // quantity, price, discount %, tax %; repeated `count` times
+    QTest::addColumn<int>("count");
+    QTest::addColumn<qint64>("totalMinor");
+    QTest::addColumn<double>("total");
+
+    QTest::newRow("yen: 105 less 10 % is 94, not 94.50")
+        << "JPY" << QList<double>{1, 105, 10, 0} << 1 << qint64(94) << 94.0;
+    QTest::newRow("dollar: 105 less 10 % is 94.50")
+        << "USD" << QList<double>{1, 105, 10, 0} << 1 << qint64(9450) << 94.5;
+    QTest::newRow("dinar: 1.065 twice is 2.130, not 2.140")
+        << "KWD" << QList<double>{1, 1.065, 0, 0} << 2 << qint64(2130) << 2.13;
+    QTest::newRow("rial: tax rounded to the thousandth")
+        << "OMR" << QList<double>{3, 0.333, 0, 5} << 1 << qint64(1049) << 1.049;
+    QTest::newRow("won: a half rounds up")
+        << "KRW" << QList<double>{3, 333.5, 0, 0} << 1 << qint64(1001) << 1001.0;
+    QTest::newRow("dong: tax in whole dong")
+        << "VND" << QList<double>{1, 999, 0, 10} << 1 << qint64(1099) << 1099.0;
+}
+
+void TstDocumentTotals::roundsInTheCurrencyUnit()
+{
+    QFETCH(QString, currency);
+    QFETCH(QList<double>, line);
+    QFETCH(int, count);
+    QFETCH(qint64, totalMinor);
+    QFETCH(double, total);
+
+    const QList<TotalsLine> lines(count, TotalsLine{line.at(0), line.at(1), line.at(2), line.at(3)});
+    const DocumentTotals totals = computeDocumentTotals(lines, {}, MinorUnit::ofCurrency(currency));
+    QCOMPARE(totals.totalCents, totalMinor);
+    QCOMPARE(totals.total(), total);
+    qint64 sum = 0;
+    for (const LineTotals& each : totals.lines)
+        sum += each.amountCents;
+    QCOMPARE(sum, totals.totalCents);
+    // A payment of exactly the total settles it, compared in the same unit.
+    QCOMPARE(core::money::toMinor(total, totals.unit), totals.totalCents);
+}
+
+void TstDocumentTotals::splitsInTheCurrencyUnit_data()
+{
+    QTest::addColumn<QString>("currency");
+    QTest::addColumn<double>("amount");
+    QTest::addColumn<QList<double>>("parts");
+
+    QTest::newRow("yen thirds") << "JPY" << 100.0 << QList<double>{33, 34, 33};
+    QTest::newRow("dinar thirds") << "KWD" << 1.0 << QList<double>{0.333, 0.334, 0.333};
+    QTest::newRow("dollar thirds") << "USD" << 1.0 << QList<double>{0.33, 0.34, 0.33};
+}
+
+void TstDocumentTotals::splitsInTheCurrencyUnit()
+{
+    QFETCH(QString, currency);
+    QFETCH(double, amount);
+    QFETCH(QList<double>, parts);
+
+    QCOMPARE(core::documents::splitAmount(amount, {1, 1, 1}, MinorUnit::ofCurrency(currency)), parts);
 }
 
 QTEST_GUILESS_MAIN(TstDocumentTotals)
