@@ -161,7 +161,7 @@ Status deleteAccount(data::Adapter& adapter, const LedgerContext& context, const
             return stored.error();
         if (!*stored)
             return notFound();
-        const safety::RefusalCheck check = safety::checkBankAccountDeletion(tx, id);
+        const safety::RefusalCheck check = safety::checkBankAccountDeletion(tx, organisationId, id);
         if (!check)
             return check.error();
         if (*check)

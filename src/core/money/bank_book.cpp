@@ -1,5 +1,6 @@
 #include "bank_book.h"
 
+#include "bank_transfer_pair.h"
 #include "core/data/adapter.h"
 #include "core/data/history_text.h"
 #include "core/data/record_history.h"
@@ -9,6 +10,7 @@
 #include "ledger_row_deletion.h"
 #include "money.h"
 
+#include <QJsonArray>
 #include <QJsonObject>
 
 namespace core::money {
@@ -96,8 +98,7 @@ Status deleteBankTransaction(data::Adapter& adapter, const LedgerContext& contex
     const QString& organisationId = context.organisationId();
     return adapter.write([&](data::Executor& tx) -> Status {
         const auto row =
-            tx.get(QStringLiteral(
-                       "SELECT account_id, type, amount FROM bank_transactions WHERE id = ? AND user_id = ?"),
+            tx.get(QStringLiteral("SELECT * FROM bank_transactions WHERE id = ? AND user_id = ?"),
                    {id, organisationId});
         if (!row)
             return row.error();
@@ -106,25 +107,41 @@ Status deleteBankTransaction(data::Adapter& adapter, const LedgerContext& contex
         const Status mayGo = checkLedgerRowMayGo(tx, organisationId, id);
         if (!mayGo)
             return mayGo;
-        const auto trashed =
-            safety::moveToTrash(tx, safety::TrashKind::BankTransaction, id, {context.author, forGood});
+        // A transfer goes whole: deleting either half deletes both, in one trash entry.
+        const Result<std::optional<host::Row>> partner = transferPartner(tx, organisationId, **row);
+        if (!partner)
+            return partner.error();
+        host::Rows going{**row};
+        if (*partner)
+            going << **partner;
+        QJsonArray copies;
+        for (const host::Row& each : going)
+            copies.append(each.toJsonObject());
+        safety::TrashEntryDraft draft{safety::TrashKind::BankTransaction, id, **row, {}, {}, {}, {}};
+        draft.rows.insert(QStringLiteral("bank_transactions"), copies);
+        const auto trashed = safety::writeTrashEntry(tx, draft, {context.author, forGood});
         if (!trashed)
             return trashed.error();
-        const QString type = (*row)->value(u"type").toString();
-        const double amount = (*row)->value(u"amount").toDouble();
-        const Status history = data::writeTransactionHistory(
-            tx, context.author, data::TransactionHistoryType::Bank,
-            {id,
-             QStringLiteral("deleted"),
-             QStringLiteral("Deleted ") + type + QStringLiteral(" of ") + data::history_text::number(amount),
-             QJsonObject{{QStringLiteral("account_id"), (*row)->value(u"account_id").toString()},
-                         {QStringLiteral("type"), type},
-                         {QStringLiteral("amount"), amount}},
-             std::nullopt,
-             {}});
-        if (!history)
-            return history;
-        const Result<int> removed = removeBankTransactions(tx, organisationId, BankColumn::Id, id);
+        QStringList ids;
+        for (const host::Row& each : going) {
+            const QString type = each.value(u"type").toString();
+            const double amount = each.value(u"amount").toDouble();
+            const Status history = data::writeTransactionHistory(
+                tx, context.author, data::TransactionHistoryType::Bank,
+                {each.value(u"id").toString(),
+                 QStringLiteral("deleted"),
+                 QStringLiteral("Deleted ") + type + QStringLiteral(" of ") +
+                     data::history_text::number(amount),
+                 QJsonObject{{QStringLiteral("account_id"), each.value(u"account_id").toString()},
+                             {QStringLiteral("type"), type},
+                             {QStringLiteral("amount"), amount}},
+                 std::nullopt,
+                 {}});
+            if (!history)
+                return history;
+            ids << each.value(u"id").toString();
+        }
+        const Result<int> removed = removeBankRows(tx, organisationId, ids);
         return removed ? Status() : Status(removed.error());
     });
 }

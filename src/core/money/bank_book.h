@@ -39,8 +39,9 @@ Result<QString> createBankTransaction(data::Adapter& adapter, const LedgerContex
 // Deletes one bank entry of the business: NotFound when missing or another business's; a document's own
 // posting is refused (checkLedgerRowMayGo). Otherwise the entry goes to the trash ("Bank entry", `forGood`
 // as in deleteWithTrash), a transaction_history row "Deleted {type} of {amount}" (old values account_id,
-// type, amount) is written, and the row is removed with removeBankTransactions, giving its amount back
-// to the account.
+// type, amount) is written, and the row is removed, giving its amount back to the account. Either half of
+// a transfer takes the other half with it (transferPartner): both rows share the one trash entry, each
+// gets its history row, and both accounts get their amounts back, so no money is made or lost.
 Status deleteBankTransaction(data::Adapter& adapter, const LedgerContext& context, const QString& id,
                              bool forGood = false);
 

@@ -1,6 +1,7 @@
 #include "cheques.h"
 
 #include "bank_ledger.h"
+#include "cheque_payment_link.h"
 #include "core/clock.h"
 #include "core/data/adapter.h"
 #include "core/data/record_id.h"
@@ -92,26 +93,58 @@ BankEntry clearingEntry(const host::Row& cheque, const QString& accountId, const
     return entry;
 }
 
-// The related document's branch, else the active one.
+// The related document's branch, else the active one. A related document that is not the business's is
+// not found.
 Result<BranchChoice> chequeBranch(data::Executor& db, const LedgerContext& context, const ChequeInput& cheque)
 {
     if (cheque.relatedInvoiceId.isEmpty())
         return BranchChoice{};
-    const QString table = cheque.type == QLatin1String("issued") ? QStringLiteral("purchase_invoices")
-                                                                 : QStringLiteral("sale_invoices");
+    const bool issued = cheque.type == QLatin1String("issued");
+    const QString table = issued ? QStringLiteral("purchase_invoices") : QStringLiteral("sale_invoices");
     const auto related = db.get(QStringLiteral("SELECT branch_id FROM ") + table +
                                     QStringLiteral(" WHERE id = ? AND user_id = ?"),
                                 {cheque.relatedInvoiceId, context.organisationId()});
     if (!related)
         return related.error();
     if (!*related)
-        return BranchChoice{};
+        return Error::notFound(i18n::text(issued ? QStringLiteral("purchases:errors.notFound")
+                                                 : QStringLiteral("sales:invoices.errors.notFound")));
     return BranchChoice{std::optional<QString>((*related)->value(u"branch_id").toString())};
 }
 
 } // namespace
 
 bool isChequeStatus(const QString& status)
+// The party a cheque names must be the business's: a party of another business is not found. Answers the
+// name to store (the given one, else the stored one).
+Result<QString> chequePartyName(data::Executor& db, const QString& organisationId, const ChequeInput& cheque)
+{
+    if (cheque.customerId.isEmpty())
+        return cheque.customerName;
+    const auto party = db.get(QStringLiteral("SELECT name FROM customers WHERE id = ? AND user_id = ?"),
+                              {cheque.customerId, organisationId});
+    if (!party)
+        return party.error();
+    if (!*party)
+        return Error::notFound(i18n::text(QStringLiteral("customers:errors.notFound")));
+    return cheque.customerName.isEmpty() ? (*party)->value(u"name").toString() : cheque.customerName;
+}
+
+// The single payment of a live cheque, or nothing; several refuse as ambiguous.
+Result<std::optional<host::Row>> singlePayment(data::Executor& db, const QString& organisationId,
+                                               const host::Row& cheque)
+{
+    const Result<host::Rows> payments = linkedChequePayments(db, organisationId, cheque);
+    if (!payments)
+        return payments.error();
+    if (payments->size() > 1)
+        return Error::refused(
+            tr("errors.ambiguous", {{QStringLiteral("number"), text(cheque, u"cheque_number")}}));
+    if (payments->isEmpty())
+        return std::optional<host::Row>();
+    return std::optional<host::Row>(payments->first());
+}
+
 {
     static const QStringList statuses{QStringLiteral("pending"), QStringLiteral("cleared"),
                                       QStringLiteral("bounced"), QStringLiteral("cancelled")};
@@ -156,7 +189,7 @@ Result<bool> isChequeNumberTaken(data::Executor& db, const QString& organisation
 {
     const auto found =
         db.get(QStringLiteral("SELECT 1 FROM cheques WHERE user_id = ? AND TRIM(cheque_number) = ? "
-                              "AND id <> ? LIMIT 1"),
+                              "AND id <> ? AND status <> 'cancelled' LIMIT 1"),
                {organisationId, number.trimmed(), exceptId});
     if (!found)
         return found.error();
@@ -269,6 +302,23 @@ void setPaymentOutRemoval(PaymentOutRemoval removal)
 Result<QString> createCheque(data::Adapter& adapter, const LedgerContext& context, const ChequeInput& cheque)
 {
     if (const Status valid = validate(cheque); !valid)
+Status reverseChequePayment(data::Executor& db, const LedgerContext& context, const host::Row& cheque,
+                            const host::Row& payment)
+{
+    if (text(cheque, u"type") != QLatin1String("issued"))
+        return sales::removePaymentIn(db, context, payment);
+    PaymentOutRemoval remove;
+    {
+        QMutexLocker locker(&removalMutex());
+        remove = installedRemoval();
+    }
+    if (!remove) {
+        qCWarning(lcCheques) << "no removal of payments out is installed";
+        return Error{i18n::text(QStringLiteral("layout:errors.unexpected"))};
+    }
+    return remove(db, context, payment);
+}
+
         return valid.error();
     QString id;
     const Status written = adapter.write([&](data::Executor& tx) -> Status {
@@ -280,7 +330,12 @@ Result<QString> createCheque(data::Adapter& adapter, const LedgerContext& contex
         const Result<BranchChoice> branch = chequeBranch(tx, context, cheque);
         if (!branch)
             return branch.error();
-        const Result<QString> inserted = insertCheque(tx, context, cheque, *branch);
+        const Result<QString> party = chequePartyName(tx, context.organisationId(), cheque);
+        if (!party)
+            return party.error();
+        ChequeInput named = cheque;
+        named.customerName = *party;
+        const Result<QString> inserted = insertCheque(tx, context, named, *branch);
         if (!inserted)
             return inserted.error();
         id = *inserted;
@@ -306,6 +361,17 @@ Status updateCheque(data::Adapter& adapter, const LedgerContext& context, const 
         const Result<bool> taken = isChequeNumberTaken(tx, organisationId, cheque.chequeNumber, id);
         if (!taken)
             return taken.error();
+        const Result<QString> party = chequePartyName(tx, organisationId, cheque);
+        if (!party)
+            return party.error();
+        // A cheque recorded with a payment keeps the payment's number, party, amount and type.
+        if (chequeTermsChanged(**stored, cheque)) {
+            const Result<host::Rows> payments = linkedChequePayments(tx, organisationId, **stored);
+            if (!payments)
+                return payments.error();
+            if (!payments->isEmpty())
+                return linkedChequeEditError(chequePaymentLink(**stored, payments->first()));
+        }
         if (*taken)
             return chequeNumberExistsError(cheque.chequeNumber);
         const auto posted = tx.get(
@@ -318,8 +384,8 @@ Status updateCheque(data::Adapter& adapter, const LedgerContext& context, const 
                 "UPDATE cheques SET cheque_number = ?, type = ?, customer_id = ?, customer_name = ?, "
                 "bank_name = ?, date = ?, due_date = ?, amount = ?, notes = ?, updated_at = ? "
                 "WHERE id = ? AND user_id = ? RETURNING *"),
-            {cheque.chequeNumber.trimmed(), cheque.type, textOrNull(cheque.customerId),
-             textOrNull(cheque.customerName), textOrNull(cheque.bankName), cheque.date,
+            {cheque.chequeNumber.trimmed(), cheque.type, textOrNull(cheque.customerId), textOrNull(*party),
+             textOrNull(cheque.bankName), cheque.date,
              cheque.dueDate.isEmpty() ? cheque.date : cheque.dueDate, roundMoney(cheque.amount),
              textOrNull(cheque.notes), Clock::timestamp(), id, organisationId});
         if (!updated)
@@ -381,34 +447,15 @@ Result<bool> changeChequeStatus(data::Adapter& adapter, const LedgerContext& con
         const auto updated = tx.execute(sql + QStringLiteral(" WHERE id = ? AND user_id = ?"), params);
         if (!updated)
             return updated.error();
-        if (status != QLatin1String("bounced"))
+        // A cheque that will never pay (bounced or cancelled) takes the payment recorded with it along.
+        if (status != QLatin1String("bounced") && status != QLatin1String("cancelled"))
             return {};
-
-        const Result<host::Rows> payments = findChequePayments(tx, organisationId, cheque);
-        if (!payments)
-            return payments.error();
-        if (payments->size() > 1) {
-            return Error::refused(
-                tr("errors.ambiguous", {{QStringLiteral("number"), text(cheque, u"cheque_number")}}));
-        }
-        if (payments->isEmpty())
+        const Result<std::optional<host::Row>> payment = singlePayment(tx, organisationId, cheque);
+        if (!payment)
+            return payment.error();
+        if (!*payment)
             return {};
-        Status removal;
-        if (text(cheque, u"type") == QLatin1String("issued")) {
-            PaymentOutRemoval remove;
-            {
-                QMutexLocker locker(&removalMutex());
-                remove = installedRemoval();
-            }
-            if (!remove) {
-                qCWarning(lcCheques) << "no removal of payments out is installed";
-                return Error{i18n::text(QStringLiteral("layout:errors.unexpected"))};
-            }
-            removal = remove(tx, context, payments->first());
-        } else {
-            removal = sales::removePaymentIn(tx, context, payments->first());
-        }
-        if (!removal)
+        if (const Status removal = reverseChequePayment(tx, context, cheque, **payment); !removal)
             return removal;
         reversed = true;
         return {};
@@ -427,8 +474,12 @@ Status deleteCheque(data::Adapter& adapter, const LedgerContext& context, const 
             return stored.error();
         if (!*stored)
             return notFound(id);
-        const auto trashed =
-            safety::moveToTrash(tx, safety::TrashKind::Cheque, id, {context.author, forGood});
+        const Result<std::optional<host::Row>> payment = singlePayment(tx, organisationId, **stored);
+        if (!payment)
+            return payment.error();
+        const safety::TrashContext trash{context.author, forGood};
+        const auto trashed = *payment ? trashChequeWithPayment(tx, trash, **stored, **payment)
+                                      : safety::moveToTrash(tx, safety::TrashKind::Cheque, id, trash);
         if (!trashed)
             return trashed.error();
         const Result<int> removed = removeBankTransactions(tx, organisationId, BankColumn::Id, id);
@@ -436,7 +487,9 @@ Status deleteCheque(data::Adapter& adapter, const LedgerContext& context, const 
             return removed.error();
         const auto deleted = tx.execute(QStringLiteral("DELETE FROM cheques WHERE id = ? AND user_id = ?"),
                                         {id, organisationId});
-        return deleted ? Status() : Status(deleted.error());
+        if (!deleted)
+            return deleted.error();
+        return *payment ? reverseChequePayment(tx, context, **stored, **payment) : Status();
     });
 }
 

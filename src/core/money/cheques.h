@@ -47,7 +47,8 @@ bool chequeStatusChangeAllowed(const QString& from, const QString& to);
 Result<QString> insertCheque(data::Executor& db, const LedgerContext& context, const ChequeInput& cheque,
                              const BranchChoice& branch);
 
-// Whether another cheque of the business (not `exceptId`) carries the trimmed number.
+// Whether another cheque of the business (not `exceptId`) carries the trimmed number. A cancelled cheque
+// holds no number: it may be used again.
 Result<bool> isChequeNumberTaken(data::Executor& db, const QString& organisationId, const QString& number,
                                  const QString& exceptId = {});
 
@@ -80,14 +81,24 @@ using PaymentOutRemoval =
     std::function<Status(data::Executor& db, const LedgerContext& context, const host::Row& payment)>;
 void setPaymentOutRemoval(PaymentOutRemoval removal);
 
+// Removes the payment a cheque was recorded with, with its full effect and without a trash copy, inside the
+// caller's write job: a payment in (received cheque) through sales::removePaymentIn, a payment out (issued)
+// through the installed payment-out removal.
+Status reverseChequePayment(data::Executor& db, const LedgerContext& context, const host::Row& cheque,
+                            const host::Row& payment);
+
 // createCheque: a `pending` cheque with a number and an amount above 0 (Invalid otherwise; "cheque number
-// already exists" for a taken number). Its branch is the related document's (sale invoice for received,
-// purchase for issued) when there is one, else the active branch. Answers the id.
+// already exists" for a taken number). A party or related document of another business is NotFound. Its
+// branch is the related document's (sale invoice for received, purchase for issued) when there is one,
+// else the active branch. Answers the id.
 Result<QString> createCheque(data::Adapter& adapter, const LedgerContext& context, const ChequeInput& cheque);
 
-// updateCheque: number, type, party, bank, dates, amount and notes. A cheque with a bank row has it removed
-// and posted again from the updated cheque on the same account and date (the overdraft rule applies, and a
-// refusal keeps everything as it was).
+// updateCheque: number, type, party, bank, dates, amount and notes. A party of another business is
+// NotFound. A live cheque recorded with a payment (see cheque_payment_link.h) refuses a change of number,
+// type, party or amount ("This cheque belongs to {{kind}} {{number}}. ...", naming the payment); its bank,
+// dates and notes may change. A cheque with a bank row has it removed and posted again from the updated
+// cheque on the same account and date (the overdraft rule applies, and a refusal keeps everything as it
+// was).
 Status updateCheque(data::Adapter& adapter, const LedgerContext& context, const QString& id,
                     const ChequeInput& cheque);
 
@@ -98,15 +109,18 @@ Status updateCheque(data::Adapter& adapter, const LedgerContext& context, const 
 //   account picked") on `date` (today when empty): a deposit for a received cheque, a withdrawal for an
 //   issued one, which the account's overdraft rule may refuse;
 // - cleared_date is the date for `cleared`, NULL for `pending`, else unchanged;
-// - to `bounced`: the cheque's payment (findChequePayments) is removed with its full effect on invoice,
-//   balance and ledgers; several refuse ("More than one payment uses cheque {{number}}. ...").
+// - to `bounced` or `cancelled`: the cheque's payment (findChequePayments) is removed with its full effect
+//   on invoice, balance and ledgers (reverseChequePayment); several refuse ("More than one payment uses
+//   cheque {{number}}. ...").
 // Answers whether a payment was reversed.
 Result<bool> changeChequeStatus(data::Adapter& adapter, const LedgerContext& context, const QString& id,
                                 const QString& status, const QString& bankAccountId = {},
                                 const QString& date = {});
 
 // deleteCheque: moves the cheque to the trash (kind cheque, with its bank row), removes its bank row and
-// deletes it. `forGood` as in deleteWithTrash.
+// deletes it. A live cheque recorded with a payment takes the payment along: both go into the one trash
+// entry (trashChequeWithPayment) and the payment is reversed (reverseChequePayment); several payments
+// refuse as for a bounce. `forGood` as in deleteWithTrash.
 Status deleteCheque(data::Adapter& adapter, const LedgerContext& context, const QString& id,
                     bool forGood = false);
 

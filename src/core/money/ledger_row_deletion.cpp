@@ -9,7 +9,7 @@ namespace core::money {
 
 Status checkLedgerRowMayGo(data::Executor& db, const QString& organisationId, const QString& rowId)
 {
-    const safety::RefusalCheck check = safety::checkLedgerRowDeletion(db, rowId);
+    const safety::RefusalCheck check = safety::checkLedgerRowDeletion(db, organisationId, rowId);
     if (!check)
         return check.error();
     if (*check) {

@@ -510,7 +510,7 @@ Status deleteInvoice(data::Adapter& adapter, const PurchaseContext& context, con
         if (!*found)
             return Error::notFound(purchaseText("errors.notFound"));
         const host::Row purchase = **found;
-        Status step = safety::refuseIf(safety::checkPurchaseDeletion(db, id));
+        Status step = safety::refuseIf(safety::checkPurchaseDeletion(db, business, id));
         if (!step)
             return step;
         const auto cleared =

@@ -12,16 +12,16 @@ QString text(const char* key, const i18n::Values& values = {})
     return i18n::text(QLatin1String(key), values);
 }
 
-// The oldest document of `kind` whose `linkColumn` names `id`, as a refusal with `messageKey`.
-RefusalCheck documentAgainst(data::Executor& db, TrashKind kind, const char* linkColumn, const QString& id,
-                             const char* messageKey)
+// The business's oldest document of `kind` whose `linkColumn` names `id`, as a refusal with `messageKey`.
+RefusalCheck documentAgainst(data::Executor& db, const QString& organisationId, TrashKind kind,
+                             const char* linkColumn, const QString& id, const char* messageKey)
 {
     const TrashKindDefinition& definition = trashKind(kind);
     const auto found =
         db.get(QStringLiteral("SELECT id, ") + definition.columns.label + QStringLiteral(" AS number FROM ") +
                    definition.headerTable + QStringLiteral(" WHERE ") + QLatin1String(linkColumn) +
-                   QStringLiteral(" = ? ORDER BY created_at, id LIMIT 1"),
-               {id});
+                   QStringLiteral(" = ? AND user_id = ? ORDER BY created_at, id LIMIT 1"),
+               {id, organisationId});
     if (!found)
         return found.error();
     if (!*found)
@@ -34,19 +34,21 @@ RefusalCheck documentAgainst(data::Executor& db, TrashKind kind, const char* lin
 
 } // namespace
 
-RefusalCheck checkSaleInvoiceDeletion(data::Executor& db, const QString& invoiceId)
+RefusalCheck checkSaleInvoiceDeletion(data::Executor& db, const QString& organisationId,
+                                      const QString& invoiceId)
 {
-    return documentAgainst(db, TrashKind::CreditNote, "invoice_id", invoiceId,
+    return documentAgainst(db, organisationId, TrashKind::CreditNote, "invoice_id", invoiceId,
                            "common:trash.refusals.creditNoteAgainstInvoice");
 }
 
-RefusalCheck checkPurchaseDeletion(data::Executor& db, const QString& purchaseId)
+RefusalCheck checkPurchaseDeletion(data::Executor& db, const QString& organisationId,
+                                   const QString& purchaseId)
 {
-    return documentAgainst(db, TrashKind::PurchaseReturn, "purchase_invoice_id", purchaseId,
+    return documentAgainst(db, organisationId, TrashKind::PurchaseReturn, "purchase_invoice_id", purchaseId,
                            "common:trash.refusals.returnAgainstPurchase");
 }
 
-Result<int> countCustomerEntries(data::Executor& db, const QString& customerId)
+Result<int> countCustomerEntries(data::Executor& db, const QString& organisationId, const QString& customerId)
 {
     static const char* const byCustomer[] = {
         "sale_invoices", "purchase_invoices", "estimates", "credit_notes", "purchase_returns",
@@ -54,27 +56,29 @@ Result<int> countCustomerEntries(data::Executor& db, const QString& customerId)
     static const char* const byRelatedCustomer[] = {"bank_transactions", "cash_transactions"};
     QStringList counts;
     for (const char* table : byCustomer)
-        counts
-            << QStringLiteral("(SELECT COUNT(*) FROM %1 WHERE customer_id = ?1)").arg(QLatin1String(table));
+        counts << QStringLiteral("(SELECT COUNT(*) FROM %1 WHERE customer_id = ?1 AND user_id = ?2)")
+                      .arg(QLatin1String(table));
     for (const char* table : byRelatedCustomer)
-        counts << QStringLiteral("(SELECT COUNT(*) FROM %1 WHERE related_customer_id = ?1)")
+        counts << QStringLiteral("(SELECT COUNT(*) FROM %1 WHERE related_customer_id = ?1 AND user_id = ?2)")
                       .arg(QLatin1String(table));
     const auto found =
         db.get(QStringLiteral("SELECT ") + counts.join(QStringLiteral(" + ")) + QStringLiteral(" AS entries"),
-               {customerId});
+               {customerId, organisationId});
     if (!found)
         return found.error();
     return found->has_value() ? (*found)->value(u"entries").toInt() : 0;
 }
 
-RefusalCheck checkCustomerDeletion(data::Executor& db, const QString& customerId)
+RefusalCheck checkCustomerDeletion(data::Executor& db, const QString& organisationId,
+                                   const QString& customerId)
 {
-    const Result<int> entries = countCustomerEntries(db, customerId);
+    const Result<int> entries = countCustomerEntries(db, organisationId, customerId);
     if (!entries)
         return entries.error();
     if (*entries == 0)
         return std::optional<DeletionRefusal>();
-    const auto party = db.get(QStringLiteral("SELECT name FROM customers WHERE id = ?"), {customerId});
+    const auto party = db.get(QStringLiteral("SELECT name FROM customers WHERE id = ? AND user_id = ?"),
+                              {customerId, organisationId});
     if (!party)
         return party.error();
     const QString name = party->has_value() ? (*party)->value(u"name").toString() : QString();
@@ -83,22 +87,27 @@ RefusalCheck checkCustomerDeletion(data::Executor& db, const QString& customerId
                                          {{QStringLiteral("name"), name}})});
 }
 
-RefusalCheck checkBankAccountDeletion(data::Executor& db, const QString& accountId)
+RefusalCheck checkBankAccountDeletion(data::Executor& db, const QString& organisationId,
+                                      const QString& accountId)
 {
     const auto found = db.get(
         QStringLiteral(
-            "SELECT (SELECT name FROM bank_accounts WHERE id = ?1) AS name, "
-            "EXISTS (SELECT 1 FROM bank_transactions b WHERE b.account_id = ?1 AND ("
-            "b.id IN (SELECT id FROM payment_ins) OR b.id IN (SELECT id FROM payment_outs) OR "
-            "b.id IN (SELECT id FROM expenses) OR b.id IN (SELECT id FROM cheques) OR "
-            "b.id IN (SELECT id FROM loans) OR b.id IN (SELECT id FROM loan_payments))) AS documents, "
-            "EXISTS (SELECT 1 FROM bank_transactions b WHERE b.account_id = ?1 AND (b.type = 'transfer' OR "
+            "SELECT (SELECT name FROM bank_accounts WHERE id = ?1 AND user_id = ?2) AS name, "
+            "EXISTS (SELECT 1 FROM bank_transactions b WHERE b.account_id = ?1 AND b.user_id = ?2 AND ("
+            "b.id IN (SELECT id FROM payment_ins WHERE user_id = ?2) OR "
+            "b.id IN (SELECT id FROM payment_outs WHERE user_id = ?2) OR "
+            "b.id IN (SELECT id FROM expenses WHERE user_id = ?2) OR "
+            "b.id IN (SELECT id FROM cheques WHERE user_id = ?2) OR "
+            "b.id IN (SELECT id FROM loans WHERE user_id = ?2) OR "
+            "b.id IN (SELECT id FROM loan_payments WHERE user_id = ?2))) AS documents, "
+            "EXISTS (SELECT 1 FROM bank_transactions b WHERE b.account_id = ?1 AND b.user_id = ?2 AND ("
+            "b.type = 'transfer' OR "
             "(b.type = 'deposit' AND EXISTS (SELECT 1 FROM bank_transactions t WHERE t.type = 'transfer' "
             "AND t.user_id = b.user_id AND t.account_id <> b.account_id "
             "AND t.reference_number = b.reference_number AND t.date = b.date "
             "AND ABS(t.amount - b.amount) < 0.005)))) AS transfers, "
-            "EXISTS (SELECT 1 FROM loans WHERE linked_bank_account_id = ?1) AS loans"),
-        {accountId});
+            "EXISTS (SELECT 1 FROM loans WHERE linked_bank_account_id = ?1 AND user_id = ?2) AS loans"),
+        {accountId, organisationId});
     if (!found)
         return found.error();
     const host::Row& row = **found;
@@ -117,15 +126,15 @@ RefusalCheck checkBankAccountDeletion(data::Executor& db, const QString& account
                               {QStringLiteral("uses"), uses.join(QStringLiteral(", "))}})});
 }
 
-RefusalCheck checkLedgerRowDeletion(data::Executor& db, const QString& rowId)
+RefusalCheck checkLedgerRowDeletion(data::Executor& db, const QString& organisationId, const QString& rowId)
 {
     for (TrashKind kind : {TrashKind::PaymentIn, TrashKind::PaymentOut, TrashKind::Expense, TrashKind::Cheque,
                            TrashKind::Loan}) {
         const TrashKindDefinition& owner = trashKind(kind);
         const auto found =
             db.get(QStringLiteral("SELECT ") + owner.columns.label + QStringLiteral(" AS number FROM ") +
-                       owner.headerTable + QStringLiteral(" WHERE id = ?"),
-                   {rowId});
+                       owner.headerTable + QStringLiteral(" WHERE id = ? AND user_id = ?"),
+                   {rowId, organisationId});
         if (!found)
             return found.error();
         if (!*found)
@@ -145,8 +154,8 @@ Status refuseIf(const RefusalCheck& check)
         return check.error();
     if (*check) {
         const DeletionRefusal& refusal = **check;
-        return Error::refused(refusal.message, refusal.openKind ? trashKind(*refusal.openKind).key : QString(),
-                              refusal.openId);
+        return Error::refused(
+            refusal.message, refusal.openKind ? trashKind(*refusal.openKind).key : QString(), refusal.openId);
     }
     return {};
 }

@@ -173,7 +173,7 @@ Result<int> customerEntryCount(data::Adapter& adapter, const QString& organisati
             return stored.error();
         if (!*stored)
             return notFound();
-        const Result<int> entries = safety::countCustomerEntries(tx, id);
+        const Result<int> entries = safety::countCustomerEntries(tx, organisationId, id);
         if (!entries)
             return entries.error();
         count = *entries;
@@ -197,7 +197,7 @@ Status deleteCustomer(data::Adapter& adapter, const identity::AuthorStamp& autho
             return notFound();
 
         if (!withDocuments) {
-            const safety::RefusalCheck check = safety::checkCustomerDeletion(tx, id);
+            const safety::RefusalCheck check = safety::checkCustomerDeletion(tx, organisationId, id);
             if (!check)
                 return check.error();
             if (*check)

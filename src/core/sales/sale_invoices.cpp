@@ -626,7 +626,7 @@ Status deleteInvoice(data::Adapter& adapter, const SaleContext& context, const Q
         if (!payments)
             return payments.error();
 
-        const safety::RefusalCheck creditNote = safety::checkSaleInvoiceDeletion(tx, id);
+        const safety::RefusalCheck creditNote = safety::checkSaleInvoiceDeletion(tx, organisationId, id);
         if (!creditNote)
             return creditNote.error();
         if (*creditNote)

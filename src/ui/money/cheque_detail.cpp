@@ -152,6 +152,13 @@ void ChequeDetail::rebuild()
 {
     m_record = m_id.isEmpty() ? host::Row() : m_query->rows().value(0);
     const bool shown = m_record.size() != 0;
+    m_link.reset();
+    if (shown) {
+        const auto link = core::money::findChequePaymentLink(
+            m_context.adapter, m_context.organisation.organisationId(), m_record.value(u"id").toString());
+        if (link)
+            m_link = *link;
+    }
     m_empty->setVisible(!shown);
     m_scroll->setVisible(shown);
     if (!shown)
@@ -199,6 +206,10 @@ void ChequeDetail::rebuild()
     fact(chequeText("detail.clearedDate"), dateText(m_record.value(u"cleared_date").toString()));
     fact(chequeText("detail.clearedInto"), m_record.value(u"bank_account_name").toString());
     fact(chequeText("detail.relatedInvoice"), m_record.value(u"related_invoice_number").toString());
+    if (m_link)
+        fact(chequeText("detail.payment"),
+             chequeText("detail.paymentValue", {{QStringLiteral("kind"), m_link->kindLabel},
+                                                {QStringLiteral("number"), m_link->paymentNumber}}));
     fact(chequeText("detail.notes"), m_record.value(u"notes").toString());
     m_info->setText(info.join(QStringLiteral("<br>")));
     m_dates->setText(

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "core/money/cheque_payment_link.h"
 #include "host/result_row.h"
 
 #include <QWidget>
+#include <optional>
 
 class QLabel;
 class QPushButton;
@@ -19,7 +21,8 @@ namespace ui::money {
 // Bounced"; "Cheque Information" (party, number, bank, dates, the account it cleared into, the related
 // invoice), notes, created and updated; "Edit Cheque", "Cancel Cheque" (pending only) and "Delete Cheque".
 // A cleared cheque is locked: edit and delete wait until it is marked pending again, so the money in the
-// account and the payment it settles never disagree. Follows writes through a live query.
+// account and the payment it settles never disagree. A live cheque recorded with a payment names it
+// ("Payment": "Payment in REC-0001"). Follows writes through a live query.
 class ChequeDetail : public QWidget
 {
     Q_OBJECT
@@ -30,6 +33,8 @@ public:
     void setChequeId(const QString& id);
     const QString& chequeId() const { return m_id; }
     const host::Row& record() const { return m_record; }
+    // The payment the shown cheque was recorded with, when it is live and has one.
+    const std::optional<core::money::ChequePaymentLink>& linkedPayment() const { return m_link; }
 
     QPushButton* button(const QString& objectName) const;
     QLabel* statusLabel() const { return m_status; }
@@ -50,6 +55,7 @@ private:
     shell::AppContext& m_context;
     QString m_id;
     host::Row m_record;
+    std::optional<core::money::ChequePaymentLink> m_link;
     shell::LiveQuery* m_query = nullptr;
     QLabel* m_empty = nullptr;
     QWidget* m_scroll = nullptr;

@@ -5,6 +5,7 @@
 #include "core/data/adapter.h"
 #include "core/documents/document_totals.h"
 #include "core/identity/organisation_context.h"
+#include "core/money/cheque_payment_link.h"
 #include "core/money/cheques.h"
 #include "ledger_session.h"
 #include "ui/shell/app_context.h"
@@ -95,6 +96,10 @@ ChequeFormDialog::ChequeFormDialog(shell::AppContext& context, std::optional<hos
     dates->addRow(chequeText("form.dueDate"), m_dueDate);
     dates->addRow(chequeText("form.notes"), m_notes);
 
+    m_linkNote = new QLabel(this);
+    m_linkNote->setObjectName(QStringLiteral("mutedText"));
+    m_linkNote->setWordWrap(true);
+    m_linkNote->hide();
     m_error = new QLabel(this);
     m_error->setObjectName(QStringLiteral("errorMessage"));
     m_error->setWordWrap(true);
@@ -118,6 +123,7 @@ ChequeFormDialog::ChequeFormDialog(shell::AppContext& context, std::optional<hos
     layout->addWidget(title);
     layout->addWidget(section(chequeText("form.details"), this));
     layout->addLayout(details);
+    layout->addWidget(m_linkNote);
     layout->addWidget(section(chequeText("form.dates"), this));
     layout->addLayout(dates);
     layout->addWidget(m_error);
@@ -146,6 +152,17 @@ ChequeFormDialog::ChequeFormDialog(shell::AppContext& context, std::optional<hos
         m_date->setDate(QDate::fromString(row.value(u"date").toString(), Qt::ISODate));
         m_dueDate->setDate(QDate::fromString(row.value(u"due_date").toString(), Qt::ISODate));
         m_notes->setPlainText(row.value(u"notes").toString());
+        // A cheque recorded with a payment keeps the payment's number, party, amount and type: those
+        // change with the payment, and the form says which one.
+        const auto link =
+            core::money::findChequePaymentLink(m_context.adapter, business, row.value(u"id").toString());
+        if (link && *link) {
+            m_linkNote->setText(core::money::linkedChequeReason(**link));
+            m_linkNote->show();
+            for (QWidget* field : std::initializer_list<QWidget*>{m_type, m_number, m_customerPicker,
+                                                                  m_supplierPicker, m_amount})
+                field->setEnabled(false);
+        }
     }
     typeChanged();
     m_number->setFocus();

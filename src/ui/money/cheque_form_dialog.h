@@ -26,8 +26,10 @@ namespace ui::money {
 // Issued"); "Cheque Details": "Cheque Number", "Received From" (customers) or "Issued To" (suppliers),
 // "Bank Name", "Amount"; "Dates": "Cheque Date" and "Due Date" (today); notes. "Save Cheque" is enabled
 // only with a number, a party, a bank name and an amount above 0. Cheques made here name no document; an
-// edit keeps the one it had. Writes through createCheque / updateCheque; refusals show their own message,
-// other failures "Failed to save cheque". Enter saves; Esc cancels.
+// edit keeps the one it had. Editing a cheque recorded with a payment leaves its kind, number, party and
+// amount fixed and says which payment they follow (bank, dates and notes stay editable). Writes through
+// createCheque / updateCheque; refusals show their own message, other failures "Failed to save cheque".
+// Enter saves; Esc cancels.
 class ChequeFormDialog : public QDialog
 {
     Q_OBJECT
@@ -46,6 +48,7 @@ public:
     QLineEdit* amountField() const { return m_amount; }
     QDateEdit* dueDateField() const { return m_dueDate; }
     QLabel* errorLabel() const { return m_error; }
+    QLabel* linkNote() const { return m_linkNote; }
     QPushButton* saveButton() const { return m_save; }
 
     bool save();
@@ -68,6 +71,7 @@ private:
     QDateEdit* m_date = nullptr;
     QDateEdit* m_dueDate = nullptr;
     QPlainTextEdit* m_notes = nullptr;
+    QLabel* m_linkNote = nullptr;
     QLabel* m_error = nullptr;
     QPushButton* m_save = nullptr;
 };

@@ -225,14 +225,20 @@ void ChequesPage::bounceCheque()
                                        : done.error().message);
 }
 
+QString ChequesPage::linkedNote(const char* key) const
+{
+    const auto& link = m_detail->linkedPayment();
+    return link ? chequeText(key, {{QStringLiteral("kind"), link->kindLabel},
+                                   {QStringLiteral("number"), link->paymentNumber}})
+                : QString();
+}
+
 void ChequesPage::cancelCheque()
 {
     if (m_detail->record().size() == 0)
         return;
-    if (!widgets::ConfirmDialog::ask(this, {chequeText("cancelAsk.title"),
-                                            chequeText("cancelAsk.message"),
-                                            {},
-                                            chequeText("cancelAsk.confirm"),
+    if (!widgets::ConfirmDialog::ask(this, {chequeText("cancelAsk.title"), chequeText("cancelAsk.message"),
+                                            linkedNote("cancelAsk.linked"), chequeText("cancelAsk.confirm"),
                                             chequeText("cancelAsk.keep"),
                                             widgets::ConfirmDialog::Kind::Destructive}))
         return;
@@ -242,7 +248,9 @@ void ChequesPage::cancelCheque()
                                                             QStringLiteral("cancelled"))
                           : core::Result<bool>(context.error());
     if (done)
-        m_context.toasts.show(chequeText("results.cancelled"), shell::ToastOverlay::Kind::Success);
+        m_context.toasts.show(*done ? chequeText("results.cancelledReversed")
+                                    : chequeText("results.cancelled"),
+                              shell::ToastOverlay::Kind::Success);
     else
         m_context.toasts.showError(done.error().is(core::ErrorCode::Failed)
                                        ? chequeText("results.cancelFailed")
@@ -256,7 +264,7 @@ void ChequesPage::deleteCheque()
         return;
     if (!widgets::ConfirmDialog::ask(this, {chequeText("delete.title"),
                                             chequeText("delete.message"),
-                                            {},
+                                            linkedNote("delete.linked"),
                                             chequeText("delete.confirm"),
                                             {},
                                             widgets::ConfirmDialog::Kind::Destructive}))

@@ -28,7 +28,8 @@ class ChequeDetail;
 // Received" and "Pending Issued" over the filtered cheques; search (number, party or bank), type and
 // status filters; rows with the party, status, "Due Soon", number, bank, due date, amount and type; the
 // chosen cheque's detail beside the list. "Add Cheque" opens the form; the detail's buttons open the
-// clearing dialog, mark pending, bounce (after a warning), cancel, edit and delete (to the trash).
+// clearing dialog, mark pending, bounce (after a warning), cancel, edit and delete (to the trash). Cancelling
+// or deleting a cheque recorded with a payment says first that the payment goes with it.
 class ChequesPage : public QWidget
 {
     Q_OBJECT
@@ -58,6 +59,8 @@ public:
 private:
     void applyFilter();
     void updateFigures();
+    // The catalog sentence `key` naming the payment the chosen cheque takes along; empty when it has none.
+    QString linkedNote(const char* key) const;
 
     shell::AppContext& m_context;
     widgets::SearchBox* m_search = nullptr;

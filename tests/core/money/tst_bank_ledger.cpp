@@ -263,6 +263,66 @@ private Q_SLOTS:
         QCOMPARE(balanceOf(a), 75.0);
     }
 
+    // Neither half of a transfer stays without the other: deleting either deletes both, so the business's
+    // money neither grows nor shrinks. A look-alike deposit (same reference, another day) and another
+    // business's identical transfer stay.
+    void deletingEitherHalfOfATransfer_data()
+    {
+        QTest::addColumn<bool>("sourceHalf");
+        QTest::newRow("the transfer row") << true;
+        QTest::newRow("the deposit row") << false;
+    }
+
+    void deletingEitherHalfOfATransfer()
+    {
+        QFETCH(bool, sourceHalf);
+        const QString a = account("A", "checking", 300);
+        const QString b = account("B", "checking", 200);
+        const QString theirA = account("Their A", "checking", 300, kOtherBusiness);
+        const QString theirB = account("Their B", "checking", 200, kOtherBusiness);
+        ManualBankEntry move = manual(a, BankType::Transfer, 100, b);
+        move.referenceNumber = s("TRF-SHOP");
+        QVERIFY(createBankTransaction(m_f->adapter(), context(), move));
+        ManualBankEntry theirs = manual(theirA, BankType::Transfer, 100, theirB);
+        theirs.referenceNumber = s("TRF-SHOP");
+        QVERIFY(createBankTransaction(m_f->adapter(), context(kOtherBusiness), theirs));
+        ManualBankEntry lookalike = manual(b, BankType::Deposit, 100);
+        lookalike.referenceNumber = s("TRF-SHOP");
+        lookalike.date = s("2024-06-02");
+        const Result<QString> kept = createBankTransaction(m_f->adapter(), context(), lookalike);
+        QVERIFY(kept);
+        QCOMPARE(balanceOf(a) + balanceOf(b), 600.0);
+
+        const QString half = m_f->query(s("SELECT id FROM bank_transactions WHERE user_id = ? AND type = ? "
+                                          "AND date = '2024-06-01'"),
+                                        {TrashFixture::kBusiness, sourceHalf ? s("transfer") : s("deposit")})
+                                 .first()
+                                 .value(u"id")
+                                 .toString();
+        QVERIFY(deleteBankTransaction(m_f->adapter(), context(), half));
+        QCOMPARE(balanceOf(a), 300.0);
+        QCOMPARE(balanceOf(b), 300.0); // the opening 200 and the look-alike deposit
+        QCOMPARE(m_f->ids(s("SELECT id FROM bank_transactions WHERE user_id = ?"), {TrashFixture::kBusiness}),
+                 QStringList{*kept});
+        // One trash entry holds both rows; each row has its history.
+        const host::Rows trash = m_f->trash();
+        QCOMPARE(trash.size(), 1);
+        QCOMPARE(trash.first().value(u"record_id").toString(), half);
+        QCOMPARE(
+            TrashFixture::snapshotIds(TrashFixture::snapshotOf(trash.first()), s("bank_transactions")).size(),
+            2);
+        QCOMPARE(m_f->query(s("SELECT COUNT(*) AS n FROM transaction_history WHERE action = 'deleted'"))
+                     .first()
+                     .value(u"n")
+                     .toInt(),
+                 2);
+        // The other business's transfer is whole.
+        QCOMPARE(balanceOf(theirA), 200.0);
+        QCOMPARE(balanceOf(theirB), 300.0);
+        QCOMPARE(m_f->ids(s("SELECT id FROM bank_transactions WHERE user_id = ?"), {kOtherBusiness}).size(),
+                 2);
+    }
+
     void manualEntryChecks_data()
     {
         QTest::addColumn<QString>("date");

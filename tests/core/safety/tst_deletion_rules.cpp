@@ -17,11 +17,14 @@ QString s(const char* text)
 
 enum class Check { SaleInvoice, Purchase, Customer, BankAccount, LedgerRow };
 
+const QString kOther = QStringLiteral("e7e7e7e7-2222-4333-8444-555566667777");
+
 } // namespace
 
 Q_DECLARE_METATYPE(Check)
 
-// The refusals the deleting screens share: each names what stands in the way, in the catalog's words.
+// The refusals the deleting screens share: each names what stands in the way, in the catalog's words, and
+// sees only the acting business (a second business's rows point at the same ids).
 class TestDeletionRules : public QObject
 {
     Q_OBJECT
@@ -98,13 +101,64 @@ private:
         f.insert(s("payment_ins"), {{"id", "pin-1"}, {"receipt_number", "REC-0009"}});
         f.insert(s("expenses"), {{"id", "exp-1"}, {"expense_number", "EXP-0002"}});
         f.insert(s("loan_payments"), {{"id", "lp-1"}, {"loan_id", "loan-1"}});
+
+        seedOtherBusiness();
+    }
+
+    // A second business whose rows point at this business's ids (as a restored or merged file may leave
+    // them): none of it may count, stand in the way, or show its numbers in this business's refusals.
+    void seedOtherBusiness()
+    {
+        TrashFixture& f = *m_f;
+        const QJsonValue other = kOther;
+        f.insert(s("credit_notes"), {{"id", "cn-other"},
+                                     {"credit_note_number", "CN-9999"},
+                                     {"invoice_id", "inv-2"},
+                                     {"created_at", "2024-04-01T10:00:00.000Z"},
+                                     {"user_id", other}});
+        f.insert(s("credit_notes"), {{"id", "cn-other-older"},
+                                     {"credit_note_number", "CN-9998"},
+                                     {"invoice_id", "inv-1"},
+                                     {"created_at", "2024-01-01T10:00:00.000Z"},
+                                     {"user_id", other}});
+        f.insert(s("purchase_returns"), {{"id", "ret-other"},
+                                         {"return_number", "DN-9999"},
+                                         {"purchase_invoice_id", "pur-2"},
+                                         {"user_id", other}});
+        f.insert(s("purchase_returns"), {{"id", "ret-other-older"},
+                                         {"return_number", "DN-0001"},
+                                         {"purchase_invoice_id", "pur-1"},
+                                         {"created_at", "2020-01-01T10:00:00.000Z"},
+                                         {"user_id", other}});
+        for (const char* table : {"sale_invoices", "payment_ins", "cheques", "expenses"})
+            f.insert(
+                s(table),
+                {{"id", QString(s(table) + s("-other"))}, {"customer_id", "cust-3"}, {"user_id", other}});
+        f.insert(s("cash_transactions"),
+                 {{"id", "cash-other"}, {"related_customer_id", "cust-3"}, {"user_id", other}});
+        f.insert(s("customers"), {{"id", "cust-other"}, {"name", "Their Customer"}, {"user_id", other}});
+        // Their payment's row, their transfer and their loan on this business's unused account.
+        f.insert(s("payment_outs"),
+                 {{"id", "pout-other"}, {"payment_number", "PAY-9999"}, {"user_id", other}});
+        f.insert(
+            s("bank_transactions"),
+            {{"id", "pout-other"}, {"account_id", "acct-free"}, {"type", "withdrawal"}, {"user_id", other}});
+        f.insert(
+            s("bank_transactions"),
+            {{"id", "trf-other"}, {"account_id", "acct-free"}, {"type", "transfer"}, {"user_id", other}});
+        f.insert(s("loans"), {{"id", "loan-other"},
+                              {"name", "Their loan"},
+                              {"linked_bank_account_id", "acct-free"},
+                              {"user_id", other}});
+        // Their expense whose id is that of this business's manual bank row.
+        f.insert(s("expenses"), {{"id", "manual-1"}, {"expense_number", "EXP-9999"}, {"user_id", other}});
     }
 
     int entriesOf(const QString& customerId)
     {
         int counted = -1;
         m_f->adapter().writeTransaction([&](Executor& db) -> Status {
-            const auto entries = countCustomerEntries(db, customerId);
+            const auto entries = countCustomerEntries(db, TrashFixture::kBusiness, customerId);
             counted = entries.ok() ? *entries : -1;
             return {};
         });
@@ -140,7 +194,9 @@ private Q_SLOTS:
             << Check::Customer << s("cust-1") << s("Asha Traders has 1 entry.") << s("");
         QTest::newRow("party with entries everywhere")
             << Check::Customer << s("cust-2") << s("Bala Stores has 4 entries.") << s("");
-        QTest::newRow("party without entries") << Check::Customer << s("cust-3") << s("") << s("");
+        QTest::newRow("party without entries, the other business's naming it")
+            << Check::Customer << s("cust-3") << s("") << s("");
+        QTest::newRow("another business's party") << Check::Customer << s("cust-other") << s("") << s("");
 
         QTest::newRow("account with manual rows only")
             << Check::BankAccount << s("acct-free") << s("") << s("");
@@ -190,19 +246,19 @@ private Q_SLOTS:
         const Status status = m_f->adapter().writeTransaction([&](Executor& db) -> Status {
             switch (check) {
             case Check::SaleInvoice:
-                answer = checkSaleInvoiceDeletion(db, id);
+                answer = checkSaleInvoiceDeletion(db, TrashFixture::kBusiness, id);
                 break;
             case Check::Purchase:
-                answer = checkPurchaseDeletion(db, id);
+                answer = checkPurchaseDeletion(db, TrashFixture::kBusiness, id);
                 break;
             case Check::Customer:
-                answer = checkCustomerDeletion(db, id);
+                answer = checkCustomerDeletion(db, TrashFixture::kBusiness, id);
                 break;
             case Check::BankAccount:
-                answer = checkBankAccountDeletion(db, id);
+                answer = checkBankAccountDeletion(db, TrashFixture::kBusiness, id);
                 break;
             case Check::LedgerRow:
-                answer = checkLedgerRowDeletion(db, id);
+                answer = checkLedgerRowDeletion(db, TrashFixture::kBusiness, id);
                 break;
             }
             const Status refused = refuseIf(answer);
@@ -226,7 +282,8 @@ private Q_SLOTS:
             QCOMPARE(opened, open);
             // The error says it is a refusal, and names the record to open, by its code and fields.
             QCOMPARE(status.code(), QString::fromLatin1(core::ErrorCode::Refused));
-            QCOMPARE(status.error().recordKind + (status.error().recordKind.isEmpty() ? QString() : QStringLiteral(":")) +
+            QCOMPARE(status.error().recordKind +
+                         (status.error().recordKind.isEmpty() ? QString() : QStringLiteral(":")) +
                          status.error().recordId,
                      open);
         }

@@ -178,6 +178,67 @@ private Q_SLOTS:
                  s("pending"));
     }
 
+    // A cheque recorded with a payment follows it: the detail names the payment, the form keeps the
+    // payment's kind, number, party and amount fixed and says why (the bank still changes), and cancelling
+    // it, after a warning that names the payment, reverses the payment.
+    void aChequeRecordedWithAPaymentFollowsIt()
+    {
+        ChequesPage* page = openWithCheque();
+        QVERIFY(page);
+        QTRY_VERIFY(page->detail()->linkedPayment().has_value());
+        const QString receipt =
+            value(s("SELECT receipt_number FROM payment_ins WHERE id = ?"), {m_payment}).toString();
+        QVERIFY(!receipt.isEmpty());
+        QVERIFY(
+            page->detail()->findChild<QLabel*>(s("chequeInfo"))->text().contains(s("Payment in ") + receipt));
+
+        QString note;
+        QList<bool> fixedFields;
+        bool bankOpen = false;
+        SignedInRoot::whenDialog<ChequeFormDialog>([&](ChequeFormDialog* form) {
+            note = form->linkNote()->isVisibleTo(form) ? form->linkNote()->text() : QString();
+            for (QWidget* field : std::initializer_list<QWidget*>{form->typeBox(), form->numberField(),
+                                                                  form->partyPicker(), form->amountField()})
+                fixedFields << field->isEnabled();
+            bankOpen = form->bankField()->isEnabled();
+            SignedInRoot::shootWidget(form, s("cheque-form-linked"));
+            form->bankField()->setText(s("Hill Bank"));
+            form->saveButton()->click();
+        });
+        page->detail()->button(s("editCheque"))->click();
+        QCOMPARE(note, s("This cheque belongs to Payment in ") + receipt +
+                           s(". Its number, party, amount and type change only with that payment."));
+        QCOMPARE(fixedFields, (QList<bool>{false, false, false, false}));
+        QVERIFY(bankOpen);
+        QTRY_VERIFY(m_app->toasted(s("Cheque updated successfully")));
+        QCOMPARE(value(s("SELECT bank_name FROM cheques WHERE user_id = ?"), {m_app->owner()}).toString(),
+                 s("Hill Bank"));
+
+        QStringList warning;
+        SignedInRoot::whenDialog<ui::widgets::ConfirmDialog>([&](ui::widgets::ConfirmDialog* ask) {
+            for (QLabel* label : ask->findChildren<QLabel*>())
+                warning << label->text();
+            ask->confirmButton()->click();
+        });
+        QTRY_VERIFY(page->detail()->button(s("cancelCheque"))->isVisibleTo(page->detail()));
+        page->detail()->button(s("cancelCheque"))->click();
+        QVERIFY(warning.contains(s("The payment recorded with this cheque (Payment in ") + receipt +
+                                 s(") is reversed, so the invoice or bill is owed again.")));
+        QTRY_VERIFY(m_app->toasted(
+            s("Cheque cancelled and its payment reversed. The invoice or bill is owed again.")));
+        QCOMPARE(value(s("SELECT amount_due FROM sale_invoices WHERE id = ?"), {m_invoice}).toDouble(),
+                 500.0);
+        QCOMPARE(value(s("SELECT status FROM sale_invoices WHERE id = ?"), {m_invoice}).toString(),
+                 s("unpaid"));
+        QCOMPARE(value(s("SELECT COUNT(*) FROM payment_ins WHERE user_id = ?"), {m_app->owner()}).toInt(), 0);
+        QCOMPARE(value(s("SELECT current_balance FROM customers WHERE id = ?"), {m_customer}).toDouble(),
+                 500.0);
+        QTRY_VERIFY(page->detail()->statusLabel()->text().startsWith(s("Cancelled")));
+        QVERIFY(!page->detail()->linkedPayment());
+        QCOMPARE(value(s("SELECT status FROM cheques WHERE user_id = ?"), {PaymentSeed::kOther}).toString(),
+                 s("pending"));
+    }
+
     // A cheque written by hand: the form asks for everything before it saves, and the filters find it.
     void addChequeByHand()
     {
