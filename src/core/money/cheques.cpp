@@ -112,9 +112,6 @@ Result<BranchChoice> chequeBranch(data::Executor& db, const LedgerContext& conte
     return BranchChoice{std::optional<QString>((*related)->value(u"branch_id").toString())};
 }
 
-} // namespace
-
-bool isChequeStatus(const QString& status)
 // The party a cheque names must be the business's: a party of another business is not found. Answers the
 // name to store (the given one, else the stored one).
 Result<QString> chequePartyName(data::Executor& db, const QString& organisationId, const ChequeInput& cheque)
@@ -145,6 +142,9 @@ Result<std::optional<host::Row>> singlePayment(data::Executor& db, const QString
     return std::optional<host::Row>(payments->first());
 }
 
+} // namespace
+
+bool isChequeStatus(const QString& status)
 {
     static const QStringList statuses{QStringLiteral("pending"), QStringLiteral("cleared"),
                                       QStringLiteral("bounced"), QStringLiteral("cancelled")};
@@ -299,9 +299,6 @@ void setPaymentOutRemoval(PaymentOutRemoval removal)
     installedRemoval() = std::move(removal);
 }
 
-Result<QString> createCheque(data::Adapter& adapter, const LedgerContext& context, const ChequeInput& cheque)
-{
-    if (const Status valid = validate(cheque); !valid)
 Status reverseChequePayment(data::Executor& db, const LedgerContext& context, const host::Row& cheque,
                             const host::Row& payment)
 {
@@ -319,6 +316,9 @@ Status reverseChequePayment(data::Executor& db, const LedgerContext& context, co
     return remove(db, context, payment);
 }
 
+Result<QString> createCheque(data::Adapter& adapter, const LedgerContext& context, const ChequeInput& cheque)
+{
+    if (const Status valid = validate(cheque); !valid)
         return valid.error();
     QString id;
     const Status written = adapter.write([&](data::Executor& tx) -> Status {
@@ -327,12 +327,12 @@ Status reverseChequePayment(data::Executor& db, const LedgerContext& context, co
             return taken.error();
         if (*taken)
             return chequeNumberExistsError(cheque.chequeNumber);
-        const Result<BranchChoice> branch = chequeBranch(tx, context, cheque);
-        if (!branch)
-            return branch.error();
         const Result<QString> party = chequePartyName(tx, context.organisationId(), cheque);
         if (!party)
             return party.error();
+        const Result<BranchChoice> branch = chequeBranch(tx, context, cheque);
+        if (!branch)
+            return branch.error();
         ChequeInput named = cheque;
         named.customerName = *party;
         const Result<QString> inserted = insertCheque(tx, context, named, *branch);
@@ -358,9 +358,6 @@ Status updateCheque(data::Adapter& adapter, const LedgerContext& context, const 
             return stored.error();
         if (!*stored)
             return notFound(id);
-        const Result<bool> taken = isChequeNumberTaken(tx, organisationId, cheque.chequeNumber, id);
-        if (!taken)
-            return taken.error();
         const Result<QString> party = chequePartyName(tx, organisationId, cheque);
         if (!party)
             return party.error();
@@ -372,6 +369,9 @@ Status updateCheque(data::Adapter& adapter, const LedgerContext& context, const 
             if (!payments->isEmpty())
                 return linkedChequeEditError(chequePaymentLink(**stored, payments->first()));
         }
+        const Result<bool> taken = isChequeNumberTaken(tx, organisationId, cheque.chequeNumber, id);
+        if (!taken)
+            return taken.error();
         if (*taken)
             return chequeNumberExistsError(cheque.chequeNumber);
         const auto posted = tx.get(
