@@ -27,28 +27,40 @@ struct CascadeStep
 const std::vector<CascadeStep>& cascadeSteps()
 {
     static const std::vector<CascadeStep> steps = [] {
+        // A sale invoice belongs to its own customer: its payments, cheques and ledger rows are never the
+        // deleted party's, even when a row still names that party (an invoice moved before its money
+        // moved with it).
+        const auto notOfAnotherInvoice = [](const char* table, const char* column) -> QString {
+            return s(" AND NOT EXISTS (SELECT 1 FROM sale_invoices other WHERE other.id = ") + s(table) +
+                   QLatin1Char('.') + s(column) + s(" AND other.customer_id IS NOT ?1)");
+        };
+        const QString paymentsIn = s("SELECT id FROM payment_ins WHERE customer_id = ?1") +
+                                   notOfAnotherInvoice("payment_ins", "invoice_id");
         const QString ownDocuments =
-            s("SELECT id FROM payment_ins WHERE customer_id = ?1 UNION ALL "
+            paymentsIn +
+            s(" UNION ALL "
               "SELECT id FROM payment_outs WHERE customer_id = ?1 UNION ALL "
               "SELECT id FROM expenses WHERE customer_id = ?1 UNION ALL "
-              "SELECT id FROM cheques WHERE customer_id = ?1 UNION ALL "
-              "SELECT id FROM loans WHERE customer_id = ?1 UNION ALL "
+              "SELECT id FROM cheques WHERE customer_id = ?1") +
+            notOfAnotherInvoice("cheques", "related_invoice_id") +
+            s(" UNION ALL SELECT id FROM loans WHERE customer_id = ?1 UNION ALL "
               "SELECT id FROM loan_payments WHERE loan_id IN (SELECT id FROM loans WHERE customer_id = ?1)");
-        const QString ledger = s("related_customer_id = ?1 OR id IN (") + ownDocuments + s(")");
+        const auto ledger = [&](const char* table) -> QString {
+            return s("(related_customer_id = ?1 OR id IN (") + ownDocuments + s("))") +
+                   notOfAnotherInvoice(table, "related_invoice_id");
+        };
         return std::vector<CascadeStep>{
             {s("sale_invoice_items"),
              s("invoice_id IN (SELECT id FROM sale_invoices WHERE customer_id = ?1)")},
             {s("invoice_history"),
              s("invoice_id IN (SELECT id FROM sale_invoices WHERE customer_id = ?1 UNION ALL "
-               "SELECT id FROM purchase_invoices WHERE customer_id = ?1 UNION ALL "
-               "SELECT id FROM payment_ins WHERE customer_id = ?1 UNION ALL "
-               "SELECT id FROM payment_outs WHERE customer_id = ?1)")},
-            {s("payment_history"),
-             s("payment_id IN (SELECT id FROM payment_ins WHERE customer_id = ?1 UNION ALL "
-               "SELECT id FROM payment_outs WHERE customer_id = ?1)")},
-            {s("bank_transactions"), ledger},
-            {s("cash_transactions"), ledger},
-            {s("payment_ins"), s("customer_id = ?1")},
+               "SELECT id FROM purchase_invoices WHERE customer_id = ?1 UNION ALL ") +
+                 paymentsIn + s(" UNION ALL SELECT id FROM payment_outs WHERE customer_id = ?1)")},
+            {s("payment_history"), s("payment_id IN (") + paymentsIn +
+                                       s(" UNION ALL SELECT id FROM payment_outs WHERE customer_id = ?1)")},
+            {s("bank_transactions"), ledger("bank_transactions")},
+            {s("cash_transactions"), ledger("cash_transactions")},
+            {s("payment_ins"), s("customer_id = ?1") + notOfAnotherInvoice("payment_ins", "invoice_id")},
             {s("payment_outs"), s("customer_id = ?1")},
             {s("estimate_items"), s("estimate_id IN (SELECT id FROM estimates WHERE customer_id = ?1)")},
             {s("estimates"), s("customer_id = ?1")},
@@ -62,7 +74,7 @@ const std::vector<CascadeStep>& cascadeSteps()
              s("return_id IN (SELECT id FROM purchase_returns WHERE customer_id = ?1)")},
             {s("purchase_returns"), s("customer_id = ?1")},
             {s("purchase_invoices"), s("customer_id = ?1")},
-            {s("cheques"), s("customer_id = ?1")},
+            {s("cheques"), s("customer_id = ?1") + notOfAnotherInvoice("cheques", "related_invoice_id")},
             {s("loan_payments"), s("loan_id IN (SELECT id FROM loans WHERE customer_id = ?1)")},
             {s("loans"), s("customer_id = ?1")},
             {s("expenses"), s("customer_id = ?1")},

@@ -48,6 +48,7 @@ std::vector<TrashKindDefinition> buildKinds()
           {s("cash_transactions"),
            s("id IN (SELECT id FROM payment_ins WHERE invoice_id = ?) OR related_invoice_id = ?")},
           {s("payment_ins"), s("invoice_id = ?")},
+          {s("payment_outs"), s("refunded_invoice_id = ?")},
           {s("sale_invoice_items"), s("invoice_id = ?")},
           {s("sale_invoices"), s("id = ?")}},
          {{s("estimates"), s("converted_to_invoice_id")}},

@@ -9,7 +9,8 @@
 
 namespace core::data {
 class Adapter;
-}
+class Executor;
+} // namespace core::data
 
 namespace core::sales {
 
@@ -32,7 +33,9 @@ Result<QString> createInvoice(data::Adapter& adapter, const SaleContext& context
 // updateInvoice: the stored invoice ("Invoice not found") gets the new header and lines. Stock of the old
 // lines is given back before the new lines are checked and split (the old lines count as held for their
 // batches); the status follows the amount paid against the new total (cancelled and returned stay, and a
-// returned invoice's amount due stays 0); the unpaid amount moves between party balances; an `updated`
+// returned invoice's amount due stays 0); moved to another party, the invoice takes its payments, their
+// cheques and ledger rows and its refunds along (moveInvoiceMoney), so only the unpaid amount moves
+// between the party balances, and the credit check counts only that; an `updated`
 // history row lists the changes. Stock of every item touched and the balances of both parties are then
 // recomputed from their formulas. The number and the initial payment of `invoice` are not used.
 Status updateInvoice(data::Adapter& adapter, const SaleContext& context, const QString& id,
@@ -43,12 +46,18 @@ Status updateInvoice(data::Adapter& adapter, const SaleContext& context, const Q
 Status updateInvoiceDetails(data::Adapter& adapter, const SaleContext& context, const QString& id,
                             const std::optional<QString>& invoiceName, const std::optional<QString>& date);
 
-// updateInvoiceStatus: sets the status (one of unpaid, partial, paid, overdue, cancelled, returned; a
-// cancelled or returned invoice is final and refuses any other status), for `returned` also amount due 0,
-// recomputes the stock of its items and its party's balance, and writes the `status_changed` row with the
-// stored status as the old one and the reason when given.
+// updateInvoiceStatus: sets the status (one of unpaid, partial, paid, overdue, cancelled, returned), for
+// `returned` also amount due 0, recomputes the stock of its items and its party's balance, and writes the
+// `status_changed` row with the stored status as the old one and the reason when given. Refused: a
+// returned invoice (any status, returned again included), a cancelled one going to another status, and
+// paid, partial or unpaid other than what the amounts say (nothing due: paid; something received:
+// partial; else unpaid), since payments move those.
 Status updateInvoiceStatus(data::Adapter& adapter, const SaleContext& context, const QString& id,
                            const QString& status, const QString& reason = {});
+
+// updateInvoiceStatus's work inside the caller's write job.
+Status setInvoiceStatus(data::Executor& tx, const SaleContext& context, const QString& id,
+                        const QString& status, const QString& reason = {});
 
 // The return of an invoice.
 struct ReturnOptions
@@ -58,19 +67,20 @@ struct ReturnOptions
     bool refund = false; // record a cash payment out of the amount paid, numbered REF-<ms>
 };
 
-// returnInvoice: refused for an invoice already returned or cancelled (a second refund would pay twice);
-// else three writes in this order, each its own job: the status change to `returned` with the
-// reason; the refund (when asked and something was paid): a payment out to the party of the amount paid,
-// mode cash, dated today, note "Refund for <number>", posted to cash; and the write-off adjustments when
-// stock is not to come back. A later failure leaves the earlier writes and is returned.
+// returnInvoice: one write job. The status change to `returned` with the reason (refused, inside the job,
+// for an invoice already returned or cancelled: a second return would refund twice); the refund (when
+// asked and something was paid): a payment out to the party of the amount paid, mode cash, dated today,
+// note "Refund for <number>", posted to cash, the payment out and its cash row naming the invoice; and the
+// write-off adjustments when stock is not to come back. Any failure rolls the whole return back.
 Status returnInvoice(data::Adapter& adapter, const SaleContext& context, const QString& id,
                      const ReturnOptions& options);
 
 // deleteInvoice: refused when a credit note is against the invoice (naming it) or a cheque payment of it
-// has cleared; else moves it to the trash (kind sale_invoice, with lines, payments, their ledger rows and
-// pending cheques), sets converted estimates back to accepted, removes each payment in (removePaymentIn),
-// deletes the invoice's remaining cash and bank rows, its lines and header, and recomputes the stock of its
-// items and its party's balance. `forGood` as in deleteWithTrash.
+// has cleared; else moves it to the trash (kind sale_invoice, with lines, payments, refunds, their ledger
+// rows and pending cheques), sets converted estimates back to accepted, removes each payment in
+// (removePaymentIn) and each refund of its return (the payment out and its cash row), deletes the
+// invoice's remaining cash and bank rows, its lines and header, and recomputes the stock of its items and
+// its party's balance. `forGood` as in deleteWithTrash.
 Status deleteInvoice(data::Adapter& adapter, const SaleContext& context, const QString& id,
                      bool forGood = false);
 

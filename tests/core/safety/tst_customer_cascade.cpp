@@ -1,5 +1,6 @@
 #include "core/clock.h"
 #include "core/safety/customer_cascade.h"
+#include "core/sales/sales_fixture.h"
 #include "trash_fixture.h"
 
 #include <QTest>
@@ -323,6 +324,111 @@ private Q_SLOTS:
                  1201);
     }
 
+    // Another party's invoice keeps its money even where a payment of it still names the deleted party
+    // (an invoice moved before its payments moved with it): the payment, its ledger row or cheque and their
+    // history stay.
+    void anotherPartysInvoiceKeepsItsMoney_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::newRow("cash") << "cash";
+        QTest::newRow("bank") << "bank";
+        QTest::newRow("cheque") << "cheque";
+    }
+
+    void anotherPartysInvoiceKeepsItsMoney()
+    {
+        QFETCH(QString, mode);
+        invoice("inv-1", "INV-0001", "cust-1");
+        invoice("inv-2", "INV-0002", "cust-2");
+        paymentIn("pay-1", "inv-2", "cust-1", qPrintable(mode), 40);
+        if (mode == QLatin1String("cash")) {
+            m_f->insert(s("cash_transactions"), {{"id", "pay-1"},
+                                                 {"type", "in"},
+                                                 {"amount", 40.0},
+                                                 {"balance", 40.0},
+                                                 {"created_at", at(1)},
+                                                 {"related_customer_id", "cust-1"},
+                                                 {"related_invoice_id", "inv-2"}});
+        } else if (mode == QLatin1String("bank")) {
+            m_f->insert(s("bank_accounts"),
+                        {{"id", "acct-1"}, {"opening_balance", 0.0}, {"current_balance", 40.0}});
+            m_f->insert(s("bank_transactions"), {{"id", "pay-1"},
+                                                 {"account_id", "acct-1"},
+                                                 {"type", "deposit"},
+                                                 {"amount", 40.0},
+                                                 {"related_customer_id", "cust-1"},
+                                                 {"related_invoice_id", "inv-2"}});
+        } else {
+            m_f->insert(s("cheques"), {{"id", "chq-1"},
+                                       {"type", "received"},
+                                       {"status", "pending"},
+                                       {"cheque_number", "77"},
+                                       {"amount", 40.0},
+                                       {"customer_id", "cust-1"},
+                                       {"related_invoice_id", "inv-2"}});
+        }
+
+        const Result<QString> group = cascade(s("cust-1"));
+        QVERIFY2(group.ok(), qPrintable(group.error().message));
+        QCOMPARE(groupEntries(*group).keys(), (QStringList{s("cust-1"), s("inv-1")}));
+        QCOMPARE(m_f->ids(s("SELECT id FROM sale_invoices")), QStringList{s("inv-2")});
+        QCOMPARE(m_f->ids(s("SELECT id FROM payment_ins")), QStringList{s("pay-1")});
+        QCOMPARE(m_f->ids(s("SELECT id FROM invoice_history ORDER BY id")),
+                 (QStringList{s("h-inv-2"), s("h-pay-1")}));
+        QCOMPARE(m_f->ids(s("SELECT id FROM payment_history")), QStringList{s("ph-pay-1")});
+        QCOMPARE(m_f->count(s("cash_transactions")) + m_f->count(s("bank_transactions")) +
+                     m_f->count(s("cheques")),
+                 1);
+        checkCashBalances();
+        checkBankBalances();
+    }
+
+    // Through the operations: an invoice moved to another party takes its payment along, so deleting the
+    // first party with its documents leaves the moved invoice paid as it was.
+    void aMovedInvoiceStaysWhole_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::newRow("cash") << "cash";
+        QTest::newRow("bank") << "bank";
+        QTest::newRow("cheque") << "cheque";
+    }
+
+    void aMovedInvoiceStaysWhole()
+    {
+        QFETCH(QString, mode);
+        using namespace core::sales;
+        SalesFixture f;
+        const SaleContext context = SalesFixture::context();
+        const QString asha = f.party(s("Asha Traders"));
+        const QString bala = f.party(s("Bala Stores"));
+        f.party(s("Asha Traders"), 0, SalesFixture::kOther);
+        const QString account = f.account(s("Current"), 0);
+        const QString tea = f.product(s("Tea"), 50);
+        SaleInvoiceInput input = f.invoice(asha, {SalesFixture::line(tea, 10, 10)});
+        input.payment = {s("partial"), 40, mode, account, s("501")};
+        const Result<QString> moved = createInvoice(f.adapter(), context, input);
+        QVERIFY(moved.ok());
+        input.customerId = bala;
+        QVERIFY(updateInvoice(f.adapter(), context, *moved, input).ok());
+        QVERIFY(createInvoice(f.adapter(), context, f.invoice(asha, {SalesFixture::line(tea, 1, 5)})).ok());
+
+        QVERIFY(deleteCustomer(f.adapter(), context.author, asha, true).ok());
+        QCOMPARE(
+            f.count(s("SELECT COUNT(*) FROM sale_invoices WHERE user_id = ?"), {SalesFixture::kBusiness}), 1);
+        QCOMPARE(f.count(s("SELECT COUNT(*) FROM payment_ins WHERE invoice_id = ? AND customer_id = ?"),
+                         {*moved, bala}),
+                 1);
+        QCOMPARE(f.row(s("sale_invoices"), *moved).value(u"amount_due").toDouble(), 60.0);
+        QCOMPARE(f.balance(bala), 60.0);
+        QCOMPARE(f.cashBalance(), mode == QLatin1String("cash") ? 40.0 : 0.0);
+        QCOMPARE(f.accountBalance(account), mode == QLatin1String("bank") ? 40.0 : 0.0);
+        QCOMPARE(
+            f.count(s("SELECT COUNT(*) FROM cheques WHERE customer_id = ? AND status = 'pending'"), {bala}),
+            mode == QLatin1String("cheque") ? 1 : 0);
+        QCOMPARE(f.stock(tea), 40.0);
+        VERIFY_BOOKS(f);
+    }
+
     void aPartyThatIsGoneChangesNothing()
     {
         invoice("inv-1", "INV-0001", "cust-gone");
@@ -339,8 +445,10 @@ private Q_SLOTS:
     {
         const QString other = s("9f9f9f9f-0000-4000-8000-00000000000f");
         m_f->insert(s("customers"), {{"id", "cust-theirs"}, {"user_id", other}, {"name", "Theirs"}});
-        m_f->insert(s("sale_invoices"), {{"id", "inv-theirs"}, {"user_id", other}, {"customer_id", "cust-theirs"}});
-        m_f->insert(s("bank_accounts"), {{"id", "acc-theirs"}, {"user_id", other}, {"current_balance", 500.0}});
+        m_f->insert(s("sale_invoices"),
+                    {{"id", "inv-theirs"}, {"user_id", other}, {"customer_id", "cust-theirs"}});
+        m_f->insert(s("bank_accounts"),
+                    {{"id", "acc-theirs"}, {"user_id", other}, {"current_balance", 500.0}});
         m_f->insert(s("bank_transactions"), {{"id", "bt-theirs"},
                                              {"user_id", other},
                                              {"account_id", "acc-theirs"},
@@ -357,7 +465,11 @@ private Q_SLOTS:
         QCOMPARE(m_f->count(s("customers")), customers);
         QCOMPARE(m_f->count(s("sale_invoices")), invoices);
         QCOMPARE(m_f->count(s("bank_transactions")), bankRows);
-        QCOMPARE(m_f->query(s("SELECT current_balance FROM bank_accounts WHERE id = 'acc-theirs'")).first().at(0).toDouble(), 500.0);
+        QCOMPARE(m_f->query(s("SELECT current_balance FROM bank_accounts WHERE id = 'acc-theirs'"))
+                     .first()
+                     .at(0)
+                     .toDouble(),
+                 500.0);
     }
 
     // An entry too large for the trash stops the whole cascade, unless the person agreed to lose it.

@@ -214,6 +214,57 @@ private Q_SLOTS:
         VERIFY_BOOKS(*f);
     }
 
+    // A payment settles only an invoice of its own party, when recorded and when edited.
+    void anotherCustomersInvoiceIsRefused_data()
+    {
+        QTest::addColumn<bool>("editing");
+        QTest::addColumn<bool>("moveParty");
+        QTest::newRow("recorded against it") << false << false;
+        QTest::newRow("edited onto it") << true << false;
+        QTest::newRow("edited to another party, invoice kept") << true << true;
+    }
+
+    void anotherCustomersInvoiceIsRefused()
+    {
+        QFETCH(bool, editing);
+        QFETCH(bool, moveParty);
+        const QString ravi = f->party(QStringLiteral("Ravi Traders"));
+        const QString item =
+            f->value(QStringLiteral("SELECT id FROM items WHERE user_id = ?"), {SalesFixture::kBusiness})
+                .toString();
+        const QString ravisInvoice = *createInvoice(f->adapter(), SalesFixture::context(),
+                                                    f->invoice(ravi, {SalesFixture::line(item, 1, 30)}));
+        QString id;
+        PaymentInInput p = payment(20, QStringLiteral("cash"), ravisInvoice);
+        if (editing) {
+            id = record(payment(20, QStringLiteral("cash"), moveParty ? m_invoice : QString()));
+            QVERIFY(!id.isEmpty());
+            p = payment(20, QStringLiteral("cash"), moveParty ? m_invoice : ravisInvoice);
+            p.receiptNumber = QStringLiteral("REC-1");
+            if (moveParty)
+                p.customerId = ravi;
+        }
+        const QString invoiceNumber = moveParty ? QStringLiteral("INV-0001") : QStringLiteral("INV-0002");
+        const QString partyName = moveParty ? QStringLiteral("Ravi Traders") : QStringLiteral("Meera Stores");
+        const Status result = editing
+                                  ? updatePayment(f->adapter(), SalesFixture::context(), id, p)
+                                  : Status(createPayment(f->adapter(), SalesFixture::context(), p).error());
+        QCOMPARE(result.code(), QStringLiteral("invalid"));
+        QCOMPARE(result.message(),
+                 QStringLiteral("Invoice %1 is not %2's. Choose one of their own invoices, or "
+                                "record the payment for the invoice's customer.")
+                     .arg(invoiceNumber, partyName));
+        // Neither invoice nor balance moved.
+        QCOMPARE(f->row(QStringLiteral("sale_invoices"), ravisInvoice).value(u"amount_due").toDouble(), 30.0);
+        QCOMPARE(f->balance(ravi), 30.0);
+        QCOMPARE(f->row(QStringLiteral("sale_invoices"), m_invoice).value(u"amount_due").toDouble(),
+                 moveParty ? 80.0 : 100.0);
+        QCOMPARE(f->balance(m_party), editing ? 80.0 : 100.0);
+        QCOMPARE(f->count(QStringLiteral("SELECT COUNT(*) FROM payment_ins WHERE customer_id = ?"), {ravi}),
+                 0);
+        VERIFY_BOOKS(*f);
+    }
+
     void editingFromCashToBank()
     {
         const QString id = record(payment(40, QStringLiteral("cash"), m_invoice));

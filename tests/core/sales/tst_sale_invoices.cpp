@@ -7,8 +7,8 @@ using core::Result;
 using core::Status;
 using namespace core::sales;
 
-// Sale invoices: creation with its arithmetic, stock and payment; edits, status changes, returns and
-// deletion; the list with its effective status; the figures of the detail.
+// Sale invoices: creation with its arithmetic, stock and payment; edits, status changes and deletion; the
+// list with its effective status; the figures of the detail.
 class TestSaleInvoices : public QObject
 {
     Q_OBJECT
@@ -256,6 +256,58 @@ private Q_SLOTS:
         VERIFY_BOOKS(*f);
     }
 
+    // The payment taken with a new invoice passes the rules of any payment in; a refusal writes nothing.
+    void initialPaymentRefusals_data()
+    {
+        QTest::addColumn<QString>("paymentStatus");
+        QTest::addColumn<double>("amount");
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<bool>("withAccount");
+        QTest::addColumn<QString>("chequeNumber");
+        QTest::addColumn<QString>("message");
+        // The example's total is 25.28.
+        QTest::newRow("a cent over the total") << "partial" << 25.29 << "cash" << false << ""
+                                               << "Amount exceeds balance due (25.28)";
+        QTest::newRow("negative") << "partial" << -5.0 << "cash" << false << ""
+                                  << "Payment amount must be greater than zero";
+        QTest::newRow("unknown mode") << "paid" << 0.0 << "wire" << false << ""
+                                      << "Choose how the payment was made";
+        QTest::newRow("cheque without number") << "paid" << 0.0 << "cheque" << false << "  "
+                                               << "Enter the cheque number";
+        QTest::newRow("bank without account") << "partial" << 10.0 << "bank" << false << ""
+                                              << "Select the bank account this payment went into";
+        QTest::newRow("unknown payment status") << "half" << 10.0 << "cash" << false << ""
+                                                << "That is not a status an invoice can have.";
+    }
+
+    void initialPaymentRefusals()
+    {
+        QFETCH(QString, paymentStatus);
+        QFETCH(double, amount);
+        QFETCH(QString, mode);
+        QFETCH(bool, withAccount);
+        QFETCH(QString, chequeNumber);
+        SaleInvoiceInput input = example();
+        input.payment = {paymentStatus, amount, mode, withAccount ? m_bank : QString(), chequeNumber};
+        const Result<QString> result = createInvoice(f->adapter(), SalesFixture::context(), input);
+        QVERIFY(!result);
+        QCOMPARE(result.error().code, QStringLiteral("invalid"));
+        QTEST(result.error().message, "message");
+        QCOMPARE(
+            f->count(QStringLiteral("SELECT (SELECT COUNT(*) FROM sale_invoices) + (SELECT COUNT(*) FROM "
+                                    "payment_ins) + (SELECT COUNT(*) FROM cheques) + (SELECT COUNT(*) "
+                                    "FROM cash_transactions)")),
+            0);
+        QCOMPARE(f->accountBalance(m_bank), 100.0);
+        QCOMPARE(f->balance(m_party), 0.0);
+        QCOMPARE(f->stock(m_soap), 10.0);
+        // The same payment within the total, with what its mode needs, is taken.
+        input.payment = {QStringLiteral("partial"), 25.28, QStringLiteral("cheque"), m_bank,
+                         QStringLiteral("42")};
+        QVERIFY(createInvoice(f->adapter(), SalesFixture::context(), input).ok());
+        VERIFY_BOOKS(*f);
+    }
+
     void twoLinesOverStockAreBothAccepted()
     {
         const QString id =
@@ -331,20 +383,82 @@ private Q_SLOTS:
         VERIFY_BOOKS(*f);
     }
 
+    // The invoice takes its money along: only the unpaid amount moves between the balances, and nothing of
+    // it is left naming the first party.
+    void movingAnInvoiceToAnotherParty_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<bool>("cleared");
+        QTest::newRow("cash") << "cash" << false;
+        QTest::newRow("bank") << "bank" << false;
+        QTest::newRow("pending cheque") << "cheque" << false;
+        QTest::newRow("cleared cheque") << "cheque" << true;
+        QTest::newRow("card") << "card" << false;
+    }
+
     void movingAnInvoiceToAnotherParty()
     {
+        QFETCH(QString, mode);
+        QFETCH(bool, cleared);
         const QString other = f->party(QStringLiteral("Ravi Traders"), 5);
         SaleInvoiceInput input = f->invoice(m_party, {SalesFixture::line(m_tea, 4, 10)});
-        input.payment = {QStringLiteral("partial"), 15};
+        input.payment = {QStringLiteral("partial"), 15, mode, m_bank, QStringLiteral("901")};
         const QString id = create(input);
         QCOMPARE(f->balance(m_party), 25.0);
+        if (cleared) {
+            const QString cheque = f->value(QStringLiteral("SELECT id FROM cheques")).toString();
+            QVERIFY(core::money::changeChequeStatus(f->adapter(), SalesFixture::context().ledger(), cheque,
+                                                    QStringLiteral("cleared"), m_bank)
+                        .ok());
+        }
         input.customerId = other;
         QVERIFY(updateInvoice(f->adapter(), SalesFixture::context(), id, input).ok());
-        // The payment stays with the first party; the invoice's total moves with the invoice.
-        QCOMPARE(f->balance(m_party), -15.0);
-        QCOMPARE(f->balance(other), 45.0);
+        QCOMPARE(f->balance(m_party), 0.0);
+        QCOMPARE(f->balance(other), 30.0);
         QCOMPARE(f->row(QStringLiteral("sale_invoices"), id).value(u"customer_name").toString(),
                  QStringLiteral("Ravi Traders"));
+        QCOMPARE(f->count(QStringLiteral("SELECT COUNT(*) FROM payment_ins WHERE invoice_id = ? AND "
+                                         "customer_id = ? AND customer_name = 'Ravi Traders'"),
+                          {id, other}),
+                 1);
+        const QString leftBehind = QStringLiteral(
+            "SELECT (SELECT COUNT(*) FROM cheques WHERE customer_id = ?1) + (SELECT COUNT(*) FROM "
+            "cash_transactions WHERE related_customer_id = ?1) + (SELECT COUNT(*) FROM bank_transactions "
+            "WHERE related_customer_id = ?1) + (SELECT COUNT(*) FROM payment_ins WHERE customer_id = ?1)");
+        QCOMPARE(f->count(leftBehind, {m_party}), 0);
+        QCOMPARE(f->count(QStringLiteral("SELECT COUNT(*) FROM cheques WHERE customer_id = ?"), {other}),
+                 mode == QLatin1String("cheque") ? 1 : 0);
+        VERIFY_BOOKS(*f);
+    }
+
+    // The new party's credit is charged with what is still unpaid, which is what its balance takes on.
+    void movingChecksTheUnpaidPartAgainstTheCreditLimit_data()
+    {
+        QTest::addColumn<double>("opening");
+        QTest::addColumn<bool>("saved");
+        QTest::addColumn<double>("balance");
+        QTest::newRow("within the limit") << 30.0 << true << 90.0;
+        QTest::newRow("up to the limit") << 40.0 << true << 100.0;
+        QTest::newRow("over the limit") << 50.0 << false << 50.0;
+    }
+
+    void movingChecksTheUnpaidPartAgainstTheCreditLimit()
+    {
+        QFETCH(double, opening);
+        const QString limited = f->party(QStringLiteral("Limited"), opening, SalesFixture::kBusiness, 100);
+        SaleInvoiceInput input = f->invoice(m_party, {SalesFixture::line(m_tea, 10, 10)});
+        input.payment = {QStringLiteral("partial"), 40};
+        const QString id = create(input);
+        input.customerId = limited;
+        const Status moved = updateInvoice(f->adapter(), SalesFixture::context(), id, input);
+        QTEST(moved.ok(), "saved");
+        if (!moved.ok())
+            QCOMPARE(moved.message(),
+                     QStringLiteral("Limited owes 50.00. Their credit limit is 100.00, and this "
+                                    "sale takes them 10.00 over it. Ask an owner or manager "
+                                    "to save this sale."));
+        QTEST(f->balance(limited), "balance");
+        QVERIFY(f->balance(limited) <= 100.0);
         VERIFY_BOOKS(*f);
     }
 
@@ -375,46 +489,58 @@ private Q_SLOTS:
         VERIFY_BOOKS(*f);
     }
 
-    void returning_data()
+    // Paid, partial and unpaid are what the amounts say: the status menu cannot set them otherwise.
+    void paymentStatusesFollowTheAmounts_data()
     {
-        QTest::addColumn<bool>("restock");
-        QTest::addColumn<bool>("refund");
-        QTest::addColumn<double>("stock");
-        QTest::addColumn<double>("balance");
-        QTest::addColumn<double>("cash");
-        QTest::newRow("store credit, stock back") << true << false << 10.0 << -30.0 << 30.0;
-        QTest::newRow("refund") << true << true << 10.0 << 0.0 << 0.0;
-        QTest::newRow("written off") << false << false << 7.0 << -30.0 << 30.0;
+        QTest::addColumn<double>("paid");
+        QTest::addColumn<QString>("asked");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<bool>("accepted");
+        // The invoice's total is 100.
+        QTest::newRow("unpaid to paid") << 0.0 << "paid"
+                                        << "unpaid" << false;
+        QTest::newRow("unpaid to partial") << 0.0 << "partial"
+                                           << "unpaid" << false;
+        QTest::newRow("partial to unpaid") << 40.0 << "unpaid"
+                                           << "partial" << false;
+        QTest::newRow("partial to paid") << 40.0 << "paid"
+                                         << "partial" << false;
+        QTest::newRow("paid to unpaid") << 100.0 << "unpaid"
+                                        << "paid" << false;
+        QTest::newRow("paid to partial") << 100.0 << "partial"
+                                         << "paid" << false;
+        QTest::newRow("unpaid as the amounts say") << 0.0 << "unpaid"
+                                                   << "unpaid" << true;
+        QTest::newRow("partial as the amounts say") << 40.0 << "partial"
+                                                    << "partial" << true;
+        QTest::newRow("overdue is stored") << 40.0 << "overdue"
+                                           << "overdue" << true;
+        QTest::newRow("cancelled is stored") << 40.0 << "cancelled"
+                                             << "cancelled" << true;
     }
 
-    void returning()
+    void paymentStatusesFollowTheAmounts()
     {
-        SaleInvoiceInput input = f->invoice(m_party, {SalesFixture::line(m_soap, 3, 10)});
-        input.payment.status = QStringLiteral("paid");
+        QFETCH(double, paid);
+        QFETCH(QString, asked);
+        QFETCH(QString, stored);
+        SaleInvoiceInput input = f->invoice(m_party, {SalesFixture::line(m_tea, 10, 10)});
+        input.payment = {QStringLiteral("partial"), paid};
         const QString id = create(input);
-        QFETCH(bool, restock);
-        QFETCH(bool, refund);
-        const Status empty =
-            returnInvoice(f->adapter(), SalesFixture::context(), id, {QString(), restock, refund});
-        QCOMPARE(empty.code(), QStringLiteral("invalid"));
-        QVERIFY(returnInvoice(f->adapter(), SalesFixture::context(), id,
-                              {QStringLiteral("Damaged"), restock, refund})
-                    .ok());
+        const QString before = f->row(QStringLiteral("sale_invoices"), id).value(u"status").toString();
+        const Status changed = updateInvoiceStatus(f->adapter(), SalesFixture::context(), id, asked);
+        QTEST(changed.ok(), "accepted");
+        if (!changed.ok()) {
+            QCOMPARE(changed.code(), QStringLiteral("refused"));
+            QCOMPARE(
+                changed.message(),
+                QStringLiteral("Paid, partial and unpaid follow the payments received: this invoice is %1. "
+                               "Record or delete a payment to change it.")
+                    .arg(before));
+        }
         const host::Row header = f->row(QStringLiteral("sale_invoices"), id);
-        QCOMPARE(header.value(u"status").toString(), QStringLiteral("returned"));
-        QCOMPARE(header.value(u"amount_due").toDouble(), 0.0);
-        QTEST(f->stock(m_soap), "stock");
-        QTEST(f->balance(m_party), "balance");
-        QTEST(f->cashBalance(), "cash");
-        // Returning again would refund again: refused.
-        QCOMPARE(returnInvoice(f->adapter(), SalesFixture::context(), id,
-                               {QStringLiteral("Again"), restock, refund})
-                     .code(),
-                 QStringLiteral("refused"));
-        QCOMPARE(f->count(QStringLiteral(
-                     "SELECT COUNT(*) FROM payment_outs WHERE payment_number LIKE 'REF-%' AND notes = "
-                     "'Refund for INV-0001'")),
-                 refund ? 1 : 0);
+        QTEST(header.value(u"status").toString(), "stored");
+        QCOMPARE(header.value(u"amount_due").toDouble(), 100.0 - paid);
         VERIFY_BOOKS(*f);
     }
 
