@@ -1,5 +1,7 @@
 #include "business_date.h"
 
+#include "core/i18n/catalog.h"
+
 namespace core::data {
 
 std::optional<QDate> businessDate(const QString& text)
@@ -32,6 +34,13 @@ bool isBusinessDate(const QString& text)
 bool isOptionalBusinessDate(const QString& text)
 {
     return text.isEmpty() || isBusinessDate(text);
+}
+
+Status checkBusinessDate(const QString& text, bool mayBeEmpty)
+{
+    if ((mayBeEmpty && text.isEmpty()) || isBusinessDate(text))
+        return {};
+    return Error::invalid(i18n::text(QStringLiteral("common:date.invalid"), {{"text", text}}));
 }
 
 } // namespace core::data

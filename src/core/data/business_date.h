@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/result.h"
+
 #include <QDate>
 #include <QString>
 #include <optional>
@@ -19,5 +21,9 @@ std::optional<QDate> businessDate(const QString& text);
 
 // Empty text (a date left out), or a business date.
 bool isOptionalBusinessDate(const QString& text);
+
+// Nothing when the text is a business date (or empty and `mayBeEmpty`); else an Invalid error saying
+// ""<text>" is not a date. Type it as year-month-day, for example 2026-09-01."
+Status checkBusinessDate(const QString& text, bool mayBeEmpty = false);
 
 } // namespace core::data

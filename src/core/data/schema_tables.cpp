@@ -89,6 +89,9 @@ std::vector<TableDefinition> buildSchema()
              {QStringLiteral("tracking_mode"), T::Text},
              {QStringLiteral("created_at"), T::Text},
              {QStringLiteral("updated_at"), T::Text},
+             // Folded keys, written with the name, generic name and strength (inventory/item_fold_keys.h).
+             {QStringLiteral("name_fold"), T::Text},
+             {QStringLiteral("substitute_key"), T::Text},
          },
          {
              {QStringLiteral("by_user"), {QStringLiteral("user_id")}},
@@ -101,6 +104,7 @@ std::vector<TableDefinition> buildSchema()
              // The items list: its order and positions read from the index alone.
              {QStringLiteral("by_listing"),
               {QStringLiteral("user_id"), QStringLiteral("is_active"), QStringLiteral("name"), QStringLiteral("id")}},
+             {QStringLiteral("by_substitute"), {QStringLiteral("user_id"), QStringLiteral("substitute_key")}},
          }},
         {QStringLiteral("item_history"),
          {
@@ -489,13 +493,10 @@ std::vector<TableDefinition> buildSchema()
              {QStringLiteral("branch_id"), T::Text},
              {QStringLiteral("created_at"), T::Text},
              {QStringLiteral("updated_at"), T::Text},
-             // A refund of a returned sale invoice names that invoice (invoice_id is a purchase's).
-             {QStringLiteral("refunded_invoice_id"), T::Text},
          },
          {
              {QStringLiteral("by_user"), {QStringLiteral("user_id")}},
              {QStringLiteral("by_invoice"), {QStringLiteral("invoice_id")}},
-             {QStringLiteral("by_refunded_invoice"), {QStringLiteral("refunded_invoice_id")}},
          }},
         {QStringLiteral("expenses"),
          {

@@ -2,6 +2,7 @@
 
 #include "core/clock.h"
 #include "core/i18n/catalog.h"
+#include "core/inventory/item_fold_keys.h"
 #include "core/inventory/stock_movement_totals.h"
 #include "host/data_dir.h"
 #include "host/database.h"
@@ -169,6 +170,8 @@ Result<UpgradeReport> upgradeSchema(host::Database& db, const SafetyCopyPath& sa
         return fail(accounts.error);
     if (Status totals = installStockTotals(query, report); !totals)
         return fail(totals.message());
+    if (const QString keys = inventory::fillMissingItemFoldKeys(query); !keys.isEmpty())
+        return fail(keys);
     if (report.versionBefore < kSchemaVersion) {
         host::QueryOutcome stamped = query(QStringLiteral("PRAGMA user_version = %1").arg(kSchemaVersion));
         if (!stamped.ok())

@@ -8,6 +8,7 @@
 
 #include <QHash>
 #include <QSet>
+#include <algorithm>
 
 namespace core::inventory {
 
@@ -125,6 +126,8 @@ Result<Allocation> allocateBatches(data::Executor& db, const QString& businessId
 
         LinePlan plan;
         HeldQuantities& kept = previous[line.itemId];
+        // A batch the document already held (its saved lines' stock is given back before this runs).
+        const bool savedBatch = line.batchId && kept.contains(*line.batchId);
         if (line.batchId && kept.value(*line.batchId, 0.0) + kQuantityTolerance >= quantity) {
             kept[*line.batchId] = roundQuantity(kept.value(*line.batchId) - quantity);
             plan.parts.append({*line.batchId, quantity, false});
@@ -142,6 +145,23 @@ Result<Allocation> allocateBatches(data::Executor& db, const QString& businessId
             plan = planLine(rows, quantity, planOptions);
             if (plan.refused())
                 return refusalError(plan.refusal, name, quantity, options.minimumMonths);
+            if (savedBatch) {
+                // An edited line that asks more of its saved batch than the document held is checked like
+                // a new sale: the batch must hold it, never going below zero.
+                const auto row = std::find_if(rows.cbegin(), rows.cend(), [&](const BatchStockRow& r) {
+                    return r.batchId == *line.batchId;
+                });
+                const double onHand = row == rows.cend() ? 0.0 : row->onHand;
+                const double available =
+                    roundQuantity(onHand - held.value(line.itemId).value(*line.batchId, 0.0));
+                if (available + kQuantityTolerance < quantity) {
+                    PlanRefusal shortage;
+                    shortage.kind = PlanRefusal::Kind::Short;
+                    shortage.sellable = std::max(0.0, available);
+                    return refusalError(shortage, name, quantity, options.minimumMonths);
+                }
+                kept[*line.batchId] = 0;
+            }
         }
 
         if (plan.shortfall > 0) {

@@ -73,7 +73,10 @@ inline constexpr char kShelfLifeErrorCode[] = "shelf_life";
 // 3. a tracked line whose quantity is not above 0 is refused ("Quantity for "{{name}}" must be greater
 //    than zero."); a line naming a batch (or No batch) that the previous lines still hold at least its
 //    quantity of keeps it without checks and uses that quantity up; any other line is planned (planLine)
-//    with the quantities earlier lines of the same item hold and its chosen batch or the minimum;
+//    with the quantities earlier lines of the same item hold and its chosen batch or the minimum; a line
+//    that asks more of a batch the previous lines named than they still hold is refused as short when the
+//    batch (its stock less what earlier lines hold) cannot cover it: an edit never takes a batch below
+//    zero;
 // 4. refusals become errors: an expired chosen batch "Batch {{batch}} of "{{name}}" has expired (Expiry:
 //    {{date}}). Cannot sell expired items."; shelf life "Only {{sellable}} of {{name}} have {{count}}+
 //    months left for this customer. {{shortDated}} more are in shorter batches." (code shelf_life);

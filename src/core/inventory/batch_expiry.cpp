@@ -1,5 +1,6 @@
 #include "batch_expiry.h"
 
+#include "core/data/business_date.h"
 #include "core/i18n/catalog.h"
 
 #include <algorithm>
@@ -9,9 +10,13 @@ namespace core::inventory {
 
 namespace {
 
+// The date as a YYYY-MM-DD key that compares as the date: its first ten characters read as year, month
+// and day, a stored "2026/09/01" or "2026.09.01" read as 2026-09-01; empty without a readable date.
 QString dateKey(const QString& date)
 {
-    return date.trimmed().left(10);
+    QString key = date.trimmed().left(10);
+    key.replace(QLatin1Char('/'), QLatin1Char('-')).replace(QLatin1Char('.'), QLatin1Char('-'));
+    return data::isBusinessDate(key) ? key : QString();
 }
 
 QString todayKey(const QDate& today)
@@ -21,6 +26,11 @@ QString todayKey(const QDate& today)
 
 } // namespace
 
+QString expiryKey(const QString& date)
+{
+    return dateKey(date);
+}
+
 bool isExpired(const QString& expiryDate, const QDate& today)
 {
     const QString key = dateKey(expiryDate);
@@ -29,10 +39,10 @@ bool isExpired(const QString& expiryDate, const QDate& today)
 
 std::optional<int> daysLeft(const QString& expiryDate, const QDate& today)
 {
-    const QDate date = QDate::fromString(dateKey(expiryDate), Qt::ISODate);
-    if (!date.isValid())
+    const std::optional<QDate> date = data::businessDate(dateKey(expiryDate));
+    if (!date)
         return std::nullopt;
-    return static_cast<int>(today.daysTo(date));
+    return static_cast<int>(today.daysTo(*date));
 }
 
 ExpiryState expiryState(const QString& expiryDate, const QDate& today, int nearExpiryDays)
@@ -68,8 +78,8 @@ bool meetsMinimum(const QString& expiryDate, const QString& minimum)
 
 QString monthYearText(const QString& date)
 {
-    const QDate parsed = QDate::fromString(dateKey(date), Qt::ISODate);
-    return parsed.isValid() ? parsed.toString(QStringLiteral("MM/yyyy")) : QString();
+    const std::optional<QDate> parsed = data::businessDate(dateKey(date));
+    return parsed ? parsed->toString(QStringLiteral("MM/yyyy")) : QString();
 }
 
 QString batchLabel(const BatchStockRow& row)

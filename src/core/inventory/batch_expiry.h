@@ -10,10 +10,14 @@
 
 namespace core::inventory {
 
-// Expiry of stock. Dates are compared by their first ten characters as text (YYYY-MM-DD); `today` is the
-// local date.
+// Expiry of stock. Dates are compared as dates: the first ten characters read as year, month and day (a
+// stored "2026/09/01" reads as 2026-09-01); a date that cannot be read counts as none. `today` is the
+// local date; stock expiring today is not expired.
 
-// The expiry date is not empty and earlier than today.
+// The date as a YYYY-MM-DD text that compares as the date (see above); empty without a readable date.
+QString expiryKey(const QString& date);
+
+// The expiry date is readable and earlier than today.
 bool isExpired(const QString& expiryDate, const QDate& today);
 
 // Whole calendar days from today to the expiry date (negative once past); nothing without a readable date.

@@ -1,6 +1,7 @@
 #include "batch_identity.h"
 
 #include "core/data/adapter.h"
+#include "core/data/business_date.h"
 #include "core/data/record_id.h"
 
 #include <QJsonValue>
@@ -65,6 +66,12 @@ QJsonValue storedBatchMrp(std::optional<double> mrp)
 Result<FoundBatch> findOrCreateBatch(data::Executor& db, const QString& businessId, const QString& itemId,
                                      const BatchDetails& details, const QString& now)
 {
+    // A batch's dates are stored as YYYY-MM-DD and compared as dates; anything else is refused here, the
+    // one door every new batch comes through.
+    for (const QString* date : {&details.manufactureDate, &details.expiryDate}) {
+        if (Status valid = data::checkBusinessDate(date->trimmed().left(10), true); !valid)
+            return valid.error();
+    }
     const QString key = batchIdentityKey(itemId, details.batchNumber, details.expiryDate, details.mrp);
     Result<data::Rows> batches =
         db.getAll(QStringLiteral("SELECT id, batch_number, expiry_date, mrp FROM item_batches "

@@ -73,8 +73,8 @@ PlanRefusal shortRefusal(double sellable, const Availability& stock)
 QList<BatchStockRow> latestExpiryFirst(QList<BatchStockRow> rows)
 {
     std::stable_sort(rows.begin(), rows.end(), [](const BatchStockRow& a, const BatchStockRow& b) {
-        const QString ea = a.expiryDate.trimmed().left(10);
-        const QString eb = b.expiryDate.trimmed().left(10);
+        const QString ea = expiryKey(a.expiryDate);
+        const QString eb = expiryKey(b.expiryDate);
         if (ea.isEmpty() != eb.isEmpty())
             return eb.isEmpty();
         return ea > eb;

@@ -5,6 +5,7 @@
 #include "batch_plan.h"
 #include "core/clock.h"
 #include "core/data/adapter.h"
+#include "core/data/business_date.h"
 #include "core/i18n/catalog.h"
 #include "core/safety/trash_writer.h"
 #include "stock_numbers.h"
@@ -27,7 +28,7 @@ const char* const kLineTables[] = {"sale_invoice_items", "purchase_invoice_items
 bool readableDate(const QString& text)
 {
     const QString trimmed = text.trimmed();
-    return trimmed.isEmpty() || QDate::fromString(trimmed.left(10), Qt::ISODate).isValid();
+    return trimmed.isEmpty() || data::isBusinessDate(trimmed.left(10));
 }
 
 QString mrpKey(const QVariant& mrp)
@@ -238,7 +239,7 @@ Result<QList<ExpiryRow>> expiredStock(data::Adapter& adapter, const QString& bus
             expired.append(row);
     }
     std::stable_sort(expired.begin(), expired.end(), [](const ExpiryRow& a, const ExpiryRow& b) {
-        return a.row.expiryDate.left(10) > b.row.expiryDate.left(10);
+        return expiryKey(a.row.expiryDate) > expiryKey(b.row.expiryDate);
     });
     return expired;
 }
@@ -278,7 +279,8 @@ Result<QStringList> batchesWithMovements(data::Adapter& adapter, const QString& 
                               "purchase_return_items", "item_history"}) {
         if (!sql.isEmpty())
             sql += QStringLiteral(" UNION ");
-        sql += QStringLiteral("SELECT batch_id FROM %1 WHERE user_id = ? AND item_id = ? AND batch_id IS NOT NULL")
+        sql += QStringLiteral(
+                   "SELECT batch_id FROM %1 WHERE user_id = ? AND item_id = ? AND batch_id IS NOT NULL")
                    .arg(QLatin1String(table));
         params.append(businessId);
         params.append(itemId);

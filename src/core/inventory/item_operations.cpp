@@ -3,12 +3,14 @@
 #include "batch_actions.h"
 #include "core/clock.h"
 #include "core/data/adapter.h"
+#include "core/data/business_date.h"
 #include "core/data/record_history.h"
 #include "core/data/record_id.h"
 #include "core/i18n/catalog.h"
 #include "core/safety/trash_writer.h"
 #include "core/settings/own_field_values.h"
 #include "item_fields.h"
+#include "item_fold_keys.h"
 #include "stock_formula.h"
 #include "stock_numbers.h"
 
@@ -97,6 +99,26 @@ Status checkRecord(const QHash<QString, QJsonValue>& values)
     return {};
 }
 
+ItemFoldKeys foldKeysOf(const QHash<QString, QJsonValue>& values)
+{
+    return itemFoldKeys(values.value(QStringLiteral("name")).toString(),
+                        values.value(QStringLiteral("genericName")).toString(),
+                        values.value(QStringLiteral("strength")).toString());
+}
+
+// The item's own expiry and manufacture dates, among `keys`, are empty or real YYYY-MM-DD dates.
+Status checkDates(const QHash<QString, QJsonValue>& values, const QStringList& keys)
+{
+    for (const QString& key : {QStringLiteral("manufactureDate"), QStringLiteral("expiryDate")}) {
+        const QJsonValue value = values.value(key);
+        if (!keys.contains(key) || value.isNull() || value.isUndefined())
+            continue;
+        if (Status valid = data::checkBusinessDate(value.toString()); !valid)
+            return valid;
+    }
+    return {};
+}
+
 Status checkCategory(data::Executor& db, const InventoryContext& context, const QJsonValue& categoryId)
 {
     if (!categoryId.isString())
@@ -167,7 +189,9 @@ Result<QString> createItem(data::Adapter& adapter, const InventoryContext& conte
     const double opening = service || !openingGiven.isDouble() ? 0.0 : roundQuantity(openingGiven.toDouble());
     values.insert(QStringLiteral("stockQuantity"), opening);
 
-    const Status valid = checkRecord(values);
+    Status valid = checkRecord(values);
+    if (valid)
+        valid = checkDates(values, values.keys());
     if (!valid)
         return valid.error();
     Result<std::optional<QString>> own =
@@ -193,6 +217,9 @@ Result<QString> createItem(data::Adapter& adapter, const InventoryContext& conte
             columns.append(field.column);
             params.append(values.value(field.key));
         }
+        const ItemFoldKeys keys = foldKeysOf(values);
+        columns << QStringLiteral("name_fold") << QStringLiteral("substitute_key");
+        params << keys.nameFold << keys.substituteKey;
         QStringList marks(columns.size(), QStringLiteral("?"));
         Result<data::Rows> inserted =
             db.execute(QStringLiteral("INSERT INTO items (%1) VALUES (%2)")
@@ -321,6 +348,8 @@ Status updateItem(data::Adapter& adapter, const InventoryContext& context, const
             return {};
 
         Status check = checkRecord(next);
+        if (check)
+            check = checkDates(next, newValues.keys());
         if (!check)
             return check;
         if (fields.contains(QStringLiteral("categoryId"))) {
@@ -329,6 +358,12 @@ Status updateItem(data::Adapter& adapter, const InventoryContext& context, const
                 return check;
         }
         const QString now = Clock::timestamp();
+        if (newValues.contains(QStringLiteral("name")) || newValues.contains(QStringLiteral("genericName")) ||
+            newValues.contains(QStringLiteral("strength"))) {
+            const ItemFoldKeys keys = foldKeysOf(next);
+            setColumns << QStringLiteral("name_fold = ?") << QStringLiteral("substitute_key = ?");
+            params << keys.nameFold << keys.substituteKey;
+        }
         setColumns << QStringLiteral("updated_at = ?");
         params.append(now);
         params.append(itemId);

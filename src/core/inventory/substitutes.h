@@ -8,8 +8,10 @@
 namespace core::inventory {
 
 // Substitutes: other brands of the same medicine. Two items are substitutes when their normalised generic
-// names (lower case, every space removed) are equal and not empty and their normalised strengths are equal
-// (a missing strength counts as empty, so two items without strength match).
+// names (folded in any language by core::i18n::compactFold: case folded, compatibility-normalised, every
+// space removed, a no-break space too) are equal and not empty and their normalised strengths are equal (a
+// missing strength counts as empty, so two items without strength match). Matching reads the key stored
+// on the item (see item_fold_keys.h).
 
 // The normal form of a generic name or strength.
 QString normalisedSubstituteText(const QString& text);

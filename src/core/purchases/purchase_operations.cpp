@@ -2,6 +2,7 @@
 
 #include "core/clock.h"
 #include "core/data/adapter.h"
+#include "core/data/business_date.h"
 #include "core/data/document_number_uniqueness.h"
 #include "core/data/document_numbering.h"
 #include "core/data/record_id.h"
@@ -54,6 +55,14 @@ documents::DocumentTotals totalsOf(const PurchaseHeaderInput& header, const QLis
     return documents::computeDocumentTotals(totalsLines, discount);
 }
 
+bool finiteAtLeastZero(double value)
+{
+    return std::isfinite(value) && value >= 0;
+}
+
+// The rules every purchase obeys, whatever the form let through: a supplier, lines, a known status, real
+// dates; per line a quantity, price, tax (at most 100 %), MRP and bonus of 0 or more and a discount from 0
+// to 100 %; a document discount from 0 to 100 % or an amount of 0 or more.
 Status checkInput(const PurchaseHeaderInput& header, const QList<PurchaseLineInput>& lines, bool receiving)
 {
     if (header.supplierId.isEmpty())
@@ -62,9 +71,60 @@ Status checkInput(const PurchaseHeaderInput& header, const QList<PurchaseLineInp
         return Error::invalid(purchaseText("form.addItem"));
     if (!purchaseStatuses().contains(header.status))
         return Error::invalid(purchaseText("errors.unknownStatus"));
+    if (Status valid = data::checkBusinessDate(header.date); !valid)
+        return valid;
+    for (const QString* date : {&header.dueDate, &header.expectedDeliveryDate}) {
+        if (Status valid = data::checkBusinessDate(*date, true); !valid)
+            return valid;
+    }
+    if (!std::isfinite(header.discountPercent) || header.discountPercent < 0 ||
+        header.discountPercent > 100 || !finiteAtLeastZero(header.discountAmount))
+        return Error::invalid(purchaseText("errors.documentDiscount"));
     for (const PurchaseLineInput& line : lines) {
         if (!std::isfinite(line.quantity) || line.quantity < 0 || (receiving && line.quantity <= 0))
             return Error::invalid(purchaseText("form.quantityToReceive"));
+        const i18n::Values name{{QStringLiteral("name"), line.itemName}};
+        if (!std::isfinite(line.discountPercent) || line.discountPercent < 0 || line.discountPercent > 100)
+            return Error::invalid(purchaseText("errors.lineDiscount", name));
+        if (!finiteAtLeastZero(line.unitPrice) || !finiteAtLeastZero(line.taxPercent) ||
+            line.taxPercent > 100 || !finiteAtLeastZero(line.bonusQuantity) ||
+            (line.mrp && !finiteAtLeastZero(*line.mrp)))
+            return Error::invalid(purchaseText("errors.lineNumbers", name));
+        for (const QString* date : {&line.manufactureDate, &line.expiryDate}) {
+            if (Status valid = data::checkBusinessDate(*date, true); !valid)
+                return valid;
+        }
+    }
+    return {};
+}
+
+// The initial payment of a new purchase follows the rules of any payment out: a known payment status and
+// mode, an amount of 0 or more and not above the total, an account for bank, a number for a cheque and a
+// real cheque date. `paidCents` is what will be recorded.
+Status checkInitialPayment(const PurchaseHeaderInput& header, qint64 paidCents, qint64 totalCents)
+{
+    const QString& status = header.initialPaymentStatus;
+    if (status != QLatin1String("unpaid") && status != QLatin1String("partial") &&
+        status != QLatin1String("paid"))
+        return Error::invalid(purchaseText("payment.unknownStatus"));
+    if (!finiteAtLeastZero(header.initialAmountPaid))
+        return Error::invalid(purchaseText("payment.amountPositive"));
+    if (paidCents <= 0)
+        return {};
+    if (paidCents > totalCents)
+        return Error::invalid(purchaseText(
+            "payment.exceeds", {{QStringLiteral("amount"), moneyText(documents::fromCents(totalCents))}}));
+    const QString mode =
+        header.initialPaymentMode.isEmpty() ? QStringLiteral("cash") : header.initialPaymentMode;
+    if (mode != QLatin1String("cash") && mode != QLatin1String("bank") && mode != QLatin1String("cheque"))
+        return Error::invalid(purchaseText("payment.unknownMode"));
+    if (mode == QLatin1String("bank") && header.initialBankAccountId.isEmpty())
+        return Error::invalid(purchaseText("form.selectBankAccount"));
+    if (mode == QLatin1String("cheque")) {
+        if (header.initialChequeNumber.trimmed().isEmpty())
+            return Error::invalid(purchaseText("form.chequeDetails"));
+        if (Status valid = data::checkBusinessDate(header.initialChequeDueDate, true); !valid)
+            return valid;
     }
     return {};
 }
@@ -176,7 +236,7 @@ Result<CreatedPurchase> createOrder(data::Adapter& adapter, const PurchaseContex
     if (!valid)
         return valid.error();
     const bool paying = header.initialPaymentStatus != QLatin1String("unpaid");
-    if (!std::isfinite(header.initialAmountPaid) || header.initialAmountPaid < 0)
+    if (!finiteAtLeastZero(header.initialAmountPaid))
         return Error::invalid(purchaseText("payment.amountPositive"));
 
     const QString& business = context.businessId();
@@ -184,6 +244,8 @@ Result<CreatedPurchase> createOrder(data::Adapter& adapter, const PurchaseContex
     const qint64 paidCents = header.initialPaymentStatus == QLatin1String("paid") ? totals.totalCents
                              : paying ? documents::toCents(header.initialAmountPaid)
                                       : 0;
+    if (const Status payment = checkInitialPayment(header, paidCents, totals.totalCents); !payment)
+        return payment.error();
     QString status = header.status;
     if (paidCents > 0)
         status = paidCents >= totals.totalCents ? QStringLiteral("paid") : QStringLiteral("partial");
@@ -428,6 +490,8 @@ Result<std::optional<ReceiveOutcome>> updateInvoiceStatus(data::Adapter& adapter
 {
     if (!purchaseStatuses().contains(status))
         return Error::invalid(purchaseText("errors.unknownStatus"));
+    if (Status valid = data::checkBusinessDate(options.expectedDeliveryDate, true); !valid)
+        return valid.error();
     const QString& business = context.businessId();
     std::optional<ReceiveOutcome> outcome;
     const Status done = adapter.write([&](data::Executor& db) -> Status {

@@ -2,6 +2,7 @@
 
 #include "core/clock.h"
 #include "core/data/adapter.h"
+#include "core/data/business_date.h"
 #include "core/data/document_numbering.h"
 #include "core/data/record_history.h"
 #include "core/data/record_id.h"
@@ -29,12 +30,20 @@ QJsonValue textOrNull(const QString& text)
 // not positive.
 Status checkPayment(const PurchasePaymentInput& payment)
 {
+    if (payment.mode != QLatin1String("cash") && payment.mode != QLatin1String("bank") &&
+        payment.mode != QLatin1String("cheque"))
+        return Error::invalid(purchaseText("payment.unknownMode"));
     if (payment.mode == QLatin1String("cheque") && payment.chequeNumber.trimmed().isEmpty())
         return Error::invalid(purchaseText("form.chequeDetails"));
     if (payment.mode == QLatin1String("bank") && payment.bankAccountId.isEmpty())
         return Error::invalid(purchaseText("form.selectBankAccount"));
-    if (!std::isfinite(payment.amount) || payment.amount <= 0)
+    // What is stored is the rounded amount: one that rounds to nothing is no payment.
+    if (!std::isfinite(payment.amount) || money::roundMoney(payment.amount) <= 0)
         return Error::invalid(purchaseText("payment.amountPositive"));
+    for (const QString* date : {&payment.date, &payment.chequeDate}) {
+        if (Status valid = data::checkBusinessDate(*date, true); !valid)
+            return valid;
+    }
     return {};
 }
 
@@ -173,6 +182,11 @@ Result<QString> recordPurchasePayment(data::Adapter& adapter, const PurchaseCont
         const QString status = purchase.value(u"status").toString();
         if (status == QLatin1String("cancelled") || status == QLatin1String("returned"))
             return Error::refused(purchaseText("payment.closedPurchase"));
+        // Never more than is due: a payment cannot turn the purchase into money owed by the supplier.
+        const double due = money::roundMoney(purchase.value(u"amount_due").toDouble());
+        if (money::roundMoney(payment.amount) > due)
+            return Error::invalid(
+                purchaseText("payment.exceeds", {{QStringLiteral("amount"), moneyText(std::max(0.0, due))}}));
         const QString purchaseNumber = purchase.value(u"invoice_number").toString();
         const QString date = payment.date.isEmpty() ? Clock::today().toString(Qt::ISODate) : payment.date;
         const auto inserted = insertPayment(
