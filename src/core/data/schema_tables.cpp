@@ -493,10 +493,13 @@ std::vector<TableDefinition> buildSchema()
              {QStringLiteral("branch_id"), T::Text},
              {QStringLiteral("created_at"), T::Text},
              {QStringLiteral("updated_at"), T::Text},
+             // A refund of a returned sale invoice names that invoice (invoice_id is a purchase's).
+             {QStringLiteral("refunded_invoice_id"), T::Text},
          },
          {
              {QStringLiteral("by_user"), {QStringLiteral("user_id")}},
              {QStringLiteral("by_invoice"), {QStringLiteral("invoice_id")}},
+             {QStringLiteral("by_refunded_invoice"), {QStringLiteral("refunded_invoice_id")}},
          }},
         {QStringLiteral("expenses"),
          {

@@ -12,7 +12,9 @@
 #include "core/money/cash_ledger.h"
 #include "core/money/cheques.h"
 #include "core/money/ledger_rows.h"
+#include "core/money/business_minor_unit.h"
 #include "core/money/money.h"
+#include "core/money/money_bound.h"
 #include "core/safety/trash_writer.h"
 #include "party_balance.h"
 
@@ -51,8 +53,11 @@ Status validate(const PaymentInInput& payment)
 {
     if (payment.customerId.isEmpty())
         return Error::invalid(tr("payments.errors.customerRequired"));
-    if (!std::isfinite(payment.amount) || money::toCents(payment.amount) <= 0)
+    // Rounded to the currency's unit inside the write job, where an amount that rounds to 0 is refused too.
+    if (!std::isfinite(payment.amount) || payment.amount <= 0)
         return Error::invalid(tr("payments.errors.amountPositive"));
+    if (!money::withinMoneyBound(payment.amount))
+        return money::amountTooLargeError();
     if (!isPaymentMode(payment.mode))
         return Error::invalid(tr("payments.errors.mode"));
     if (payment.mode == QLatin1String("cheque") && payment.chequeNumber.trimmed().isEmpty())
@@ -71,7 +76,7 @@ Status moveBalance(data::Executor& db, const QString& organisationId, const QStr
     if (customerId.isEmpty())
         return {};
     const auto updated = db.execute(
-        QStringLiteral("UPDATE customers SET current_balance = ROUND(COALESCE(current_balance, 0) + ?, 2) "
+        QStringLiteral("UPDATE customers SET current_balance = ROUND(COALESCE(current_balance, 0) + ?, 3) "
                        "WHERE id = ? AND user_id = ?"),
         {amount, customerId, organisationId});
     return updated ? Status() : Status(updated.error());
@@ -99,28 +104,47 @@ Result<Resolved> resolve(data::Executor& db, const QString& organisationId, cons
     out.customerName = text(**party, u"name");
     if (payment.invoiceId.isEmpty())
         return out;
-    const auto invoice = db.get(
-        QStringLiteral(
-            "SELECT invoice_number, branch_id, amount_due FROM sale_invoices WHERE id = ? AND user_id = ?"),
-        {payment.invoiceId, organisationId});
+    const auto invoice = db.get(QStringLiteral("SELECT invoice_number, customer_id, branch_id, amount_due "
+                                               "FROM sale_invoices WHERE id = ? AND user_id = ?"),
+                                {payment.invoiceId, organisationId});
     if (!invoice)
         return invoice.error();
     if (!*invoice)
         return Error::notFound(tr("invoices.errors.notFound"));
     out.invoiceNumber = text(**invoice, u"invoice_number");
+    // A payment settles only an invoice of its own party: paid to another party's invoice, it would lower
+    // one balance and the other party's amount due.
+    if (text(**invoice, u"customer_id") != payment.customerId)
+        return Error::invalid(
+            tr("payments.errors.otherCustomersInvoice", {{QStringLiteral("number"), out.invoiceNumber},
+                                                         {QStringLiteral("customer"), out.customerName}}));
     const QString branch = text(**invoice, u"branch_id");
     out.invoiceBranch = branch.isEmpty() ? std::nullopt : std::optional<QString>(branch);
     out.invoiceDue = (*invoice)->value(u"amount_due").toDouble();
     return out;
 }
 
-Status refuseOverDue(double amount, double due)
+Status refuseOverDue(double amount, double due, money::MinorUnit unit)
 {
-    if (money::toCents(amount) > money::toCents(due))
-        return Error::invalid(
-            tr("payments.errors.exceedsDue",
-               {{QStringLiteral("amount"), QString::number(money::roundMoney(due), 'f', 2)}}));
+    if (money::toMinor(amount, unit) > money::toMinor(due, unit))
+        return Error::invalid(tr(
+            "payments.errors.exceedsDue",
+            {{QStringLiteral("amount"), QString::number(money::roundMoney(due, unit), 'f', unit.digits)}}));
     return {};
+}
+
+// The payment's amount in the minor unit of the business's currency; refused when that leaves nothing.
+Result<double> roundedAmount(data::Executor& db, const QString& organisationId, double amount,
+                             money::MinorUnit& unit)
+{
+    const Result<money::MinorUnit> found = money::businessMinorUnit(db, organisationId);
+    if (!found)
+        return found.error();
+    unit = *found;
+    const double rounded = money::roundMoney(amount, unit);
+    if (money::toMinor(rounded, unit) <= 0)
+        return Error::invalid(tr("payments.errors.amountPositive"));
+    return rounded;
 }
 
 money::ChequeInput chequeOf(const PaymentInRecord& record)
@@ -164,13 +188,13 @@ Status applyPaymentToInvoice(data::Executor& db, const QString& organisationId, 
     const QString status =
         adding ? QStringLiteral(
                      "CASE WHEN status IN ('cancelled', 'returned') THEN status "
-                     "WHEN ROUND(COALESCE(amount_due, 0) - ?, 2) <= 0 THEN 'paid' "
-                     "WHEN ROUND(COALESCE(amount_paid, 0) + ?, 2) > 0 THEN 'partial' ELSE 'unpaid' END")
+                     "WHEN ROUND(COALESCE(amount_due, 0) - ?, 3) <= 0 THEN 'paid' "
+                     "WHEN ROUND(COALESCE(amount_paid, 0) + ?, 3) > 0 THEN 'partial' ELSE 'unpaid' END")
                : QStringLiteral(
                      "CASE WHEN status IN ('cancelled', 'returned') THEN status "
-                     "WHEN ROUND(COALESCE(amount_paid, 0) + ?, 2) <= 0 AND status = 'draft' THEN 'draft' "
-                     "WHEN ROUND(COALESCE(amount_paid, 0) + ?, 2) <= 0 THEN 'unpaid' "
-                     "WHEN ROUND(COALESCE(amount_due, 0) - ?, 2) <= 0 THEN 'paid' ELSE 'partial' END");
+                     "WHEN ROUND(COALESCE(amount_paid, 0) + ?, 3) <= 0 AND status = 'draft' THEN 'draft' "
+                     "WHEN ROUND(COALESCE(amount_paid, 0) + ?, 3) <= 0 THEN 'unpaid' "
+                     "WHEN ROUND(COALESCE(amount_due, 0) - ?, 3) <= 0 THEN 'paid' ELSE 'partial' END");
     QJsonArray params{a, a};
     if (!adding)
         params.append(a);
@@ -179,9 +203,9 @@ Status applyPaymentToInvoice(data::Executor& db, const QString& organisationId, 
         params.append(value);
     const auto updated =
         db.execute(QStringLiteral("UPDATE sale_invoices SET status = ") + status +
-                       QStringLiteral(", amount_paid = ROUND(COALESCE(amount_paid, 0) + ?, 2), "
+                       QStringLiteral(", amount_paid = ROUND(COALESCE(amount_paid, 0) + ?, 3), "
                                       "amount_due = CASE WHEN status = 'returned' THEN 0 ELSE "
-                                      "ROUND(COALESCE(amount_due, 0) - ?, 2) END, updated_at = ? "
+                                      "ROUND(COALESCE(amount_due, 0) - ?, 3) END, updated_at = ? "
                                       "WHERE id = ? AND user_id = ?"),
                    params);
     return updated ? Status() : Status(updated.error());
@@ -248,7 +272,7 @@ Status insertPaymentIn(data::Executor& db, const money::LedgerContext& context, 
          orNull(p.customerId),
          record.customerName,
          p.date,
-         money::roundMoney(p.amount),
+         p.amount,
          p.mode,
          orNull(p.referenceNumber),
          orNull(p.invoiceId),
@@ -277,13 +301,17 @@ Result<QString> createPayment(data::Adapter& adapter, const SaleContext& context
     const QString& organisationId = context.organisationId();
     const money::LedgerContext ledger = context.ledger();
     PaymentInRecord record{data::newRecordId(), payment, {}, {}, {}};
-    record.input.amount = money::roundMoney(payment.amount);
     const Status written = adapter.write([&](data::Executor& tx) -> Status {
+        money::MinorUnit unit;
+        const Result<double> amount = roundedAmount(tx, organisationId, payment.amount, unit);
+        if (!amount)
+            return amount.error();
+        record.input.amount = *amount;
         const Result<Resolved> resolved = resolve(tx, organisationId, payment);
         if (!resolved)
             return resolved.error();
         if (!payment.invoiceId.isEmpty()) {
-            if (const Status due = refuseOverDue(record.input.amount, resolved->invoiceDue); !due)
+            if (const Status due = refuseOverDue(record.input.amount, resolved->invoiceDue, unit); !due)
                 return due;
         }
         if (const Status free = data::ensureDocumentNumberFree(tx, data::DocumentKind::PaymentIn,
@@ -375,10 +403,14 @@ Status updatePayment(data::Adapter& adapter, const SaleContext& context, const Q
         if (!resolved)
             return resolved.error();
         PaymentInRecord record{id, payment, resolved->customerName, resolved->invoiceNumber, {}};
-        record.input.amount = money::roundMoney(payment.amount);
+        money::MinorUnit unit;
+        const Result<double> amount = roundedAmount(tx, organisationId, payment.amount, unit);
+        if (!amount)
+            return amount.error();
+        record.input.amount = *amount;
         if (!payment.invoiceId.isEmpty()) {
             const double room = resolved->invoiceDue + (oldInvoice == payment.invoiceId ? oldAmount : 0.0);
-            if (const Status due = refuseOverDue(record.input.amount, room); !due)
+            if (const Status due = refuseOverDue(record.input.amount, room, unit); !due)
                 return due;
         }
         if (payment.receiptNumber.compare(text(old, u"receipt_number"), Qt::CaseInsensitive) != 0) {

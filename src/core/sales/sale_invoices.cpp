@@ -15,10 +15,14 @@
 #include "core/money/cash_ledger.h"
 #include "core/money/cheques.h"
 #include "core/money/ledger_rows.h"
+#include "core/money/business_minor_unit.h"
 #include "core/money/money.h"
+#include "core/money/money_bound.h"
+#include "core/purchases/purchase_payments.h"
 #include "core/safety/deletion_rules.h"
 #include "core/safety/trash_writer.h"
 #include "credit_limit.h"
+#include "invoice_party_move.h"
 #include "party_balance.h"
 #include "payments_in.h"
 #include "sale_stock_check.h"
@@ -55,6 +59,23 @@ Result<std::optional<host::Row>> findInvoice(data::Executor& db, const QString& 
                   {id, organisationId});
 }
 
+// Paid, partial and unpaid are what the amounts say, never a choice: nothing due is paid, something
+// received is partial, else unpaid.
+bool isPaymentStatus(const QString& status)
+{
+    return status == QLatin1String("paid") || status == QLatin1String("partial") ||
+           status == QLatin1String("unpaid");
+}
+
+QString paymentStatusOf(const host::Row& invoice)
+{
+    if (money::toCents(invoice.value(u"amount_due").toDouble()) <= 0)
+        return QStringLiteral("paid");
+    if (money::toCents(invoice.value(u"amount_paid").toDouble()) > 0)
+        return QStringLiteral("partial");
+    return QStringLiteral("unpaid");
+}
+
 QJsonValue branchValue(const std::optional<QString>& branch)
 {
     return branch ? QJsonValue(*branch) : QJsonValue(QJsonValue::Null);
@@ -80,16 +101,53 @@ Status validate(const SaleInvoiceInput& invoice, bool creating)
         }
         if (Status valid = data::checkBusinessDate(line.expiryDate.trimmed(), true); !valid)
             return valid;
+        if (!std::isnan(line.unitPrice) && !money::withinMoneyBound(line.unitPrice))
+            return money::amountTooLargeError();
     }
+    if (!std::isnan(invoice.discount.amount) && !money::withinMoneyBound(invoice.discount.amount))
+        return money::amountTooLargeError();
     return {};
 }
 
-documents::DocumentTotals totalsOf(const SaleInvoiceInput& invoice)
+// The payment taken with a new invoice follows the rules of any payment in: a known payment status, an
+// amount that is not negative and not above the total, a known mode, a cheque with its number and a
+// bank transfer with the account it went into. `amount` is what will be recorded (0: no payment).
+Status validateInitialPayment(const InitialPayment& initial, double amount, qint64 totalCents,
+                              money::MinorUnit unit)
+{
+    auto paymentText = [](const char* key, const i18n::Values& values = {}) {
+        return i18n::text(QStringLiteral("sales:payments.errors.") + QLatin1String(key), values);
+    };
+    if (!initial.status.isEmpty() && !isPaymentStatus(initial.status))
+        return Error::invalid(tr("status"));
+    // Unpaid records nothing and paid takes the total; partial takes the amount given.
+    if (initial.status == QLatin1String("partial") &&
+        (!std::isfinite(initial.amount) || money::toMinor(initial.amount, unit) < 0))
+        return Error::invalid(paymentText("amountPositive"));
+    if (initial.status == QLatin1String("partial") && !money::withinMoneyBound(initial.amount))
+        return money::amountTooLargeError();
+    if (money::toMinor(amount, unit) <= 0)
+        return {};
+    if (money::toMinor(amount, unit) > totalCents)
+        return Error::invalid(paymentText(
+            "exceedsDue",
+            {{QStringLiteral("amount"), QString::number(money::fromMinor(totalCents, unit), 'f', unit.digits)}}));
+    const QString mode = initial.mode.isEmpty() ? QStringLiteral("cash") : initial.mode;
+    if (!isPaymentMode(mode))
+        return Error::invalid(paymentText("mode"));
+    if (mode == QLatin1String("cheque") && initial.chequeNumber.trimmed().isEmpty())
+        return Error::invalid(paymentText("chequeNumberRequired"));
+    if (mode == QLatin1String("bank") && initial.bankAccountId.isEmpty())
+        return Error::invalid(paymentText("bankAccountRequired"));
+    return {};
+}
+
+documents::DocumentTotals totalsOf(const SaleInvoiceInput& invoice, money::MinorUnit unit)
 {
     QList<documents::TotalsLine> lines;
     for (const SaleLineInput& line : invoice.lines)
         lines << documents::TotalsLine{line.quantity, line.unitPrice, line.discountPercent, line.taxPercent};
-    return documents::computeDocumentTotals(lines, invoice.discount);
+    return documents::computeDocumentTotals(lines, invoice.discount, unit);
 }
 
 QList<double> lineAmounts(const documents::DocumentTotals& totals)
@@ -152,7 +210,7 @@ Status checkCredit(data::Executor& db, const SaleContext& context, const Party& 
 Status moveBalance(data::Executor& db, const QString& organisationId, const QString& customerId,
                    double amount)
 {
-    if (customerId.isEmpty() || money::toCents(amount) == 0)
+    if (customerId.isEmpty() || amount == 0) // amounts come rounded to the currency's unit
         return {};
     return updateCustomerBalance(db, organisationId, customerId, amount);
 }
@@ -245,18 +303,28 @@ Result<QString> createInvoice(data::Adapter& adapter, const SaleContext& context
     if (const Status valid = validate(invoice, true); !valid)
         return valid.error();
     const QString& organisationId = context.organisationId();
-    const documents::DocumentTotals totals = totalsOf(invoice);
-    const double total = totals.total();
     const InitialPayment& initial = invoice.payment;
     const bool paying = initial.status != QLatin1String("unpaid") && !initial.status.isEmpty();
-    const double initialAmount =
-        !paying ? 0.0
-        : initial.status == QLatin1String("paid")
-            ? total
-            : (std::isfinite(initial.amount) && initial.amount > 0 ? money::roundMoney(initial.amount) : 0.0);
     const QString id = data::newRecordId();
 
     const Status written = adapter.write([&](data::Executor& tx) -> Status {
+        // Everything is rounded in the minor unit of the business's currency.
+        const Result<money::MinorUnit> unit = money::businessMinorUnit(tx, organisationId);
+        if (!unit)
+            return unit.error();
+        const documents::DocumentTotals totals = totalsOf(invoice, *unit);
+        if (!totals.withinBound())
+            return money::amountTooLargeError();
+        const double total = totals.total();
+        const double initialAmount = !paying ? 0.0
+                                     : initial.status == QLatin1String("paid")
+                                         ? total
+                                         : (std::isfinite(initial.amount) && initial.amount > 0
+                                                ? money::roundMoney(initial.amount, *unit)
+                                                : 0.0);
+        if (const Status valid = validateInitialPayment(initial, initialAmount, totals.totalCents, *unit);
+            !valid)
+            return valid;
         const Result<Party> party = findParty(tx, organisationId, invoice.customerId);
         if (!party)
             return party.error();
@@ -277,7 +345,7 @@ Result<QString> createInvoice(data::Adapter& adapter, const SaleContext& context
         const QString now = Clock::timestamp();
         if (const Status taken = decreaseSaleStock(tx, organisationId, *plan, now); !taken)
             return taken;
-        const qint64 paidCents = money::toCents(initialAmount);
+        const qint64 paidCents = money::toMinor(initialAmount, *unit);
         const QString status = paidCents > 0 && paidCents >= totals.totalCents ? QStringLiteral("paid")
                                : paidCents > 0                                 ? QStringLiteral("partial")
                                : invoice.status.isEmpty()                      ? QStringLiteral("unpaid")
@@ -305,8 +373,8 @@ Result<QString> createInvoice(data::Adapter& adapter, const SaleContext& context
              totals.discountTotal(),
              billDiscountPercent(invoice),
              total,
-             money::fromCents(paidCents),
-             money::fromCents(totals.totalCents - paidCents),
+             money::fromMinor(paidCents, *unit),
+             money::fromMinor(totals.totalCents - paidCents, *unit),
              textOrNull(invoice.notes),
              textOrNull(invoice.terms),
              textOrNull(invoice.transportName),
@@ -338,7 +406,8 @@ Result<QString> createInvoice(data::Adapter& adapter, const SaleContext& context
             return history;
         if (paidCents <= 0)
             return {};
-        return recordInitialPayment(tx, context, invoice, id, *customerName, money::fromCents(paidCents));
+        return recordInitialPayment(tx, context, invoice, id, *customerName,
+                                    money::fromMinor(paidCents, *unit));
     });
     if (!written)
         return written.error();
@@ -351,10 +420,15 @@ Status updateInvoice(data::Adapter& adapter, const SaleContext& context, const Q
     if (const Status valid = validate(invoice, false); !valid)
         return valid;
     const QString& organisationId = context.organisationId();
-    const documents::DocumentTotals totals = totalsOf(invoice);
-    const double total = totals.total();
 
     return adapter.write([&](data::Executor& tx) -> Status {
+        const Result<money::MinorUnit> unit = money::businessMinorUnit(tx, organisationId);
+        if (!unit)
+            return unit.error();
+        const documents::DocumentTotals totals = totalsOf(invoice, *unit);
+        if (!totals.withinBound())
+            return money::amountTooLargeError();
+        const double total = totals.total();
         const auto stored = findInvoice(tx, organisationId, id);
         if (!stored)
             return stored.error();
@@ -378,8 +452,9 @@ Status updateInvoice(data::Adapter& adapter, const SaleContext& context, const Q
 
         const QString oldStatus = text(old, u"status");
         const bool closed = oldStatus == QLatin1String("cancelled") || oldStatus == QLatin1String("returned");
-        const qint64 newDueCents = totals.totalCents - money::toCents(paid);
-        const double newDue = oldStatus == QLatin1String("returned") ? 0.0 : money::fromCents(newDueCents);
+        const qint64 newDueCents = totals.totalCents - money::toMinor(paid, *unit);
+        const double newDue =
+            oldStatus == QLatin1String("returned") ? 0.0 : money::fromMinor(newDueCents, *unit);
         const double oldDue = old.value(u"amount_due").toDouble();
 
         // The change list.
@@ -398,14 +473,14 @@ Status updateInvoice(data::Adapter& adapter, const SaleContext& context, const Q
         compare("Date", "date", text(old, u"date"), invoice.date);
         compare("Due Date", "dueDate", text(old, u"due_date"), invoice.dueDate);
         const double oldDiscount = old.value(u"discount_amount").toDouble();
-        if (money::toCents(oldDiscount) != totals.discountTotalCents) {
+        if (money::toMinor(oldDiscount, *unit) != totals.discountTotalCents) {
             changes << history_text::change(QStringLiteral("Discount"), history_text::number(oldDiscount),
                                             history_text::number(totals.discountTotal()));
             oldValues.insert(QStringLiteral("discountAmount"), oldDiscount);
             newValues.insert(QStringLiteral("discountAmount"), totals.discountTotal());
         }
         const double oldTotal = old.value(u"total").toDouble();
-        if (money::toCents(oldTotal) != totals.totalCents) {
+        if (money::toMinor(oldTotal, *unit) != totals.totalCents) {
             changes << history_text::change(QStringLiteral("Total"), history_text::number(oldTotal),
                                             history_text::number(total));
             oldValues.insert(QStringLiteral("total"), oldTotal);
@@ -450,8 +525,8 @@ Status updateInvoice(data::Adapter& adapter, const SaleContext& context, const Q
         itemIds << plan->itemIds;
 
         const QString status = closed                                      ? oldStatus
-                               : money::toCents(paid) >= totals.totalCents ? QStringLiteral("paid")
-                               : money::toCents(paid) > 0                  ? QStringLiteral("partial")
+                               : money::toMinor(paid, *unit) >= totals.totalCents ? QStringLiteral("paid")
+                               : money::toMinor(paid, *unit) > 0                  ? QStringLiteral("partial")
                                : (oldStatus == QLatin1String("paid") || oldStatus == QLatin1String("partial"))
                                    ? QStringLiteral("unpaid")
                                    : oldStatus;
@@ -495,6 +570,11 @@ Status updateInvoice(data::Adapter& adapter, const SaleContext& context, const Q
             if (const Status moved = moveBalance(tx, organisationId, oldParty, newDue - oldDue); !moved)
                 return moved;
         } else {
+            // The invoice's payments, cheques and refunds go with it, so only the unpaid amount moves.
+            if (const Status moved =
+                    moveInvoiceMoney(tx, organisationId, id, oldParty, invoice.customerId, *customerName);
+                !moved)
+                return moved;
             if (const Status moved = moveBalance(tx, organisationId, oldParty, -oldDue);
                 !moved && !moved.error().is(ErrorCode::NotFound))
                 return moved;
@@ -555,8 +635,8 @@ Status updateInvoiceDetails(data::Adapter& adapter, const SaleContext& context, 
     });
 }
 
-Status updateInvoiceStatus(data::Adapter& adapter, const SaleContext& context, const QString& id,
-                           const QString& status, const QString& reason)
+Status setInvoiceStatus(data::Executor& tx, const SaleContext& context, const QString& id,
+                        const QString& status, const QString& reason)
 {
     static const QStringList statuses{QStringLiteral("unpaid"),    QStringLiteral("partial"),
                                       QStringLiteral("paid"),      QStringLiteral("overdue"),
@@ -564,51 +644,59 @@ Status updateInvoiceStatus(data::Adapter& adapter, const SaleContext& context, c
     if (!statuses.contains(status))
         return Error::invalid(tr("status"));
     const QString& organisationId = context.organisationId();
-    return adapter.write([&](data::Executor& tx) -> Status {
-        const auto stored = findInvoice(tx, organisationId, id);
-        if (!stored)
-            return stored.error();
-        if (!*stored)
-            return invoiceNotFound();
-        const QString old = text(**stored, u"status");
-        if ((old == QLatin1String("cancelled") || old == QLatin1String("returned")) && old != status)
-            return Error::refused(tr("final", {{QStringLiteral("status"), old}}));
-        const QString now = Clock::timestamp();
-        const auto updated = tx.execute(
-            QStringLiteral(
-                "UPDATE sale_invoices SET status = ?, amount_due = CASE WHEN ? = 'returned' THEN 0 "
-                "ELSE amount_due END, updated_at = ? WHERE id = ? AND user_id = ?"),
-            {status, status, now, id, organisationId});
-        if (!updated)
-            return updated.error();
-        const auto items = tx.getAll(
-            QStringLiteral(
-                "SELECT DISTINCT item_id FROM sale_invoice_items WHERE invoice_id = ? AND user_id = ? "
-                "AND item_id IS NOT NULL"),
-            {id, organisationId});
-        if (!items)
-            return items.error();
-        QStringList itemIds;
-        for (const host::Row& row : *items)
-            itemIds << text(row, u"item_id");
-        if (const Status stock = inventory::recomputeItemStock(tx, organisationId, itemIds, now); !stock)
-            return stock;
-        if (const Status balance =
-                recomputeCustomerBalance(tx, organisationId, {text(**stored, u"customer_id")}, now);
-            !balance)
-            return balance;
-        QString description = QStringLiteral("Status changed from ") +
-                              (old.isEmpty() ? QStringLiteral("unknown") : old) + QStringLiteral(" to ") +
-                              status;
-        if (!reason.trimmed().isEmpty())
-            description += QStringLiteral(". Reason: ") + reason.trimmed();
-        return data::writeInvoiceHistory(
-            tx, context.author, data::InvoiceHistoryType::Sale,
-            {id, QStringLiteral("status_changed"), description, QJsonObject{{QStringLiteral("status"), old}},
-             QJsonObject{{QStringLiteral("status"), status},
-                         {QStringLiteral("reason"), textOrNull(reason.trimmed())}},
-             now});
-    });
+    const auto stored = findInvoice(tx, organisationId, id);
+    if (!stored)
+        return stored.error();
+    if (!*stored)
+        return invoiceNotFound();
+    const QString old = text(**stored, u"status");
+    // Returned is final, and returning twice would give the goods and the money back twice.
+    if (old == QLatin1String("returned") || (old == QLatin1String("cancelled") && old != status))
+        return Error::refused(tr("final", {{QStringLiteral("status"), old}}));
+    if (isPaymentStatus(status)) {
+        const QString derived = paymentStatusOf(**stored);
+        if (status != derived)
+            return Error::refused(tr("derivedStatus", {{QStringLiteral("status"), derived}}));
+    }
+    const QString now = Clock::timestamp();
+    const auto updated = tx.execute(
+        QStringLiteral("UPDATE sale_invoices SET status = ?, amount_due = CASE WHEN ? = 'returned' "
+                       "THEN 0 ELSE amount_due END, updated_at = ? WHERE id = ? AND user_id = ?"),
+        {status, status, now, id, organisationId});
+    if (!updated)
+        return updated.error();
+    const auto items = tx.getAll(
+        QStringLiteral("SELECT DISTINCT item_id FROM sale_invoice_items WHERE invoice_id = ? AND user_id = ? "
+                       "AND item_id IS NOT NULL"),
+        {id, organisationId});
+    if (!items)
+        return items.error();
+    QStringList itemIds;
+    for (const host::Row& row : *items)
+        itemIds << text(row, u"item_id");
+    if (const Status stock = inventory::recomputeItemStock(tx, organisationId, itemIds, now); !stock)
+        return stock;
+    if (const Status balance =
+            recomputeCustomerBalance(tx, organisationId, {text(**stored, u"customer_id")}, now);
+        !balance)
+        return balance;
+    QString description = QStringLiteral("Status changed from ") +
+                          (old.isEmpty() ? QStringLiteral("unknown") : old) + QStringLiteral(" to ") + status;
+    if (!reason.trimmed().isEmpty())
+        description += QStringLiteral(". Reason: ") + reason.trimmed();
+    return data::writeInvoiceHistory(tx, context.author, data::InvoiceHistoryType::Sale,
+                                     {id, QStringLiteral("status_changed"), description,
+                                      QJsonObject{{QStringLiteral("status"), old}},
+                                      QJsonObject{{QStringLiteral("status"), status},
+                                                  {QStringLiteral("reason"), textOrNull(reason.trimmed())}},
+                                      now});
+}
+
+Status updateInvoiceStatus(data::Adapter& adapter, const SaleContext& context, const QString& id,
+                           const QString& status, const QString& reason)
+{
+    return adapter.write(
+        [&](data::Executor& tx) -> Status { return setInvoiceStatus(tx, context, id, status, reason); });
 }
 
 Status deleteInvoice(data::Adapter& adapter, const SaleContext& context, const QString& id, bool forGood)
@@ -633,6 +721,12 @@ Status deleteInvoice(data::Adapter& adapter, const SaleContext& context, const Q
             {id, organisationId});
         if (!payments)
             return payments.error();
+        const auto refunds =
+            tx.getAll(QStringLiteral("SELECT * FROM payment_outs WHERE refunded_invoice_id = ? "
+                                     "AND user_id = ? ORDER BY created_at"),
+                      {id, organisationId});
+        if (!refunds)
+            return refunds.error();
 
         const safety::RefusalCheck creditNote = safety::checkSaleInvoiceDeletion(tx, organisationId, id);
         if (!creditNote)
@@ -664,6 +758,11 @@ Status deleteInvoice(data::Adapter& adapter, const SaleContext& context, const Q
         const money::LedgerContext ledger = context.ledger();
         for (const host::Row& payment : *payments) {
             if (const Status removed = removePaymentIn(tx, ledger, payment); !removed)
+                return removed;
+        }
+        // The refund of a return gave the money back for this invoice: without the invoice it goes too.
+        for (const host::Row& refund : *refunds) {
+            if (const Status removed = purchases::removePaymentOut(tx, ledger, refund); !removed)
                 return removed;
         }
         if (const auto cash =
