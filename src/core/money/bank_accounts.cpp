@@ -9,6 +9,7 @@
 #include "core/safety/deletion_rules.h"
 #include "core/safety/trash_writer.h"
 #include "money.h"
+#include "money_bound.h"
 
 #include <cmath>
 
@@ -62,6 +63,8 @@ Result<QString> createAccount(data::Adapter& adapter, const LedgerContext& conte
         return valid.error();
     if (!std::isfinite(input.openingBalance))
         return Error::invalid(text("cashbank:accounts.form.openingInvalid"));
+    if (!withinMoneyBound(input.openingBalance))
+        return amountTooLargeError();
     const QString id = data::newRecordId();
     const QString now = Clock::timestamp();
     const double opening = roundMoney(input.openingBalance);
@@ -120,6 +123,8 @@ Status updateAccount(data::Adapter& adapter, const LedgerContext& context, const
         if (changes.openingBalance) {
             if (!std::isfinite(*changes.openingBalance))
                 return Error::invalid(text("cashbank:accounts.form.openingInvalid"));
+            if (!withinMoneyBound(*changes.openingBalance))
+                return amountTooLargeError();
             const std::int64_t oldOpening = toCents(row.value(u"opening_balance").toDouble());
             const std::int64_t newOpening = toCents(*changes.openingBalance);
             const std::int64_t current = toCents(row.value(u"current_balance").toDouble());

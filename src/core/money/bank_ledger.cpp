@@ -6,8 +6,10 @@
 #include "core/data/record_history.h"
 #include "core/data/record_id.h"
 #include "core/i18n/catalog.h"
+#include "business_minor_unit.h"
 #include "ledger_rows.h"
 #include "money.h"
+#include "money_bound.h"
 
 #include <QJsonObject>
 
@@ -33,7 +35,7 @@ Result<int> removeGroup(data::Executor& db, const QString& organisationId, const
                        "SELECT SUM(CASE b.type WHEN 'deposit' THEN -b.amount ELSE b.amount END) "
                        "FROM bank_transactions b WHERE b.user_id = ? AND b.id IN (") +
             marks +
-            QStringLiteral(") AND b.account_id = bank_accounts.id), 2) WHERE user_id = ? AND id IN ("
+            QStringLiteral(") AND b.account_id = bank_accounts.id), 3) WHERE user_id = ? AND id IN ("
                            "SELECT account_id FROM bank_transactions WHERE user_id = ? AND id IN (") +
             marks + QStringLiteral("))"),
         restoreParams);
@@ -92,9 +94,18 @@ bool isInsufficientBalance(const Error& error)
 
 Result<QString> postBankTransaction(data::Executor& db, const LedgerContext& context, const BankEntry& entry)
 {
-    if (!std::isfinite(entry.amount) || toCents(entry.amount) <= 0)
+    if (!std::isfinite(entry.amount) || entry.amount <= 0)
         return Error::invalid(i18n::text(QStringLiteral("cashbank:errors.amountPositive")));
+    if (!withinMoneyBound(entry.amount))
+        return amountTooLargeError();
     const QString& organisationId = context.organisationId();
+    // The amount and the balance are kept in the minor unit of the business's currency.
+    const Result<MinorUnit> unit = businessMinorUnit(db, organisationId);
+    if (!unit)
+        return unit.error();
+    const double amount = roundMoney(entry.amount, *unit);
+    if (toMinor(amount, *unit) <= 0)
+        return Error::invalid(i18n::text(QStringLiteral("cashbank:errors.amountPositive")));
     const auto account =
         db.get(QStringLiteral(
                    "SELECT current_balance, account_type FROM bank_accounts WHERE id = ? AND user_id = ?"),
@@ -104,13 +115,19 @@ Result<QString> postBankTransaction(data::Executor& db, const LedgerContext& con
     if (!*account)
         return Error::notFound(i18n::text(QStringLiteral("cashbank:errors.accountNotFound")));
 
-    const std::int64_t balanceCents = toCents((*account)->value(u"current_balance").toDouble());
-    const std::int64_t amountCents = toCents(entry.amount);
+    const double stored = (*account)->value(u"current_balance").toDouble();
+    if (!withinMoneyBound(stored))
+        return amountTooLargeError();
+    const std::int64_t balanceCents = toMinor(stored, *unit);
+    const std::int64_t amountCents = toMinor(amount, *unit);
     const bool outgoing = entry.type != BankType::Deposit;
     if (outgoing && !mayOverdraw((*account)->value(u"account_type").toString()) && amountCents > balanceCents)
-        return insufficientBalanceError(fromCents(balanceCents), entry.accountId);
+        return insufficientBalanceError(fromMinor(balanceCents, *unit), entry.accountId);
 
-    const double balance = fromCents(outgoing ? balanceCents - amountCents : balanceCents + amountCents);
+    // Both are within the bound, so the sum fits; a balance beyond the bound is refused.
+    const double balance = fromMinor(outgoing ? balanceCents - amountCents : balanceCents + amountCents, *unit);
+    if (!withinMoneyBound(balance))
+        return amountTooLargeError();
     const QString id = entry.id.isEmpty() ? data::newRecordId() : entry.id;
     const std::optional<QString> branch = resolveBranch(entry.branchId, context);
     const QString now = Clock::timestamp();
@@ -122,7 +139,7 @@ Result<QString> postBankTransaction(data::Executor& db, const LedgerContext& con
             "reference_number, related_customer_id, related_customer_name, related_invoice_id, "
             "related_invoice_number, balance, branch_id, created_at, updated_at) "
             "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-        {id, organisationId, entry.accountId, entry.date, type, entry.amount, entry.description,
+        {id, organisationId, entry.accountId, entry.date, type, amount, entry.description,
          textOrNull(entry.referenceNumber), textOrNull(entry.relatedCustomerId),
          textOrNull(entry.relatedCustomerName), textOrNull(entry.relatedInvoiceId),
          textOrNull(entry.relatedInvoiceNumber), balance,
@@ -139,10 +156,10 @@ Result<QString> postBankTransaction(data::Executor& db, const LedgerContext& con
     const Status history = data::writeTransactionHistory(
         db, context.author, data::TransactionHistoryType::Bank,
         {id, QStringLiteral("created"),
-         type + QStringLiteral(" of ") + data::history_text::number(entry.amount) + QStringLiteral(" - ") +
+         type + QStringLiteral(" of ") + data::history_text::number(amount) + QStringLiteral(" - ") +
              entry.description,
          std::nullopt,
-         QJsonObject{{QStringLiteral("amount"), entry.amount},
+         QJsonObject{{QStringLiteral("amount"), amount},
                      {QStringLiteral("type"), type},
                      {QStringLiteral("accountId"), entry.accountId},
                      {QStringLiteral("balance"), balance}},

@@ -6,8 +6,10 @@
 #include "core/data/record_history.h"
 #include "core/data/record_id.h"
 #include "core/i18n/catalog.h"
+#include "business_minor_unit.h"
 #include "ledger_rows.h"
 #include "money.h"
+#include "money_bound.h"
 
 #include <QJsonObject>
 
@@ -57,7 +59,7 @@ Result<int> removeGroup(data::Executor& db, const QString& organisationId, const
             "UPDATE cash_transactions SET balance = ROUND(COALESCE(balance, 0) - (SELECT COALESCE(SUM("
             "CASE r.type WHEN 'in' THEN r.amount WHEN 'out' THEN -r.amount ELSE 0 END), 0) ") +
             before + QLatin1String(kNoAdjustmentBetween) +
-            QStringLiteral("), 2) WHERE user_id = ? AND id NOT IN (") + marks +
+            QStringLiteral("), 3) WHERE user_id = ? AND id NOT IN (") + marks +
             QStringLiteral(") AND EXISTS (SELECT 1 ") + before +
             QStringLiteral(" AND r.type IN ('in', 'out'))"),
         params);
@@ -101,10 +103,19 @@ std::optional<CashType> cashTypeFromKey(const QString& key)
 Result<QString> postCashTransaction(data::Executor& db, const LedgerContext& context, const CashEntry& entry)
 {
     const bool adjustment = entry.type == CashType::Adjustment;
-    if (!std::isfinite(entry.amount) || entry.amount < 0 || (!adjustment && toCents(entry.amount) <= 0))
+    if (!std::isfinite(entry.amount) || entry.amount < 0 || (!adjustment && entry.amount <= 0))
         return Error::invalid(i18n::text(QStringLiteral("cashbank:errors.amountPositive")));
+    if (!withinMoneyBound(entry.amount))
+        return amountTooLargeError();
 
     const QString& organisationId = context.organisationId();
+    // The amount and the running balance are kept in the minor unit of the business's currency.
+    const Result<MinorUnit> unit = businessMinorUnit(db, organisationId);
+    if (!unit)
+        return unit.error();
+    const double amount = roundMoney(entry.amount, *unit);
+    if (!adjustment && toMinor(amount, *unit) <= 0)
+        return Error::invalid(i18n::text(QStringLiteral("cashbank:errors.amountPositive")));
     const QString id = entry.id.isEmpty() ? newId() : entry.id;
     const std::optional<QString> branch = resolveBranch(entry.branchId, context);
     const QString scope = branch.value_or(organisationId);
@@ -119,13 +130,16 @@ Result<QString> postCashTransaction(data::Executor& db, const LedgerContext& con
     QDateTime at = Clock::nowUtc();
     std::int64_t balanceCents = 0;
     if (*newest) {
-        balanceCents = toCents((*newest)->value(u"balance").toDouble());
+        const double stored = (*newest)->value(u"balance").toDouble();
+        if (!withinMoneyBound(stored))
+            return amountTooLargeError();
+        balanceCents = toMinor(stored, *unit);
         const QDateTime last =
             QDateTime::fromString((*newest)->value(u"created_at").toString(), Qt::ISODateWithMs);
         if (last.isValid() && at <= last)
             at = last.addMSecs(1);
     }
-    const std::int64_t amountCents = toCents(entry.amount);
+    const std::int64_t amountCents = toMinor(amount, *unit);
     switch (entry.type) {
     case CashType::In:
         balanceCents += amountCents;
@@ -137,7 +151,10 @@ Result<QString> postCashTransaction(data::Executor& db, const LedgerContext& con
         balanceCents = amountCents;
         break;
     }
-    const double balance = fromCents(balanceCents);
+    // Both are within the bound, so the sum fits; a balance beyond the bound is refused.
+    const double balance = fromMinor(balanceCents, *unit);
+    if (!withinMoneyBound(balance))
+        return amountTooLargeError();
     const QString createdAt = Clock::timestamp(at);
     const QString type = cashTypeKey(entry.type);
 
@@ -147,7 +164,7 @@ Result<QString> postCashTransaction(data::Executor& db, const LedgerContext& con
             "related_customer_id, related_customer_name, related_invoice_id, related_invoice_number, "
             "balance, branch_id, created_at, updated_at) "
             "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-        {id, organisationId, entry.date, type, entry.amount, entry.description, textOrNull(entry.category),
+        {id, organisationId, entry.date, type, amount, entry.description, textOrNull(entry.category),
          textOrNull(entry.relatedCustomerId), textOrNull(entry.relatedCustomerName),
          textOrNull(entry.relatedInvoiceId), textOrNull(entry.relatedInvoiceNumber), balance,
          branch ? QJsonValue(*branch) : QJsonValue(QJsonValue::Null), createdAt, createdAt});
@@ -157,10 +174,10 @@ Result<QString> postCashTransaction(data::Executor& db, const LedgerContext& con
     const Status history = data::writeTransactionHistory(
         db, context.author, data::TransactionHistoryType::Cash,
         {id, QStringLiteral("created"),
-         QStringLiteral("Cash ") + type + QStringLiteral(" of ") + data::history_text::number(entry.amount) +
+         QStringLiteral("Cash ") + type + QStringLiteral(" of ") + data::history_text::number(amount) +
              QStringLiteral(" - ") + entry.description,
          std::nullopt,
-         QJsonObject{{QStringLiteral("amount"), entry.amount},
+         QJsonObject{{QStringLiteral("amount"), amount},
                      {QStringLiteral("type"), type},
                      {QStringLiteral("category"), textOrNull(entry.category)},
                      {QStringLiteral("balance"), balance}},

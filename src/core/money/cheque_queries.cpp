@@ -54,9 +54,9 @@ data::SqlQuery chequeFiguresQuery(const QString& organisationId, const ChequeFil
     QJsonArray params;
     const QString register_ = filtered(organisationId, filter, params);
     return {QStringLiteral("SELECT ROUND(COALESCE(SUM(CASE WHEN status = 'pending' AND type = 'received' "
-                           "THEN amount END), 0), 2) AS pending_received, "
+                           "THEN amount END), 0), 3) AS pending_received, "
                            "ROUND(COALESCE(SUM(CASE WHEN status = 'pending' AND type = 'issued' "
-                           "THEN amount END), 0), 2) AS pending_issued FROM (") +
+                           "THEN amount END), 0), 3) AS pending_issued FROM (") +
                 register_ + QStringLiteral(")"),
             params};
 }

@@ -11,6 +11,7 @@
 #include "core/sales/payments_in.h"
 #include "ledger_rows.h"
 #include "money.h"
+#include "money_bound.h"
 
 #include <QLoggingCategory>
 #include <QMutex>
@@ -69,6 +70,8 @@ Status validate(const ChequeInput& cheque)
         return Error::invalid(tr("errors.numberRequired"));
     if (!std::isfinite(cheque.amount) || toCents(cheque.amount) <= 0)
         return Error::invalid(i18n::text(QStringLiteral("cashbank:errors.amountPositive")));
+    if (!withinMoneyBound(cheque.amount))
+        return amountTooLargeError();
     return {};
 }
 

@@ -16,7 +16,7 @@ Answer checkCreditLimit(data::Executor& db, const QString& organisationId, const
     const auto party =
         db.get(QStringLiteral("SELECT c.name, c.credit_limit, ROUND(") +
                    partyBalanceExpression(QStringLiteral("c")) +
-                   QStringLiteral(", 2) AS balance FROM customers c WHERE c.id = ? AND c.user_id = ?"),
+                   QStringLiteral(", 3) AS balance FROM customers c WHERE c.id = ? AND c.user_id = ?"),
                {check.customerId, organisationId});
     if (!party)
         return party.error();

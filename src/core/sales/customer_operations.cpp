@@ -4,7 +4,9 @@
 #include "core/data/adapter.h"
 #include "core/data/record_id.h"
 #include "core/i18n/catalog.h"
+#include "core/money/business_minor_unit.h"
 #include "core/money/money.h"
+#include "core/money/money_bound.h"
 #include "core/safety/customer_cascade.h"
 #include "core/safety/deletion_rules.h"
 #include "core/safety/trash_writer.h"
@@ -82,10 +84,16 @@ Result<QString> createCustomer(data::Adapter& adapter, const QString& organisati
         return valid.error();
     if (party.openingBalance && !std::isfinite(*party.openingBalance))
         return Error::invalid(i18n::text(QStringLiteral("customers:form.errors.openingBalance")));
+    if (!money::withinMoneyBound(party.openingBalance.value_or(0)) ||
+        !money::withinMoneyBound(f.creditLimit.value_or(0)))
+        return money::amountTooLargeError();
     const QString id = data::newRecordId();
-    const double opening = money::roundMoney(party.openingBalance.value_or(0));
     const QString now = Clock::timestamp();
     const Status written = adapter.write([&](data::Executor& tx) -> Status {
+        const Result<money::MinorUnit> unit = money::businessMinorUnit(tx, organisationId);
+        if (!unit)
+            return unit.error();
+        const double opening = money::roundMoney(party.openingBalance.value_or(0), *unit);
         const auto inserted = tx.execute(
             QStringLiteral(
                 "INSERT INTO customers (id, user_id, name, type, phone, email, tax_id, address, city, state, "
@@ -115,6 +123,8 @@ Status updateCustomer(data::Adapter& adapter, const QString& organisationId, con
         const Status valid = validateParty(applyChanges(storedFields(**stored), changes));
         if (!valid)
             return valid;
+        if (changes.creditLimit && !money::withinMoneyBound(changes.creditLimit->value_or(0)))
+            return money::amountTooLargeError();
 
         QStringList sets;
         QJsonArray params;

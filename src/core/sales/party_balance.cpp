@@ -52,7 +52,7 @@ Status recomputeCustomerBalance(data::Executor& db, const QString& organisationI
         }
         const auto updated =
             db.execute(QStringLiteral("UPDATE customers SET current_balance = ROUND(") + expression +
-                           QStringLiteral(", 2), updated_at = ? WHERE user_id = ? AND id IN (") +
+                           QStringLiteral(", 3), updated_at = ? WHERE user_id = ? AND id IN (") +
                            marks.join(QLatin1Char(',')) + QStringLiteral(")"),
                        params);
         if (!updated)
@@ -65,7 +65,7 @@ Status updateCustomerBalance(data::Executor& db, const QString& organisationId, 
                              double amount)
 {
     const auto updated = db.execute(
-        QStringLiteral("UPDATE customers SET current_balance = ROUND(COALESCE(current_balance, 0) + ?, 2) "
+        QStringLiteral("UPDATE customers SET current_balance = ROUND(COALESCE(current_balance, 0) + ?, 3) "
                        "WHERE id = ? AND user_id = ? RETURNING id"),
         {amount, customerId, organisationId});
     if (!updated)
@@ -79,7 +79,7 @@ Result<double> formulaBalance(data::Executor& db, const QString& organisationId,
 {
     const auto row =
         db.get(QStringLiteral("SELECT ROUND(") + partyBalanceExpression(QStringLiteral("c")) +
-                   QStringLiteral(", 2) AS balance FROM customers c WHERE c.id = ? AND c.user_id = ?"),
+                   QStringLiteral(", 3) AS balance FROM customers c WHERE c.id = ? AND c.user_id = ?"),
                {customerId, organisationId});
     if (!row)
         return row.error();

@@ -60,9 +60,9 @@ data::SqlQuery partyTotalsQuery(const QString& organisationId, const PartyFilter
     QJsonArray params;
     const QString sql =
         QStringLiteral(
-            "SELECT ROUND(COALESCE(SUM(CASE WHEN current_balance > 0 THEN current_balance END), 0), 2) "
+            "SELECT ROUND(COALESCE(SUM(CASE WHEN current_balance > 0 THEN current_balance END), 0), 3) "
             "AS to_receive, ROUND(COALESCE(SUM(CASE WHEN COALESCE(current_balance, 0) <= 0 "
-            "THEN -current_balance END), 0), 2) AS to_pay FROM customers") +
+            "THEN -current_balance END), 0), 3) AS to_pay FROM customers") +
         where(organisationId, filter, false, params);
     return {sql, params};
 }

@@ -61,10 +61,10 @@ data::SqlQuery paymentFiguresQuery(const QString& organisationId, const PaymentP
 {
     QJsonArray params;
     const QString where = pageWhere(organisationId, filter, params);
-    return {QStringLiteral("SELECT ROUND(COALESCE(SUM(p.amount), 0), 2) AS total, "
-                           "ROUND(COALESCE(SUM(CASE WHEN p.payment_mode = 'cash' THEN p.amount END), 0), 2) "
+    return {QStringLiteral("SELECT ROUND(COALESCE(SUM(p.amount), 0), 3) AS total, "
+                           "ROUND(COALESCE(SUM(CASE WHEN p.payment_mode = 'cash' THEN p.amount END), 0), 3) "
                            "AS cash, "
-                           "ROUND(COALESCE(SUM(CASE WHEN p.payment_mode = 'bank' THEN p.amount END), 0), 2) "
+                           "ROUND(COALESCE(SUM(CASE WHEN p.payment_mode = 'bank' THEN p.amount END), 0), 3) "
                            "AS bank FROM payment_ins p") +
                 where,
             params};

@@ -91,7 +91,9 @@ struct PaymentInRecord
     std::optional<QString> branchId; // nothing: the main branch
 };
 
-// Inserts the payment row (the number and texts as given) and posts its money (postPaymentMoney).
+// Inserts the payment row (the number and texts as given) and posts its money (postPaymentMoney). The
+// amount is stored and posted as given: the caller has rounded it to the business's minor unit, so the
+// payment and its cash or bank row hold the same amount.
 Status insertPaymentIn(data::Executor& db, const money::LedgerContext& context,
                        const PaymentInRecord& record);
 
