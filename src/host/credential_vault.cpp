@@ -96,24 +96,66 @@ CredentialVault::Outcome CredentialVault::read(const QString& account) const
     return {QString::fromUtf8(joined), {}, false};
 }
 
+CredentialVault::Outcome CredentialVault::writePiece(const QString& name, const QByteArray& bytes) const
+{
+    QKeychain::WritePasswordJob job(m_service);
+    job.setKey(name);
+    job.setBinaryData(bytes);
+    run(job);
+    if (job.error() != QKeychain::NoError)
+        return failure(job);
+    return {};
+}
+
+CredentialVault::Outcome CredentialVault::putBack(const QString& account,
+                                                  const std::vector<QByteArray>& pieces) const
+{
+    for (size_t piece = 0; piece < pieces.size(); ++piece) {
+        if (const Outcome written = writePiece(pieceName(account, int(piece)), pieces[piece]); !written.ok())
+            return written;
+    }
+    return removeFrom(m_service, account, int(pieces.size()));
+}
+
 CredentialVault::Outcome CredentialVault::write(const QString& account, const QString& value) const
 {
+    // What is stored now, so that a write that fails half-way can put it back: a reader then finds the
+    // old value or the new one, never pieces of both.
+    std::vector<QByteArray> before;
+    for (int piece = 0;; ++piece) {
+        QByteArray bytes;
+        const Outcome got = readPiece(m_service, pieceName(account, piece), &bytes);
+        if (!got.ok())
+            return got;
+        if (!got.value)
+            break;
+        before.push_back(bytes);
+    }
+
     const QByteArray bytes = value.toUtf8();
-    int pieces = 0;
+    std::vector<QByteArray> after;
     // Cut only between characters, so every piece is whole UTF-8 on its own.
-    for (qsizetype at = 0; at < bytes.size() || pieces == 0; ++pieces) {
+    for (qsizetype at = 0; at < bytes.size() || after.empty();) {
         qsizetype end = std::min(at + kPieceSize, bytes.size());
         while (end < bytes.size() && end > at && (static_cast<unsigned char>(bytes[end]) & 0xC0) == 0x80)
             --end;
-        QKeychain::WritePasswordJob job(m_service);
-        job.setKey(pieceName(account, pieces));
-        job.setBinaryData(bytes.mid(at, end - at));
-        run(job);
-        if (job.error() != QKeychain::NoError)
-            return failure(job);
+        after.push_back(bytes.mid(at, end - at));
         at = end;
     }
-    return removeFrom(m_service, account, pieces);
+
+    auto undo = [&](Outcome failed) {
+        if (const Outcome restored = putBack(account, before); !restored.ok())
+            failed.error +=
+                QStringLiteral(" (the earlier value could not be put back: %1)").arg(restored.error);
+        return failed;
+    };
+    for (size_t piece = 0; piece < after.size(); ++piece) {
+        if (const Outcome written = writePiece(pieceName(account, int(piece)), after[piece]); !written.ok())
+            return undo(written);
+    }
+    if (const Outcome removed = removeFrom(m_service, account, int(after.size())); !removed.ok())
+        return undo(removed);
+    return {};
 }
 
 CredentialVault::Outcome CredentialVault::remove(const QString& account) const

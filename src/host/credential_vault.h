@@ -5,6 +5,7 @@
 #include <QJsonObject>
 #include <QString>
 #include <optional>
+#include <vector>
 
 namespace host {
 
@@ -30,17 +31,26 @@ public:
     };
 
     explicit CredentialVault(QString service = QString());
+    virtual ~CredentialVault() = default;
 
     // Reads a value; absent when piece 0 is missing. Bytes that are not UTF-8 are an error.
     Outcome read(const QString& account) const;
-    // Writes the pieces in order, then removes the pieces after the last one until one is missing.
+    // Writes the pieces in order, then removes the pieces after the last one until one is missing. All
+    // or nothing: when any step fails, the pieces stored before are written back and the extra ones
+    // removed, so a reader finds the old value whole (the error says so when even that fails).
     Outcome write(const QString& account, const QString& value) const;
     // Removes pieces 0, 1, ... until one is missing; nothing stored is not an error.
     Outcome remove(const QString& account) const;
 
     const QString& service() const { return m_service; }
 
+protected:
+    // Stores one piece under `name` (replacing what is there).
+    virtual Outcome writePiece(const QString& name, const QByteArray& bytes) const;
+
 private:
+    Outcome putBack(const QString& account, const std::vector<QByteArray>& pieces) const;
+
     QString m_service;
 };
 

@@ -17,6 +17,68 @@ QString s(const char* text)
     return QString::fromUtf8(text);
 }
 
+// A private session bus: the test's own socket, and no service directories, so that a call made before
+// the test's keyring is up can never start another keyring (with the person's own home) in its place.
+QByteArray busConfig(const QString& address)
+{
+    return "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+           " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+           "<busconfig>\n"
+           "  <type>session</type>\n"
+           "  <listen>" +
+           address.toUtf8() +
+           "</listen>\n"
+           "  <auth>EXTERNAL</auth>\n"
+           "  <policy context=\"default\">\n"
+           "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
+           "    <allow eavesdrop=\"true\"/>\n"
+           "    <allow own=\"*\"/>\n"
+           "  </policy>\n"
+           "</busconfig>\n";
+}
+
+// Whether a name has an owner on the bus at `address`, asked with dbus-send (bounded by its own time-out).
+bool nameHasOwner(const QString& dbusSend, const QString& address, const QString& name)
+{
+    QProcess ask;
+    ask.start(dbusSend, {s("--bus=") + address, s("--print-reply"), s("--reply-timeout=2000"),
+                         s("--dest=org.freedesktop.DBus"), s("/org/freedesktop/DBus"),
+                         s("org.freedesktop.DBus.NameHasOwner"), s("string:") + name});
+    if (!ask.waitForFinished(5000)) {
+        ask.kill();
+        ask.waitForFinished(1000);
+        return false;
+    }
+    return ask.exitCode() == 0 && ask.readAllStandardOutput().contains("boolean true");
+}
+
+// A vault whose store fails the piece write number `failAt` (counted from 1), as a store that breaks
+// half-way through a value would.
+class FailingVault : public host::CredentialVault
+{
+public:
+    explicit FailingVault(int failAt) : m_failAt(failAt) {}
+
+protected:
+    Outcome writePiece(const QString& name, const QByteArray& bytes) const override
+    {
+        if (++m_writes == m_failAt)
+            return {std::nullopt, QStringLiteral("store failed"), false};
+        return host::CredentialVault::writePiece(name, bytes);
+    }
+
+private:
+    int m_failAt;
+    mutable int m_writes = 0;
+};
+
+// A value of `pieces` full pieces and a few bytes more (so pieces + 1 pieces), every byte saying which value
+// it belongs to.
+QString valueOf(char mark, int pieces)
+{
+    return QString(pieces * host::CredentialVault::kPieceSize + 10, QLatin1Char(mark));
+}
+
 } // namespace
 
 // The credential vault against a real Secret Service: GNOME Keyring in a private D-Bus session that the
@@ -37,16 +99,25 @@ private Q_SLOTS:
     void initTestCase()
     {
         const QString dbus = QStandardPaths::findExecutable(s("dbus-daemon"));
+        const QString dbusSend = QStandardPaths::findExecutable(s("dbus-send"));
         const QString keyring = QStandardPaths::findExecutable(s("gnome-keyring-daemon"));
-        QVERIFY2(!dbus.isEmpty() && !keyring.isEmpty(),
-                 "dbus-daemon and gnome-keyring must be installed (scripts/test.sh)");
+        QVERIFY2(!dbus.isEmpty() && !dbusSend.isEmpty() && !keyring.isEmpty(),
+                 "dbus-daemon, dbus-send and gnome-keyring must be installed (scripts/test.sh)");
         QDir(m_home.path()).mkpath(s("runtime"));
         QFile::setPermissions(m_home.filePath(s("runtime")),
                               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         const QString address = s("unix:path=") + m_home.filePath(s("runtime/bus"));
-        m_bus.start(dbus, {s("--session"), s("--nofork"), s("--nopidfile"), s("--address=") + address});
+        QFile config(m_home.filePath(s("bus.conf")));
+        QVERIFY(config.open(QIODevice::WriteOnly));
+        config.write(busConfig(address));
+        config.close();
+        m_bus.setProcessChannelMode(QProcess::MergedChannels);
+        m_bus.start(dbus, {s("--config-file=") + config.fileName(), s("--nofork"), s("--nopidfile")});
         QVERIFY(m_bus.waitForStarted(5000));
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(m_home.filePath(s("runtime/bus"))), 10000);
+        QTRY_VERIFY2_WITH_TIMEOUT(QFile::exists(m_home.filePath(s("runtime/bus"))) ||
+                                      m_bus.state() == QProcess::NotRunning,
+                                  "the session bus did not open its socket", 10000);
+        QVERIFY2(m_bus.state() == QProcess::Running, m_bus.readAll().constData());
 
         // This process and the keyring use the private bus and a private home.
         qputenv("DBUS_SESSION_BUS_ADDRESS", address.toUtf8());
@@ -55,12 +126,23 @@ private Q_SLOTS:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(s("HOME"), m_home.path());
         m_keyring.setProcessEnvironment(env);
+        m_keyring.setProcessChannelMode(QProcess::MergedChannels);
         m_keyring.start(keyring, {s("--foreground"), s("--unlock"), s("--components=secrets")});
         QVERIFY(m_keyring.waitForStarted(5000));
         m_keyring.write("\n");
         m_keyring.closeWriteChannel();
-        // Ready once a value can be written.
-        QTRY_VERIFY_WITH_TIMEOUT(m_vault.write(s("ready"), s("yes")).ok(), 60000);
+        // Nothing asks the vault before the keyring owns its name on the bus: asked a bounded number of
+        // times, each answer bounded too; a keyring that stops or never appears fails the test at once.
+        bool owned = false;
+        for (int attempt = 0; attempt < 300 && !owned && m_keyring.state() == QProcess::Running; ++attempt) {
+            owned = nameHasOwner(dbusSend, address, s("org.freedesktop.secrets"));
+            if (!owned)
+                m_keyring.waitForFinished(100);
+        }
+        QVERIFY2(owned, qPrintable(s("the keyring did not appear on the bus: ") +
+                                   QString::fromUtf8(m_keyring.readAll())));
+        const host::CredentialVault::Outcome ready = m_vault.write(s("ready"), s("yes"));
+        QVERIFY2(ready.ok(), qPrintable(ready.error));
         QVERIFY(m_vault.remove(s("ready")).ok());
     }
 
@@ -109,6 +191,66 @@ private Q_SLOTS:
         QVERIFY(!refused.ok());
         QVERIFY(refused.error.contains(s("secret")));
         QVERIFY(!host::backupSecretSet(m_vault, {}).ok());
+    }
+
+    // A write that fails half-way leaves the old value whole, whatever the lengths of the two values and
+    // wherever the failure comes.
+    void failedWriteKeepsTheOldValue_data()
+    {
+        QTest::addColumn<int>("oldPieces");
+        QTest::addColumn<int>("newPieces");
+        QTest::addColumn<int>("failAt");
+        QTest::newRow("longer value, second piece") << 1 << 3 << 2;
+        QTest::newRow("longer value, last piece") << 1 << 3 << 4;
+        QTest::newRow("shorter value, second piece") << 3 << 2 << 2;
+        QTest::newRow("same length, third piece") << 3 << 3 << 3;
+        QTest::newRow("nothing before, second piece") << -1 << 2 << 2;
+    }
+    void failedWriteKeepsTheOldValue()
+    {
+        QFETCH(int, oldPieces);
+        QFETCH(int, newPieces);
+        QFETCH(int, failAt);
+        const QString account = s("all-or-nothing");
+        QVERIFY(m_vault.remove(account).ok());
+        const QString before = oldPieces >= 0 ? valueOf('o', oldPieces) : QString();
+        if (oldPieces >= 0)
+            QVERIFY(m_vault.write(account, before).ok());
+
+        const FailingVault failing(failAt);
+        const host::CredentialVault::Outcome written = failing.write(account, valueOf('n', newPieces));
+        QVERIFY(!written.ok());
+        QCOMPARE(written.error, s("store failed"));
+        const host::CredentialVault::Outcome read = m_vault.read(account);
+        QVERIFY2(read.ok(), qPrintable(read.error));
+        if (oldPieces < 0)
+            QVERIFY(!read.value);
+        else
+            QCOMPARE(read.value.value_or(QString()), before);
+        QVERIFY(m_vault.remove(account).ok());
+    }
+
+    // A secret an earlier version left in the clear goes once the vault holds one, even when the vault's
+    // came from elsewhere: it is never read back, and never stays in the file.
+    void legacySecretGoesWhenTheVaultHoldsOne()
+    {
+        support::TempFolder folder;
+        const QString file = folder.file(s("backup-credentials.json"));
+        host::JsonStore legacy(file);
+        QVERIFY(legacy.set(s("secret"), s("old-password")));
+        QVERIFY(legacy.set(s("other"), s("kept")));
+        QVERIFY(host::backupSecretSet(m_vault, {{"secret", s("vault-password")}}).ok());
+
+        const core::safety::BackupSecretStore store(m_vault, file);
+        const auto loaded = store.load();
+        QVERIFY2(loaded.ok(), qPrintable(loaded.error().message));
+        QCOMPARE(loaded->value_or(QString()), s("vault-password"));
+        QVERIFY(!legacy.load().contains(s("secret")));
+        QCOMPARE(legacy.get(s("other")).toString(), s("kept"));
+        QFile raw(file);
+        QVERIFY(raw.open(QIODevice::ReadOnly));
+        QVERIFY(!raw.readAll().contains("old-password"));
+        QVERIFY(store.save(std::nullopt).ok());
     }
 
     // A secret an earlier version left in the clear moves into the vault and out of the file.

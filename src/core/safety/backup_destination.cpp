@@ -1,5 +1,6 @@
 #include "backup_destination.h"
 
+#include "backup_target.h"
 #include "core/i18n/catalog.h"
 #include "host/device_store.h"
 
@@ -140,6 +141,8 @@ Status validateBackupDestination(const BackupDestination& d, const QString& secr
             return invalid("webdavHttps");
         if (carriesCredentials(d.url))
             return invalid("credentialsInAddress");
+        if (hasQueryOrFragment(d.url))
+            return invalid("queryOrFragment");
         if (d.username.isEmpty())
             return invalid("username");
         if (secret.isEmpty())
@@ -150,6 +153,8 @@ Status validateBackupDestination(const BackupDestination& d, const QString& secr
             return invalid("endpointHttps");
         if (carriesCredentials(d.endpoint))
             return invalid("credentialsInAddress");
+        if (hasQueryOrFragment(d.endpoint))
+            return invalid("queryOrFragment");
         if (d.region.trimmed().isEmpty())
             return invalid("region");
         if (d.bucket.trimmed().isEmpty())

@@ -42,8 +42,8 @@ std::optional<BackupDestination> loadBackupDestination(const host::DeviceStore& 
 bool saveBackupDestination(host::DeviceStore& device, const BackupDestination& destination);
 
 // The checks made before a destination is tried: addresses must use https and must not carry credentials,
-// every needed field must be filled, and an S3 prefix must not hold "." or ".." segments. Errors carry
-// ErrorCode::Invalid and the sentence for the person.
+// a query or a fragment, every needed field must be filled, and an S3 prefix must not hold "." or ".."
+// segments. Errors carry ErrorCode::Invalid and the sentence for the person.
 Status validateBackupDestination(const BackupDestination& destination, const QString& secret);
 
 } // namespace core::safety

@@ -4,7 +4,12 @@
 #include "core/data/schema.h"
 #include "core/i18n/catalog.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -40,6 +45,18 @@ struct Scalar
     bool truthy() const { return type == String ? length > 0 : number != 0; }
 };
 
+// Texts of `_meta` and top-level keys longer than this are never names the format uses: they are read
+// as absent rather than copied.
+constexpr rapidjson::SizeType kMaxNameBytes = 1024;
+
+// Whether a text holds a number as a whole (as SQLite stores text given to a numeric column).
+bool isNumberText(QByteArrayView text)
+{
+    bool ok = false;
+    const double value = QByteArray(text.data(), text.size()).trimmed().toDouble(&ok);
+    return ok && std::isfinite(value);
+}
+
 // The SAX handler behind both reading passes. It follows the nesting depth: 1 is the file's top-level
 // object, 2 the inside of `_meta` or of a table's array, 3 the inside of a row.
 class Handler
@@ -55,6 +72,8 @@ public:
     BackupSummary summary;
     QString notArrayTable; // the first backup table found not to be an array
     std::optional<Error> sinkError;
+    std::optional<Error> tooDeep;  // stops the parse: nesting beyond the format's
+    std::optional<Error> rowError; // the first row that does not fit its table
 
     bool Null() { return scalar({Scalar::Null}); }
     bool Bool(bool b) { return scalar({Scalar::Bool, b ? 1.0 : 0.0}); }
@@ -66,22 +85,29 @@ public:
     bool RawNumber(const char*, rapidjson::SizeType, bool) { return false; }
     bool String(const char* text, rapidjson::SizeType length, bool)
     {
-        if (m_capture)
-            return m_capture->String(text, length);
+        if (m_capture) {
+            if (length > kMaxBackupTextBytes)
+                return refuseRow(tooLong());
+            return m_capture->String(text, length) && captureFits();
+        }
         return scalar({Scalar::String, 0, text, length});
     }
     bool Key(const char* text, rapidjson::SizeType length, bool)
     {
-        if (m_capture)
-            return m_capture->Key(text, length);
+        if (m_capture) {
+            if (length > kMaxBackupTextBytes)
+                return refuseRow(tooLong());
+            return m_capture->Key(text, length) && captureFits();
+        }
         if (m_depth == 3 && m_inRow) {
             m_column = m_table ? columnIndex(text, length) : -1;
             return true;
         }
+        const QString name = length <= kMaxNameBytes ? QString::fromUtf8(text, length) : QString();
         if (m_depth == 1)
-            m_topKey = QString::fromUtf8(text, length);
+            m_topKey = name;
         else if (m_depth == 2 && m_inMeta)
-            m_metaKey = QString::fromUtf8(text, length);
+            m_metaKey = name;
         return true;
     }
     bool StartObject() { return startContainer(true); }
@@ -130,6 +156,7 @@ private:
                 m_columnNames.clear();
                 for (const auto& column : table->columns)
                     m_columnNames.push_back(column.name.toUtf8());
+                m_ids.clear();
                 summary.rowCounts[m_tableName] = 0;
                 if (m_sink && m_sink->tableStarted)
                     return keep(m_sink->tableStarted(m_tableName));
@@ -137,21 +164,28 @@ private:
             return true;
         }
         if (m_depth == 2 && m_inMeta) {
-            if (m_metaKey == QLatin1String("version"))
+            if (m_metaKey == QLatin1String("version")) {
                 hasVersion = truthy || isObject || isArray;
-            else if (m_metaKey == QLatin1String("tables"))
-                hasTables = truthy || isObject || isArray;
+            } else if (m_metaKey == QLatin1String("tables")) {
+                // A list of at least one table; its elements are counted as they come.
+                hasTables = false;
+                m_inMetaTables = isArray;
+            }
+            return true;
+        }
+        if (m_depth == 3 && m_inMetaTables) {
+            hasTables = true;
             return true;
         }
         if (m_depth == 2 && m_table) {
             ++summary.rowCounts[m_tableName];
-            if (isObject && m_sink) {
-                m_inRow = true;
-                m_column = -1;
-                m_row.values.assign(m_table->columns.size(), BackupRow::Value{});
-                m_row.texts.resize(0);
-                m_row.hasAnyColumn = false;
-            }
+            if (!isObject)
+                return refuseRow(rowText("settings:backup.errors.rowNotObject"));
+            m_inRow = true;
+            m_column = -1;
+            m_row.values.assign(m_table->columns.size(), BackupRow::Value{});
+            m_row.texts.resize(0);
+            m_row.hasAnyColumn = false;
             return true;
         }
         return true;
@@ -167,7 +201,8 @@ private:
             return false;
         if (m_depth == 2 && m_inMeta) {
             if (value.type == Scalar::String) {
-                const QString text = QString::fromUtf8(value.text, qsizetype(value.length));
+                const QString text =
+                    QString::fromUtf8(value.text, qsizetype(std::min(value.length, kMaxNameBytes)));
                 if (m_metaKey == QLatin1String("version"))
                     summary.version = text;
                 else if (m_metaKey == QLatin1String("edition"))
@@ -179,6 +214,7 @@ private:
             }
         } else if (m_depth == 3 && m_inRow && m_column >= 0) {
             BackupRow::Value& cell = m_row.values[size_t(m_column)];
+            const bool numeric = m_table->columns[size_t(m_column)].type != data::ColumnType::Text;
             switch (value.type) {
             case Scalar::Null:
                 cell = {BackupRow::Kind::Null};
@@ -187,11 +223,18 @@ private:
                 cell = {BackupRow::Kind::Number, value.number};
                 break;
             case Scalar::Bool:
+                // Stored as the database service stores a boolean, in any column.
                 setText(cell, value.number != 0 ? QByteArrayView("true") : QByteArrayView("false"));
                 break;
-            case Scalar::String:
-                setText(cell, QByteArrayView(value.text, qsizetype(value.length)));
+            case Scalar::String: {
+                if (value.length > kMaxBackupTextBytes)
+                    return refuseRow(tooLong());
+                const QByteArrayView text(value.text, qsizetype(value.length));
+                if (numeric && !isNumberText(text))
+                    return refuseRow(notNumber());
+                setText(cell, text);
                 break;
+            }
             }
             m_row.hasAnyColumn = true;
         }
@@ -208,19 +251,32 @@ private:
     {
         switch (value.type) {
         case Scalar::Null:
-            return m_capture->Null();
+            return m_capture->Null() && captureFits();
         case Scalar::Bool:
-            return m_capture->Bool(value.number != 0);
+            return m_capture->Bool(value.number != 0) && captureFits();
         case Scalar::Number:
-            return m_capture->Double(value.number);
+            return m_capture->Double(value.number) && captureFits();
         case Scalar::String:
             break;
         }
         return true;
     }
 
+    bool captureFits()
+    {
+        if (m_captureBuffer.GetSize() <= kMaxBackupTextBytes)
+            return true;
+        return refuseRow(tooLong());
+    }
+
     bool startContainer(bool isObject)
     {
+        if (m_depth >= kMaxBackupNesting) {
+            tooDeep =
+                Error::invalid(i18n::text(QStringLiteral("settings:backup.errors.tooDeep"),
+                                          {{QStringLiteral("max"), QString::number(kMaxBackupNesting)}}));
+            return false;
+        }
         if (m_capture) {
             ++m_depth;
             return isObject ? m_capture->StartObject() : m_capture->StartArray();
@@ -228,7 +284,9 @@ private:
         if (!arrive(isObject, !isObject, true))
             return false;
         if (m_depth == 3 && m_inRow && m_column >= 0) {
-            // A structured value of a known column: kept as its JSON text.
+            // A structured value of a known column: kept as its JSON text, in a text column only.
+            if (m_table->columns[size_t(m_column)].type != data::ColumnType::Text)
+                return refuseRow(notNumber());
             m_captureBuffer.Clear();
             m_capture = std::make_unique<rapidjson::Writer<rapidjson::StringBuffer>>(m_captureBuffer);
             m_captureDepth = m_depth;
@@ -254,13 +312,69 @@ private:
         }
         if (m_depth == 2 && m_inRow) {
             m_inRow = false;
+            if (!m_row.hasAnyColumn)
+                return true; // nothing this table knows: skipped
+            if (Status fits = checkRow(); !fits)
+                return refuseRow(fits.error());
             if (m_sink && m_sink->row)
                 return keep(m_sink->row(m_tableName, m_row));
+        } else if (m_depth == 2 && m_inMetaTables) {
+            m_inMetaTables = false;
         } else if (m_depth == 1) {
             m_inMeta = false;
             m_table = nullptr;
         }
         return true;
+    }
+
+    // A row's id: a text, not empty, not met before in this table.
+    Status checkRow()
+    {
+        const BackupRow::Value& id = m_row.values[0];
+        if (id.kind != BackupRow::Kind::Text || id.length == 0 ||
+            m_table->columns[0].name != QLatin1String("id"))
+            return rowText("settings:backup.errors.rowWithoutId");
+        const QByteArrayView text = m_row.text(id);
+        if (m_ids.contains(QByteArray::fromRawData(text.data(), text.size())))
+            return Error::invalid(i18n::text(
+                QStringLiteral("settings:backup.errors.duplicateId"),
+                {{QStringLiteral("table"), m_tableName}, {QStringLiteral("id"), QString::fromUtf8(text)}}));
+        m_ids.insert(text.toByteArray());
+        return {};
+    }
+
+    Error rowText(const char* key, i18n::Values values = {}) const
+    {
+        values.insert(QStringLiteral("table"), m_tableName);
+        values.insert(QStringLiteral("row"), QString::number(summary.rowCounts.value(m_tableName)));
+        return Error::invalid(i18n::text(QLatin1String(key), values));
+    }
+
+    Error tooLong() const
+    {
+        return rowText("settings:backup.errors.tooLong",
+                       {{QStringLiteral("column"), columnName()},
+                        {QStringLiteral("max"), QString::number(kMaxBackupTextBytes / (1024 * 1024))}});
+    }
+
+    Error notNumber() const
+    {
+        return rowText("settings:backup.errors.notNumber", {{QStringLiteral("column"), columnName()}});
+    }
+
+    QString columnName() const
+    {
+        return m_table && m_column >= 0 ? m_table->columns[size_t(m_column)].name : QString();
+    }
+
+    // The first row that does not fit is kept; while rows are being handed over the parse stops there,
+    // while only checking it goes on so that faults of the file's structure still come first.
+    bool refuseRow(const Error& error)
+    {
+        if (!rowError)
+            rowError = error;
+        m_capture.reset();
+        return !m_sink;
     }
 
     bool keep(const Status& status)
@@ -276,18 +390,22 @@ private:
     QString m_topKey;
     QString m_metaKey;
     bool m_inMeta = false;
+    bool m_inMetaTables = false; // inside `_meta.tables`, when it is an array
     const data::TableDefinition* m_table = nullptr;
     std::vector<QByteArray> m_columnNames; // m_table's columns as UTF-8
     QString m_tableName;
     bool m_inRow = false;
     int m_column = -1;
     BackupRow m_row;
+    QSet<QByteArray> m_ids; // the ids of m_table's rows so far
     rapidjson::StringBuffer m_captureBuffer;
     std::unique_ptr<rapidjson::Writer<rapidjson::StringBuffer>> m_capture;
     int m_captureDepth = 0;
 };
 
-constexpr unsigned kParseFlags = rapidjson::kParseFullPrecisionFlag;
+// Iterative: the reader keeps its own stack on the heap, so no nesting in a file can exhaust the
+// thread's stack (and the handler refuses nesting deeper than the format's anyway).
+constexpr unsigned kParseFlags = rapidjson::kParseFullPrecisionFlag | rapidjson::kParseIterativeFlag;
 
 Error parseError(const rapidjson::ParseResult& result)
 {
@@ -303,10 +421,15 @@ template <typename Stream> Status parse(Stream& stream, Handler& handler)
 {
     rapidjson::Reader reader;
     const rapidjson::ParseResult result = reader.Parse<kParseFlags>(stream, handler);
+    if (handler.tooDeep)
+        return *handler.tooDeep;
     if (handler.sinkError)
         return *handler.sinkError;
-    if (result.IsError())
+    if (result.IsError()) {
+        if (handler.rowError && result.Code() == rapidjson::kParseErrorTermination)
+            return *handler.rowError;
         return parseError(result);
+    }
     return {};
 }
 
@@ -326,6 +449,8 @@ Result<BackupSummary> summarise(const Status& parsed, const Handler& handler)
     }
     if (!handler.notArrayTable.isEmpty())
         return invalid("settings:backup.errors.notArray", {{QStringLiteral("table"), handler.notArrayTable}});
+    if (handler.rowError)
+        return *handler.rowError;
     return handler.summary;
 }
 
@@ -350,6 +475,9 @@ Error unreadable(const QString& path)
 
 template <typename Body> Status withFile(const QString& path, Body body)
 {
+    if (QFileInfo(path).isDir())
+        return Error::invalid(i18n::text(QStringLiteral("settings:backup.errors.isFolder"),
+                                         {{QStringLiteral("path"), QDir::toNativeSeparators(path)}}));
     CFile file;
     file.handle = std::fopen(QFile::encodeName(path).constData(), "rb");
     if (!file.handle)

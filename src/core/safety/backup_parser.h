@@ -13,6 +13,15 @@
 
 namespace core::safety {
 
+// The deepest nesting a backup file may have: the file, a table's array, a row, and a value of a row
+// nested up to five levels (a value the schema keeps as JSON text). Deeper files are refused while they
+// are read, never followed.
+inline constexpr int kMaxBackupNesting = 8;
+
+// The longest text one value of a row may hold, in UTF-8 bytes: above anything the application stores
+// (pictures in settings, trash snapshots), far below what would strain the memory of a restore.
+inline constexpr qsizetype kMaxBackupTextBytes = 4 * 1024 * 1024;
+
 // What a backup file holds, as far as restoring needs to know before touching any data.
 struct BackupSummary
 {
@@ -58,15 +67,21 @@ struct BackupRowSink
     std::function<Status(const QString& table, const BackupRow& row)> row;
 };
 
-// Reads and validates a backup file without keeping more than one row in memory. Checks, in this order,
-// the first failure winning: the text is JSON (else the parser's message and where it stopped, or
-// "Invalid JSON"); it is an object; `_meta` has a `version` and `tables`; an `edition` of "online" or
-// "offline" is this build's; every backup table present is an array. Errors carry ErrorCode::Invalid.
+// Reads and validates a backup file without keeping more than one row in memory (and the ids seen, to
+// find repeated ones). Checks, in this order, the first failure winning: the text is JSON nested at most
+// kMaxBackupNesting deep (else the parser's message and where it stopped, or "Invalid JSON"); it is an
+// object; `_meta` has a `version` and a non-empty array `tables`; an `edition` of "online" or "offline"
+// is this build's; every backup table present is an array; and every row fits its table: an object
+// (one with no column the table knows is skipped) with a text `id` not used by an earlier row of the
+// table, numbers (or numeric text, or booleans) in the schema's number columns, texts of at most
+// kMaxBackupTextBytes. Errors carry ErrorCode::Invalid and name the table and the row (counted from 1).
+// Ids that another business holds in a database are found by findForeignBackupIds().
 Result<BackupSummary> readBackupSummary(const QString& path);
 Result<BackupSummary> readBackupSummaryFromText(const QByteArray& text);
 
 // Parses the file again, handing every row of every backup table to `sink`. Fails with the parser's
-// message when the file is not JSON (it changed since it was read), or with the sink's error.
+// message when the file is not JSON or a row does not fit (it changed since it was read), or with the
+// sink's error.
 Status parseBackupRows(const QString& path, const BackupRowSink& sink);
 
 } // namespace core::safety

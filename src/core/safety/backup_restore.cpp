@@ -1,16 +1,22 @@
 #include "backup_restore.h"
 
+#include "backup_foreign_ids.h"
+#include "backup_restore_caches.h"
 #include "backup_tables.h"
+#include "core/clock.h"
 #include "core/data/adapter.h"
 #include "core/data/schema.h"
 #include "core/i18n/catalog.h"
 #include "core/inventory/stock_movement_totals.h"
 
 #include <QJsonArray>
+#include <QLoggingCategory>
 #include <QSet>
 #include <algorithm>
 #include <cstdint>
 #include <optional>
+
+Q_LOGGING_CATEGORY(lcRestore, "korvane.safety.restore")
 
 namespace core::safety {
 
@@ -135,8 +141,12 @@ public:
         const Result<data::Rows> inserted = m_tx.executeCompact(m_sql, m_values);
         m_values.clear();
         m_rows = 0;
-        if (!inserted)
-            return inserted.error();
+        if (!inserted) {
+            // The file was checked before, so the engine's own words are for the log only.
+            qCWarning(lcRestore) << "Rows of" << m_table << "not written:" << inserted.error().message;
+            return Error::invalid(i18n::text(QStringLiteral("settings:backup.errors.rowsRefused"),
+                                             {{QStringLiteral("table"), m_table}}));
+        }
         return {};
     }
 
@@ -295,6 +305,13 @@ Result<QString> restoreBackup(data::Adapter& adapter, const QString& path, const
         QSet<QString> branches;
         for (const data::Row& row : *branchRows)
             branches.insert(row.value(u"id").toString());
+        // Ids another business holds: refused before anything changes, in the job, so none can appear
+        // between the look-up and the inserts.
+        if (Status free = checkBackupIdsAreFree(
+                path, userId,
+                [&tx](const QString& sql, const QJsonArray& params) { return tx.getAll(sql, params); });
+            !free)
+            return free;
 
         // Tables that take many rows lose their secondary indexes while they fill and get them back,
         // built in one sorted pass, before the job commits (still all or nothing).
@@ -353,9 +370,12 @@ Result<QString> restoreBackup(data::Adapter& adapter, const QString& path, const
             if (const Result<data::Rows> created = tx.execute(create, {}); !created)
                 return created.error();
         }
-        if (movesStock)
-            return inventory::resumeStockTotals(tx, userId);
-        return {};
+        if (movesStock) {
+            if (Status resumed = inventory::resumeStockTotals(tx, userId); !resumed)
+                return resumed;
+        }
+        // Whatever the file said its caches were, they leave the job equal to their formulas.
+        return recomputeRestoredCaches(tx, userId, Clock::timestamp());
     });
     if (!restored)
         return restored.error();

@@ -28,9 +28,11 @@ using RestoreProgress = std::function<void(const QString& table, qint64 rows)>;
 //   rows of the table are deleted and the file's rows inserted, each with only the columns the schema
 //   knows (a row with none is skipped). A purchase invoice without `stock_on_receipt` gets 0, a
 //   `branch_id` that is not a branch of the business becomes null, and `user_id` becomes `userId`.
-// Rows of other businesses are never touched; a file row whose id is taken by another business's row
-// fails the restore. The stock movement totals (not part of the file) are refilled for the business from
-// the restored documents in the same job.
+// Rows of other businesses are never touched; a file row whose id another business's row holds refuses
+// the restore before anything changes (checkBackupIdsAreFree). The stock movement totals (not part of the
+// file) are refilled for the business from the restored documents, and every cached figure (stock, party,
+// cash and bank balances) is set to its formula, in the same job (recomputeRestoredCaches). A row the
+// database still refuses fails the restore with a sentence naming its table, never the engine's text.
 Result<QString> restoreBackup(data::Adapter& adapter, const QString& path, const QString& userId,
                               const RestoreProgress& progress = {});
 

@@ -35,19 +35,28 @@ Result<std::optional<QString>> BackupSecretStore::load() const
     const host::CommandOutcome stored = host::backupSecretGet(m_vault);
     if (!stored.ok())
         return vaultError(stored, true);
-    if (stored.value.isString())
-        return std::optional<QString>(stored.value.toString());
-
     host::JsonStore legacy(m_legacyFile);
+    if (stored.value.isString()) {
+        // The vault's secret wins; a copy an earlier version left in the clear has no business staying.
+        forgetLegacySecret(legacy);
+        return std::optional<QString>(stored.value.toString());
+    }
+
     const QJsonValue old = legacy.get(QStringLiteral("secret"));
     if (!old.isString())
         return std::optional<QString>();
     // Into the vault first; only then out of the file, so a failure loses nothing.
     if (const Status moved = save(old.toString()); !moved)
         return moved.error();
+    return std::optional<QString>(old.toString());
+}
+
+void BackupSecretStore::forgetLegacySecret(host::JsonStore& legacy) const
+{
+    if (!legacy.load().contains(QStringLiteral("secret")))
+        return;
     if (!legacy.remove(QStringLiteral("secret")))
         qCWarning(lcBackupSecret) << "The old credentials file could not be rewritten";
-    return std::optional<QString>(old.toString());
 }
 
 Status BackupSecretStore::save(const std::optional<QString>& secret) const
@@ -56,6 +65,9 @@ Status BackupSecretStore::save(const std::optional<QString>& secret) const
         m_vault, {{QStringLiteral("secret"), secret ? QJsonValue(*secret) : QJsonValue(QJsonValue::Null)}});
     if (!saved.ok())
         return vaultError(saved, false);
+    // Once the vault holds the secret (or holds none by choice), no copy stays in the clear.
+    host::JsonStore legacy(m_legacyFile);
+    forgetLegacySecret(legacy);
     return {};
 }
 

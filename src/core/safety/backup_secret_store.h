@@ -7,7 +7,8 @@
 
 namespace host {
 class CredentialVault;
-}
+class JsonStore;
+} // namespace host
 
 namespace core::safety {
 
@@ -23,14 +24,17 @@ public:
     virtual ~BackupSecretStore() = default;
 
     // The stored secret, nothing when there is none. When the vault holds nothing but the legacy file
-    // holds a text under "secret", that text is moved into the vault and removed from the file. Fails
-    // with a sentence for the person when the credential store cannot be reached.
+    // holds a text under "secret", that text is moved into the vault and removed from the file; when the
+    // vault holds one, a legacy copy is removed from the file all the same. Fails with a sentence for the
+    // person when the credential store cannot be reached (the file is left alone then).
     virtual Result<std::optional<QString>> load() const;
 
-    // Stores the secret; nothing removes it.
+    // Stores the secret; nothing removes it. Once stored, a legacy copy is removed from the file.
     Status save(const std::optional<QString>& secret) const;
 
 private:
+    void forgetLegacySecret(host::JsonStore& legacy) const;
+
     const host::CredentialVault& m_vault;
     QString m_legacyFile;
 };

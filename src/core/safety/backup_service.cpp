@@ -109,7 +109,7 @@ BackupOutcome runAutomaticBackup(data::Adapter& adapter, host::DeviceStore& devi
         return fail(destination->historyKind(), written.error().message);
     file.flush();
     file.seek(0);
-    const Result<QString> where = target->write(backupFileName(now.toLocalTime()), file);
+    const Result<QString> where = writeNewBackup(*target, now.toLocalTime(), file);
     if (!where)
         return fail(destination->historyKind(), where.error().message);
 
@@ -134,15 +134,15 @@ BackupOutcome restoreWithSafetyCopy(data::Adapter& adapter, const QString& path,
 {
     BackupOutcome outcome;
     outcome.ran = true;
-    QDir().mkpath(downloadsFolder);
-    const QString copy = QDir(downloadsFolder).filePath(preRestoreFileName(Clock::nowUtc().toLocalTime()));
-    const Result<qint64> saved = writeBackupFile(databaseFileOf(adapter), userId, copy);
-    if (!saved) {
+    // A copy made a moment ago (an earlier restore in the same second) is never replaced.
+    const Result<QString> copy = writeNewBackupFile(databaseFileOf(adapter), userId, downloadsFolder,
+                                                    Clock::nowUtc().toLocalTime(), &preRestoreFileName);
+    if (!copy) {
         outcome.message =
-            text("settings:backup.restore.copyFailed", {{QStringLiteral("message"), saved.error().message}});
+            text("settings:backup.restore.copyFailed", {{QStringLiteral("message"), copy.error().message}});
         return outcome;
     }
-    outcome.location = QDir::toNativeSeparators(copy);
+    outcome.location = QDir::toNativeSeparators(*copy);
     const Result<QString> restored = restoreBackup(adapter, path, summary, userId, progress);
     if (!restored) {
         outcome.message =

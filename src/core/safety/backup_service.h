@@ -34,7 +34,8 @@ struct BackupOutcome
 BackupOutcome saveManualBackup(data::Adapter& adapter, const QString& userId, const QString& path);
 
 // One automatic-backup check at `now` (UTC): when enabled, due and not backing off after a failure, writes
-// the backup to the stored destination under the name for the local time, records the attempt, updates
+// the backup to the stored destination under the name for the local time (a later second's when that
+// one is taken: a file is never replaced), records the attempt, updates
 // the device's markers and prunes old backups. A failure is recorded and answered with "Automatic backup
 // failed: ...". `temporaryFolder` holds the file while it is uploaded (the system's when empty).
 BackupOutcome runAutomaticBackup(data::Adapter& adapter, host::DeviceStore& device,
@@ -42,9 +43,10 @@ BackupOutcome runAutomaticBackup(data::Adapter& adapter, host::DeviceStore& devi
                                  const QDateTime& now, const QString& temporaryFolder = {});
 
 // Restore after the safety copy: writes a backup of the current data to `downloadsFolder` under the
-// pre-restore name, then restores the file (already validated into `summary`). Messages: "Restore
-// stopped: could not save a copy of your current data first (...)", "Restore failed: ... Your data from
-// before the attempt is in ...", or "Restored. Your previous data is in ...".
+// pre-restore name (a later second's when that one is taken: an earlier copy is never replaced), then
+// restores the file (already validated into `summary`). Messages: "Restore stopped: could not save a copy of
+// your current data first (...)", "Restore failed: ... Your data from before the attempt is in ...", or
+// "Restored. Your previous data is in ...".
 BackupOutcome
 restoreWithSafetyCopy(data::Adapter& adapter, const QString& path, const BackupSummary& summary,
                       const QString& userId, const QString& downloadsFolder,

@@ -8,6 +8,8 @@
 #include "webdav_backup_target.h"
 
 #include <QBuffer>
+#include <QSet>
+#include <QUrl>
 #include <algorithm>
 
 namespace core::safety {
@@ -23,6 +25,32 @@ std::unique_ptr<BackupTarget> makeBackupTarget(const BackupDestination& destinat
         return std::make_unique<S3BackupTarget>(destination, secret);
     }
     return nullptr;
+}
+
+Result<QString> writeNewBackup(BackupTarget& target, const QDateTime& local, QIODevice& content,
+                               const std::function<QString(const QDateTime&)>& nameFor, QString* name)
+{
+    constexpr int kSecondsToTry = 60;
+    const qint64 start = content.pos();
+    // A listing that fails leaves the write's own condition to find a taken name.
+    const Result<QStringList> listed = target.list();
+    const QSet<QString> taken = listed ? QSet<QString>(listed->cbegin(), listed->cend()) : QSet<QString>();
+    for (int second = 0; second < kSecondsToTry; ++second) {
+        const QDateTime when = local.addSecs(second);
+        const QString candidate = nameFor ? nameFor(when) : backupFileName(when);
+        if (taken.contains(candidate))
+            continue;
+        if (!content.seek(start))
+            return Error{content.errorString()};
+        Result<QString> written = target.write(candidate, content, BackupTarget::Existing::Refuse);
+        if (!written && written.error().is(ErrorCode::Duplicate))
+            continue;
+        if (written && name)
+            *name = candidate;
+        return written;
+    }
+    return Error::withCode(ErrorCode::Duplicate,
+                           i18n::text(QStringLiteral("settings:backup.errors.noFreeName")));
 }
 
 Status testBackupTarget(BackupTarget& target)
@@ -62,6 +90,23 @@ QStringList pruneBackups(BackupTarget& target, int retentionDays, const QDateTim
             removed << backups[i].second;
     }
     return removed;
+}
+
+Error nameTaken()
+{
+    return Error::withCode(ErrorCode::Duplicate,
+                           i18n::text(QStringLiteral("settings:backup.errors.nameTaken")));
+}
+
+Error addressWithQueryOrFragment()
+{
+    return Error::invalid(i18n::text(QStringLiteral("settings:backup.destination.errors.queryOrFragment")));
+}
+
+bool hasQueryOrFragment(const QString& address)
+{
+    const QUrl url(address.trimmed());
+    return url.hasQuery() || url.hasFragment();
 }
 
 Error httpFailure(const char* action, int status)

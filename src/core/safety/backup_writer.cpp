@@ -8,9 +8,13 @@
 #include "host/database.h"
 #include "host/snapshot_reader.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QIODevice>
 #include <QLoggingCategory>
 #include <QSaveFile>
+#include <QTemporaryFile>
 #include <cmath>
 #include <rapidjson/prettywriter.h>
 
@@ -190,6 +194,38 @@ Result<qint64> writeBackupFile(const QString& databaseFile, const QString& userI
     if (!file.commit())
         return writeFailed(file.errorString());
     return written;
+}
+
+Result<QString> writeNewBackupFile(const QString& databaseFile, const QString& userId, const QString& folder,
+                                   const QDateTime& local,
+                                   const std::function<QString(const QDateTime&)>& nameFor, qint64* size)
+{
+    constexpr int kSecondsToTry = 60;
+    if (!QDir().mkpath(folder))
+        return writeFailed(QDir::toNativeSeparators(folder));
+    QTemporaryFile file(QDir(folder).filePath(QStringLiteral(".korvane-backup-XXXXXX.part")));
+    if (!file.open())
+        return writeFailed(file.errorString());
+    const Result<qint64> written = writeBackup(databaseFile, userId, file);
+    if (!written)
+        return written.error();
+    if (!file.flush())
+        return writeFailed(file.errorString());
+    file.close();
+    for (int second = 0; second < kSecondsToTry; ++second) {
+        const QString path = QDir(folder).filePath(nameFor(local.addSecs(second)));
+        // QFile::rename never replaces an existing file.
+        if (QFile::rename(file.fileName(), path)) {
+            file.setAutoRemove(false);
+            if (size)
+                *size = *written;
+            return path;
+        }
+        if (!QFileInfo::exists(path))
+            return writeFailed(QDir::toNativeSeparators(path));
+    }
+    return Error::withCode(ErrorCode::Duplicate,
+                           i18n::text(QStringLiteral("settings:backup.errors.noFreeName")));
 }
 
 QString databaseFileOf(data::Adapter& adapter)

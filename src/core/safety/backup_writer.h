@@ -2,7 +2,9 @@
 
 #include "core/result.h"
 
+#include <QDateTime>
 #include <QString>
+#include <functional>
 
 class QIODevice;
 
@@ -30,6 +32,15 @@ Result<qint64> writeBackup(const QString& databaseFile, const QString& userId, Q
 // writeBackup into the file at `path`, replaced as a whole only once the backup is complete, so a failure
 // never leaves a half-written backup under that name.
 Result<qint64> writeBackupFile(const QString& databaseFile, const QString& userId, const QString& path);
+
+// writeBackup into a new file in `folder` named for `local` by `nameFor`: the backup is written under a
+// temporary name and then renamed to the first free name among those of `local` and the 59 seconds after
+// it, by a rename that never replaces a file, so an earlier backup (a safety copy made a moment ago) is
+// never lost. Answers the path, and the size in `size`.
+Result<QString> writeNewBackupFile(const QString& databaseFile, const QString& userId, const QString& folder,
+                                   const QDateTime& local,
+                                   const std::function<QString(const QDateTime&)>& nameFor,
+                                   qint64* size = nullptr);
 
 // The path of the adapter's database file, opening the connection first when needed; empty when the
 // file cannot be opened.

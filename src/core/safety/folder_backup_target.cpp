@@ -4,7 +4,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
+#include <QTemporaryFile>
 
 namespace core::safety {
 
@@ -26,26 +28,49 @@ Result<QString> FolderBackupTarget::pathOf(const QString& name) const
     return QDir(m_folder).filePath(name);
 }
 
-Result<QString> FolderBackupTarget::write(const QString& name, QIODevice& content)
+Result<QString> FolderBackupTarget::write(const QString& name, QIODevice& content, Existing existing)
 {
     const Result<QString> path = pathOf(name);
     if (!path)
         return path;
     if (!QDir().mkpath(m_folder))
         return fileError(QDir::toNativeSeparators(m_folder));
-    QSaveFile file(*path);
-    if (!file.open(QIODevice::WriteOnly))
-        return fileError(file.errorString());
-    QByteArray chunk;
-    while (!content.atEnd()) {
-        chunk = content.read(1 << 16);
-        if (chunk.isEmpty() || file.write(chunk) != chunk.size()) {
+    if (existing == Existing::Refuse && QFileInfo::exists(*path))
+        return nameTaken();
+    auto copy = [&content](QFileDevice& file) {
+        QByteArray chunk;
+        while (!content.atEnd()) {
+            chunk = content.read(1 << 16);
+            if (chunk.isEmpty() || file.write(chunk) != chunk.size())
+                return false;
+        }
+        return true;
+    };
+    if (existing == Existing::Replace) {
+        QSaveFile file(*path);
+        if (!file.open(QIODevice::WriteOnly))
+            return fileError(file.errorString());
+        if (!copy(file)) {
             file.cancelWriting();
             return fileError(file.errorString());
         }
+        if (!file.commit())
+            return fileError(file.errorString());
+        return QDir::toNativeSeparators(*path);
     }
-    if (!file.commit())
+    QTemporaryFile file(QDir(m_folder).filePath(QStringLiteral(".korvane-backup-XXXXXX.part")));
+    if (!file.open())
         return fileError(file.errorString());
+    if (!copy(file) || !file.flush())
+        return fileError(file.errorString());
+    file.close();
+    // QFile::rename never replaces an existing file.
+    if (!QFile::rename(file.fileName(), *path)) {
+        if (QFileInfo::exists(*path))
+            return nameTaken();
+        return fileError(QDir::toNativeSeparators(*path));
+    }
+    file.setAutoRemove(false);
     return QDir::toNativeSeparators(*path);
 }
 

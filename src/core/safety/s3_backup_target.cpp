@@ -4,6 +4,7 @@
 #include "core/i18n/catalog.h"
 #include "host/http_client.h"
 
+#include <QSet>
 #include <QXmlStreamReader>
 
 namespace core::safety {
@@ -25,10 +26,14 @@ struct S3BackupTarget::Reply
 S3BackupTarget::S3BackupTarget(const BackupDestination& destination, const QString& secretAccessKey)
     : m_credentials{destination.accessKeyId, secretAccessKey, destination.region.trimmed()}
 {
-    m_endpoint = destination.endpoint.trimmed();
-    while (m_endpoint.endsWith(QLatin1Char('/')))
-        m_endpoint.chop(1);
-    m_bucketPath = QLatin1Char('/') + encoded(destination.bucket.trimmed());
+    QString endpoint = destination.endpoint.trimmed();
+    while (endpoint.endsWith(QLatin1Char('/')))
+        endpoint.chop(1);
+    m_endpoint = QUrl(endpoint, QUrl::StrictMode);
+    QString path = m_endpoint.path(QUrl::FullyEncoded);
+    while (path.endsWith(QLatin1Char('/')))
+        path.chop(1);
+    m_bucketPath = path + QLatin1Char('/') + encoded(destination.bucket.trimmed());
     QStringList segments;
     for (const QString& segment : destination.prefix.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
         segments << segment;
@@ -37,15 +42,29 @@ S3BackupTarget::S3BackupTarget(const BackupDestination& destination, const QStri
     m_prefix = segments.join(QLatin1Char('/'));
 }
 
-QString S3BackupTarget::objectUrl(const QString& name) const
+Status S3BackupTarget::checkEndpoint() const
 {
-    return m_endpoint + m_bucketPath + QLatin1Char('/') + m_prefixPath + encoded(name);
+    if (!m_endpoint.isValid() || m_endpoint.hasQuery() || m_endpoint.hasFragment())
+        return addressWithQueryOrFragment();
+    return {};
 }
 
-S3BackupTarget::Reply S3BackupTarget::send(const QByteArray& method, const QString& address, QIODevice* body,
-                                           const QByteArray& contentType)
+QUrl S3BackupTarget::objectAddress(const QString& name) const
 {
-    const QUrl url(address, QUrl::StrictMode);
+    QUrl url = m_endpoint;
+    url.setPath(m_bucketPath + QLatin1Char('/') + m_prefixPath + encoded(name), QUrl::StrictMode);
+    return url;
+}
+
+QString S3BackupTarget::objectUrl(const QString& name) const
+{
+    return objectAddress(name).toString(QUrl::FullyEncoded);
+}
+
+S3BackupTarget::Reply S3BackupTarget::send(const QByteArray& method, const QUrl& url, QIODevice* body,
+                                           const QByteArray& contentType,
+                                           const QList<QPair<QByteArray, QByteArray>>& extraHeaders)
+{
     // The real time, not the business clock: servers refuse requests signed too far from their own time.
     const QDateTime now = QDateTime::currentDateTimeUtc();
     QList<QPair<QByteArray, QByteArray>> signedHeaders = {
@@ -62,31 +81,47 @@ S3BackupTarget::Reply S3BackupTarget::send(const QByteArray& method, const QStri
         request.headers.append({"Content-Type", contentType});
     if (body)
         request.headers.append({"Content-Length", QByteArray::number(body->size() - body->pos())});
+    request.headers.append(extraHeaders);
     return Reply{host::sendHttp(request)};
 }
 
-Result<QString> S3BackupTarget::write(const QString& name, QIODevice& content)
+Result<QString> S3BackupTarget::write(const QString& name, QIODevice& content, Existing existing)
 {
-    const QString url = objectUrl(name);
-    const Reply reply = send("PUT", url, &content, "application/json");
+    if (Status endpoint = checkEndpoint(); !endpoint)
+        return endpoint.error();
+    const QUrl url = objectAddress(name);
+    QList<QPair<QByteArray, QByteArray>> conditions;
+    if (existing == Existing::Refuse)
+        conditions.append(qMakePair(QByteArray("If-None-Match"), QByteArray("*")));
+    const Reply reply = send("PUT", url, &content, "application/json", conditions);
     if (!reply.http.answered())
         return Error{reply.http.error};
+    if (existing == Existing::Refuse && reply.http.status == 412)
+        return nameTaken();
     if (!reply.http.successful())
         return httpFailure("upload", reply.http.status);
-    return url;
+    return url.toString(QUrl::FullyEncoded);
 }
 
 Result<QStringList> S3BackupTarget::list()
 {
+    if (Status endpoint = checkEndpoint(); !endpoint)
+        return endpoint.error();
     const QString prefix = m_prefix.isEmpty() ? QString() : m_prefix + QLatin1Char('/');
     QStringList names;
     QString continuation;
-    do {
-        QString address =
-            m_endpoint + m_bucketPath + QStringLiteral("?list-type=2&prefix=") + encoded(prefix);
+    QSet<QString> tokens; // every continuation token met: one the server repeats would loop for ever
+    for (int page = 0;; ++page) {
+        if (page == kMaxListingPages)
+            return Error{i18n::text(QStringLiteral("settings:backup.destination.listingTooLong"),
+                                    {{QStringLiteral("pages"), QString::number(kMaxListingPages)}})};
+        QUrl url = m_endpoint;
+        url.setPath(m_bucketPath, QUrl::StrictMode);
+        QString query = QStringLiteral("list-type=2&prefix=") + encoded(prefix);
         if (!continuation.isEmpty())
-            address += QStringLiteral("&continuation-token=") + encoded(continuation);
-        const Reply reply = send("GET", address, nullptr, {});
+            query += QStringLiteral("&continuation-token=") + encoded(continuation);
+        url.setQuery(query, QUrl::StrictMode);
+        const Reply reply = send("GET", url, nullptr, {});
         if (!reply.http.answered())
             return Error{reply.http.error};
         if (!reply.http.successful())
@@ -110,15 +145,20 @@ Result<QStringList> S3BackupTarget::list()
                 continuation = xml.readElementText();
             }
         }
-        if (!truncated)
-            continuation.clear();
-    } while (!continuation.isEmpty());
-    return names;
+        if (!truncated || continuation.isEmpty())
+            return names;
+        if (tokens.contains(continuation))
+            return Error{i18n::text(QStringLiteral("settings:backup.destination.listingTooLong"),
+                                    {{QStringLiteral("pages"), QString::number(page + 1)}})};
+        tokens.insert(continuation);
+    }
 }
 
 Status S3BackupTarget::remove(const QString& name)
 {
-    const Reply reply = send("DELETE", objectUrl(name), nullptr, {});
+    if (Status endpoint = checkEndpoint(); !endpoint)
+        return endpoint.error();
+    const Reply reply = send("DELETE", objectAddress(name), nullptr, {});
     if (!reply.http.answered())
         return Error{reply.http.error};
     if (!reply.http.successful())

@@ -23,17 +23,30 @@ WebDavBackupTarget::WebDavBackupTarget(const QString& address, const QString& us
     while (base.endsWith(QLatin1Char('/')))
         base.chop(1);
     m_base = base + QLatin1Char('/');
+    m_baseUrl = QUrl(m_base, QUrl::StrictMode);
     m_authorization = "Basic " + (username + QLatin1Char(':') + password).toUtf8().toBase64();
+}
+
+Status WebDavBackupTarget::checkBase() const
+{
+    if (!m_baseUrl.isValid() || m_baseUrl.hasQuery() || m_baseUrl.hasFragment())
+        return addressWithQueryOrFragment();
+    return {};
 }
 
 Result<QUrl> WebDavBackupTarget::fileUrl(const QString& name) const
 {
+    if (Status base = checkBase(); !base)
+        return base.error();
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
         return Error::invalid(i18n::text(QStringLiteral("settings:backup.destination.errors.badName")));
-    return QUrl(m_base + QString::fromLatin1(QUrl::toPercentEncoding(name)), QUrl::StrictMode);
+    QUrl url = m_baseUrl;
+    url.setPath(m_baseUrl.path(QUrl::FullyEncoded) + QString::fromLatin1(QUrl::toPercentEncoding(name)),
+                QUrl::StrictMode);
+    return url;
 }
 
-Result<QString> WebDavBackupTarget::write(const QString& name, QIODevice& content)
+Result<QString> WebDavBackupTarget::write(const QString& name, QIODevice& content, Existing existing)
 {
     const Result<QUrl> url = fileUrl(name);
     if (!url)
@@ -45,9 +58,13 @@ Result<QString> WebDavBackupTarget::write(const QString& name, QIODevice& conten
     request.headers = {{"Authorization", m_authorization},
                        {"Content-Type", "application/json"},
                        {"Content-Length", QByteArray::number(content.size() - content.pos())}};
+    if (existing == Existing::Refuse)
+        request.headers.append(qMakePair(QByteArray("If-None-Match"), QByteArray("*")));
     const host::HttpReply reply = host::sendHttp(request);
     if (!reply.answered())
         return noAnswer(reply);
+    if (existing == Existing::Refuse && reply.status == 412)
+        return nameTaken();
     if (!reply.successful())
         return httpFailure("upload", reply.status);
     return url->toString();
@@ -55,9 +72,11 @@ Result<QString> WebDavBackupTarget::write(const QString& name, QIODevice& conten
 
 Result<QStringList> WebDavBackupTarget::list()
 {
+    if (Status base = checkBase(); !base)
+        return base.error();
     host::HttpRequest request;
     request.method = "PROPFIND";
-    request.url = QUrl(m_base);
+    request.url = m_baseUrl;
     request.headers = {
         {"Authorization", m_authorization}, {"Depth", "1"}, {"Content-Type", "application/xml"}};
     request.data =
@@ -68,7 +87,7 @@ Result<QStringList> WebDavBackupTarget::list()
     if (!reply.successful())
         return httpFailure("listing", reply.status);
 
-    const QUrl base(m_base);
+    const QUrl& base = m_baseUrl;
     QStringList names;
     QXmlStreamReader xml(reply.body);
     while (!xml.atEnd()) {

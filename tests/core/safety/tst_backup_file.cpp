@@ -3,6 +3,9 @@
 #include "core/safety/backup_names.h"
 #include "core/safety/backup_parser.h"
 #include "core/safety/backup_restore.h"
+#include "core/safety/backup_restore_caches.h"
+#include "core/safety/backup_service.h"
+#include "support/books_check.h"
 
 #include <QJsonDocument>
 #include <QTest>
@@ -29,6 +32,18 @@ QJsonObject meta(const char* version = "2.0")
             {"edition", "offline"},
             {"timestamp", "2024-06-01T12:00:00.000Z"},
             {"tables", QJsonArray{"items"}}};
+}
+
+// A file of `_meta` and one table whose array text is given as it stands.
+QByteArray withTable(const char* table, const QByteArray& array)
+{
+    return "{\"_meta\": " + QJsonDocument(meta()).toJson(QJsonDocument::Compact) + ", \"" + table +
+           "\": " + array + "}";
+}
+
+QString refusedRow(const char* table, int row, const char* what)
+{
+    return QStringLiteral("Invalid backup file: Table \"%1\" row %2%3").arg(s(table)).arg(row).arg(s(what));
 }
 
 } // namespace
@@ -90,6 +105,14 @@ private Q_SLOTS:
     {
         m_f->seedEverything(BackupFixture::kBusiness, s("mine"));
         m_f->seedEverything(BackupFixture::kOther, s("theirs"));
+        // Cached figures as the application keeps them (the seed's are arbitrary; a restore sets them to
+        // their formulas, which restoreRecomputesEveryCache checks).
+        QVERIFY(m_f->adapter()
+                    .write([](core::data::Executor& tx) {
+                        return recomputeRestoredCaches(tx, BackupFixture::kBusiness,
+                                                       core::Clock::timestamp());
+                    })
+                    .ok());
         const auto before = m_f->snapshot(BackupFixture::kBusiness);
         const auto others = m_f->snapshot(BackupFixture::kOther);
         const QString path = m_f->backupTo(s("round.json"));
@@ -196,9 +219,13 @@ private Q_SLOTS:
         QTest::newRow("truncated") << s("truncate") << s("*");
         QTest::newRow("garbage in the middle") << s("garbage") << s("*");
         QTest::newRow("duplicate id late in the file")
-            << s("duplicate") << s("UNIQUE constraint failed: trash.id");
+            << s("duplicate")
+            << s("Invalid backup file: Table \"trash\" holds the id \"trash-mine-0\" more than once");
         QTest::newRow("row id taken by another business")
-            << s("foreign") << s("UNIQUE constraint failed: trash.id");
+            << s("foreign")
+            << s("Invalid backup file: Table \"trash\" holds the id \"trash-theirs-0\", which another "
+                 "account on "
+                 "this computer already uses");
     }
     void damagedFileChangesNothing()
     {
@@ -296,7 +323,7 @@ private Q_SLOTS:
                                                  {"name", "Ravi"},
                                                  {"unknown_column", "x"},
                                                  {"notes", QJsonObject{{"a", 1}}}},
-                                     QJsonObject{{"only_unknown", 1}}, 7}},
+                                     QJsonObject{{"only_unknown", 1}}}},
         };
         const core::Result<QString> restored =
             restoreBackup(m_f->adapter(), m_f->writeText(s("o.json"), json(file)), BackupFixture::kBusiness);
@@ -317,6 +344,251 @@ private Q_SLOTS:
         // Rows with no known column are skipped; nested values are kept as their JSON text.
         const host::Row customer = onlyRow(s("customers"));
         QCOMPARE(customer.value(u"notes").toString(), s("{\"a\":1.0}"));
+    }
+
+    // The reader refuses, without crashing and before any row changes, whatever does not fit the format:
+    // nesting beyond it, rows that are not objects or lack an id, repeated ids, text where the schema
+    // keeps numbers, texts beyond the size limit, and metadata naming no table.
+    void readerRefusesWhatDoesNotFit_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("message"); // empty: accepted
+        const QString tooDeep = s("Invalid backup file: values are nested more than 8 levels deep");
+        QTest::newRow("50,000 opening brackets") << QByteArray(50000, '[') << tooDeep;
+        QTest::newRow("50,000 objects in a row")
+            << withTable("customers", "[{\"id\": \"c\", \"notes\": " + QByteArray(50000, '[')) << tooDeep;
+        QByteArray objects;
+        for (int i = 0; i < 50000; ++i)
+            objects += "{\"a\":";
+        QTest::newRow("50,000 nested keys") << objects << tooDeep;
+        QTest::newRow("five levels in a value")
+            << withTable("customers", "[{\"id\": \"c\", \"notes\": [[[[[1]]]]]}]") << QString();
+        QTest::newRow("six levels in a value")
+            << withTable("customers", "[{\"id\": \"c\", \"notes\": [[[[[[1]]]]]]}]") << tooDeep;
+
+        QTest::newRow("numbers for rows")
+            << withTable("items", "[1, 2, 3]") << refusedRow("items", 1, " is not an object");
+        QTest::newRow("null row after a good one")
+            << withTable("items", "[{\"id\": \"a\"}, null]") << refusedRow("items", 2, " is not an object");
+        QTest::newRow("array row") << withTable("items", "[[\"a\"]]")
+                                   << refusedRow("items", 1, " is not an object");
+        QTest::newRow("row without id")
+            << withTable("items", "[{\"name\": \"Soap\"}]") << refusedRow("items", 1, " has no id");
+        QTest::newRow("numeric id") << withTable("items", "[{\"id\": 5, \"name\": \"Soap\"}]")
+                                    << refusedRow("items", 1, " has no id");
+        QTest::newRow("empty id") << withTable("items", "[{\"id\": \"\"}]")
+                                  << refusedRow("items", 1, " has no id");
+        QTest::newRow("repeated id")
+            << withTable("items", "[{\"id\": \"a\"}, {\"id\": \"b\"}, {\"id\": \"a\"}]")
+            << s("Invalid backup file: Table \"items\" holds the id \"a\" more than once");
+        QTest::newRow("text in a number column")
+            << withTable("items", "[{\"id\": \"a\", \"stock_quantity\": \"lots\"}]")
+            << refusedRow("items", 1, ": \"stock_quantity\" must be a number");
+        QTest::newRow("object in a number column")
+            << withTable("items", "[{\"id\": \"a\", \"opening_stock\": {\"n\": 1}}]")
+            << refusedRow("items", 1, ": \"opening_stock\" must be a number");
+        QTest::newRow("numeric text and booleans in number columns")
+            << withTable("items", "[{\"id\": \"a\", \"stock_quantity\": \" 12.5\", \"is_active\": true}]")
+            << QString();
+        QTest::newRow("a 5 MB name") << withTable("items", "[{\"id\": \"a\", \"name\": \"" +
+                                                               QByteArray(5 * 1024 * 1024, 'x') + "\"}]")
+                                     << refusedRow("items", 1, ": \"name\" is longer than 4 MB");
+        QTest::newRow("a 5 MB structured value")
+            << withTable("items", "[{\"id\": \"a\", \"custom_fields\": [\"" +
+                                      QByteArray(3 * 1024 * 1024, 'x') + "\", \"" +
+                                      QByteArray(3 * 1024 * 1024, 'y') + "\"]}]")
+            << refusedRow("items", 1, ": \"custom_fields\" is longer than 4 MB");
+        QTest::newRow("row with no known column is skipped")
+            << withTable("items", "[{\"only_unknown\": 1}]") << QString();
+
+        QJsonObject noTables = meta();
+        noTables.insert(s("tables"), QJsonArray());
+        QTest::newRow("empty table list") << json({{"_meta", noTables}, {"items", QJsonArray{}}})
+                                          << s("Invalid backup file: Missing or incomplete metadata");
+        noTables.insert(s("tables"), s("items"));
+        QTest::newRow("table list not a list") << json({{"_meta", noTables}, {"items", QJsonArray{}}})
+                                               << s("Invalid backup file: Missing or incomplete metadata");
+        // The structure's faults come first, as before.
+        QTest::newRow("structure before rows")
+            << QByteArray("{\"items\": [1], \"_meta\": {\"version\": \"2.0\"}}")
+            << s("Invalid backup file: Missing or incomplete metadata");
+    }
+    void readerRefusesWhatDoesNotFit()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QString, message);
+        m_f->seedEverything(BackupFixture::kBusiness, s("mine"), 1);
+        m_f->seedEverything(BackupFixture::kOther, s("theirs"), 1);
+        const auto mine = m_f->snapshot(BackupFixture::kBusiness);
+        const auto theirs = m_f->snapshot(BackupFixture::kOther);
+        const QString path = m_f->writeText(s("odd.json"), text);
+
+        const core::Result<BackupSummary> fromText = readBackupSummaryFromText(text);
+        const core::Result<BackupSummary> fromFile = readBackupSummary(path);
+        const core::Result<QString> restored = restoreBackup(m_f->adapter(), path, BackupFixture::kBusiness);
+        if (message.isEmpty()) {
+            QVERIFY2(fromText.ok(), qPrintable(fromText.error().message));
+            QVERIFY2(fromFile.ok(), qPrintable(fromFile.error().message));
+            QVERIFY2(restored.ok(), qPrintable(restored.error().message));
+            return;
+        }
+        for (const auto* summary : {&fromText, &fromFile}) {
+            QVERIFY(!summary->ok());
+            QCOMPARE(summary->error().message, message);
+            QVERIFY(summary->error().is(core::ErrorCode::Invalid));
+        }
+        QVERIFY(!restored.ok());
+        QCOMPARE(restored.error().message, message);
+        QCOMPARE(m_f->snapshot(BackupFixture::kBusiness), mine);
+        QCOMPARE(m_f->snapshot(BackupFixture::kOther), theirs);
+    }
+
+    void aFolderIsNotABackupFile()
+    {
+        const core::Result<BackupSummary> summary = readBackupSummary(m_f->path());
+        QVERIFY(!summary.ok());
+        QVERIFY2(summary.error().message.endsWith(s(" is a folder, not a backup file")),
+                 qPrintable(summary.error().message));
+    }
+
+    // Whatever the file says its cached figures are, a restore leaves each equal to its formula; a file
+    // that was right comes back as it was; another business's figures are left alone.
+    void restoreRecomputesEveryCache_data()
+    {
+        QTest::addColumn<QJsonObject>("file");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QJsonValue>("expected");
+        auto file = [](std::initializer_list<std::pair<const char*, QJsonArray>> tables) {
+            QJsonObject o{{"_meta", meta()}};
+            for (const auto& [name, rows] : tables)
+                o.insert(QLatin1String(name), rows);
+            return o;
+        };
+        QTest::newRow("cached stock above the formula")
+            << file({{"items",
+                      {QJsonObject{
+                          {"id", "i1"}, {"name", "Soap"}, {"opening_stock", 10}, {"stock_quantity", 999}}}}})
+            << s("items") << s("i1") << s("stock_quantity") << QJsonValue(10);
+        QTest::newRow("received purchase of an older version")
+            << file({{"items",
+                      {QJsonObject{
+                          {"id", "i2"}, {"name", "Tea"}, {"opening_stock", 0}, {"stock_quantity", 0}}}},
+                     {"purchase_invoices",
+                      {QJsonObject{{"id", "p1"},
+                                   {"status", "received"},
+                                   {"total", 50},
+                                   {"amount_paid", 0},
+                                   {"amount_due", 50}}}},
+                     {"purchase_invoice_items",
+                      {QJsonObject{{"id", "l1"},
+                                   {"invoice_id", "p1"},
+                                   {"item_id", "i2"},
+                                   {"quantity", 5},
+                                   {"unit_price", 10},
+                                   {"amount", 50}}}}})
+            << s("items") << s("i2") << s("stock_quantity") << QJsonValue(5);
+        QTest::newRow("party balance")
+            << file({{"customers",
+                      {QJsonObject{{"id", "c1"},
+                                   {"name", "Ravi"},
+                                   {"opening_balance", 100},
+                                   {"current_balance", 12345}}}}})
+            << s("customers") << s("c1") << s("current_balance") << QJsonValue(100);
+        QTest::newRow("cash running balance")
+            << file({{"cash_transactions",
+                      {QJsonObject{{"id", "k1"},
+                                   {"type", "in"},
+                                   {"amount", 100},
+                                   {"balance", 7},
+                                   {"date", "2024-05-01"},
+                                   {"created_at", "2024-05-01T10:00:00.000Z"}},
+                       QJsonObject{{"id", "k2"},
+                                   {"type", "out"},
+                                   {"amount", 30.5},
+                                   {"balance", 0},
+                                   {"date", "2024-05-01"},
+                                   {"created_at", "2024-05-01T11:00:00.000Z"}}}}})
+            << s("cash_transactions") << s("k2") << s("balance") << QJsonValue(69.5);
+        QTest::newRow("bank balance")
+            << file({{"bank_accounts",
+                      {QJsonObject{
+                          {"id", "a1"}, {"name", "Main"}, {"opening_balance", 50}, {"current_balance", 0}}}},
+                     {"bank_transactions",
+                      {QJsonObject{{"id", "t1"},
+                                   {"account_id", "a1"},
+                                   {"type", "deposit"},
+                                   {"amount", 20},
+                                   {"date", "2024-05-01"}}}}})
+            << s("bank_accounts") << s("a1") << s("current_balance") << QJsonValue(70);
+        QTest::newRow("right figures keep their time")
+            << file({{"customers",
+                      {QJsonObject{{"id", "c2"},
+                                   {"name", "Mina"},
+                                   {"opening_balance", 5},
+                                   {"current_balance", 5},
+                                   {"updated_at", "2024-01-02T03:04:05.000Z"}}}}})
+            << s("customers") << s("c2") << s("updated_at") << QJsonValue(s("2024-01-02T03:04:05.000Z"));
+    }
+    void restoreRecomputesEveryCache()
+    {
+        QFETCH(QJsonObject, file);
+        QFETCH(QString, table);
+        QFETCH(QString, id);
+        QFETCH(QString, column);
+        QFETCH(QJsonValue, expected);
+        // Another business with a wrong figure of each kind, which the restore must not touch.
+        m_f->insert(s("items"), {{"id", "o-i"},
+                                 {"user_id", BackupFixture::kOther},
+                                 {"opening_stock", 1},
+                                 {"stock_quantity", 777}});
+        m_f->insert(s("customers"), {{"id", "o-c"},
+                                     {"user_id", BackupFixture::kOther},
+                                     {"opening_balance", 1},
+                                     {"current_balance", 777}});
+        const auto theirs = m_f->snapshot(BackupFixture::kOther);
+
+        const core::Result<QString> restored = restoreBackup(
+            m_f->adapter(), m_f->writeText(s("caches.json"), json(file)), BackupFixture::kBusiness);
+        QVERIFY2(restored.ok(), qPrintable(restored.error().message));
+        const host::Rows rows = support::mustQuery(
+            m_f->db(), QStringLiteral("SELECT %1 AS v FROM %2 WHERE id = ?").arg(column, table), {id});
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(QJsonValue::fromVariant(rows.first().value(u"v")), expected);
+        const QStringList problems = support::checkBooks(m_f->adapter(), BackupFixture::kBusiness);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+        QCOMPARE(m_f->snapshot(BackupFixture::kOther), theirs);
+    }
+
+    // Two restores within one second each leave their own safety copy: the data from before the first is
+    // never replaced by the second's.
+    void safetyCopiesAreNeverReplaced()
+    {
+        m_f.reset();
+        m_f = std::make_unique<BackupFixture>(kNow);
+        m_f->insert(s("customers"), {{"id", "c1"}, {"user_id", BackupFixture::kBusiness}, {"name", "First"}});
+        const QString downloads = m_f->file(s("Downloads"));
+        const QJsonObject second{{"_meta", meta()},
+                                 {"customers", QJsonArray{QJsonObject{{"id", "c2"}, {"name", "Second"}}}}};
+        const QJsonObject third{{"_meta", meta()},
+                                {"customers", QJsonArray{QJsonObject{{"id", "c3"}, {"name", "Third"}}}}};
+        QStringList copies;
+        for (const QJsonObject& file : {second, third}) {
+            const QString path = m_f->writeText(s("r.json"), json(file));
+            const core::Result<BackupSummary> summary = readBackupSummary(path);
+            QVERIFY(summary.ok());
+            const BackupOutcome outcome =
+                restoreWithSafetyCopy(m_f->adapter(), path, *summary, BackupFixture::kBusiness, downloads);
+            QVERIFY2(outcome.ok, qPrintable(outcome.message));
+            copies << outcome.location;
+        }
+        const QDateTime local = kNow.toLocalTime();
+        QCOMPARE(copies, QStringList({QDir(downloads).filePath(preRestoreFileName(local)),
+                                      QDir(downloads).filePath(preRestoreFileName(local.addSecs(1)))}));
+        QVERIFY(BackupFixture::readAll(copies[0]).contains("\"First\""));
+        QVERIFY(BackupFixture::readAll(copies[1]).contains("\"Second\""));
+        QCOMPARE(QDir(downloads).entryList(QDir::Files | QDir::Hidden).size(), 2);
     }
 
     void fileNamesFollowOneExactForm()

@@ -12,6 +12,8 @@
 #include "local_servers.h"
 
 #include <QBuffer>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 
 using namespace core::safety;
@@ -44,6 +46,50 @@ core::Result<QString> put(BackupTarget& target, const QString& name, QByteArray 
     buffer.open(QIODevice::ReadOnly);
     return target.write(name, buffer);
 }
+
+// An S3 look-alike on loopback that answers every listing with one more page: the same continuation
+// token each time, or a new one each time. It runs on the test's thread, served while the client waits
+// in its own event loop.
+class EndlessListing : public QObject
+{
+public:
+    explicit EndlessListing(bool sameToken) : m_sameToken(sameToken)
+    {
+        m_server.listen(QHostAddress::LocalHost);
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+                connect(socket, &QTcpSocket::readyRead, this, [this, socket] { answer(socket); });
+                connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            }
+        });
+    }
+
+    QString endpoint() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort()); }
+    int requests = 0;
+
+private:
+    void answer(QTcpSocket* socket)
+    {
+        QByteArray& request = m_requests[socket];
+        request += socket->readAll();
+        if (!request.contains("\r\n\r\n"))
+            return;
+        m_requests.remove(socket);
+        ++requests;
+        const QByteArray token = m_sameToken ? QByteArray("again") : QByteArray::number(requests);
+        const QByteArray body = "<?xml version=\"1.0\"?><ListBucketResult><IsTruncated>true</IsTruncated>"
+                                "<Contents><Key>korvane/a.json</Key></Contents><NextContinuationToken>" +
+                                token + "</NextContinuationToken></ListBucketResult>";
+        socket->write(
+            "HTTP/1.1 200 OK\r\nContent-Type: application/xml\r\nConnection: close\r\nContent-Length: " +
+            QByteArray::number(body.size()) + "\r\n\r\n" + body);
+        socket->disconnectFromHost();
+    }
+
+    QTcpServer m_server;
+    bool m_sameToken;
+    QHash<QTcpSocket*, QByteArray> m_requests;
+};
 
 } // namespace
 
@@ -177,6 +223,133 @@ private Q_SLOTS:
         QCOMPARE(left, expected);
         for (const QString& name : std::as_const(left))
             QVERIFY(t->remove(name).ok());
+    }
+
+    // A base address holding a query or a fragment would send every file to one resource: it is refused
+    // when the destination is checked, and by the target itself, before any request.
+    void addressesWithQueryOrFragmentAreRefused_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("tail");
+        for (const char* kind : {"webdav", "s3"}) {
+            for (const char* tail : {"#backups", "?folder=a", "/x?", "/x#"})
+                QTest::addRow("%s %s", kind, tail) << s(kind) << s(tail);
+        }
+    }
+    void addressesWithQueryOrFragmentAreRefused()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, tail);
+        const QString message = s("Enter the address without a ? or # part.");
+        BackupDestination d;
+        QString secret;
+        if (kind == QLatin1String("webdav")) {
+            d.kind = BackupDestination::Kind::WebDav;
+            d.url = s("https://dav.example.com/backups") + tail;
+            d.username = local_servers::WebDav::kUser;
+            secret = local_servers::WebDav::kPassword;
+        } else {
+            d.kind = BackupDestination::Kind::S3;
+            d.endpoint = s("https://s3.example.com") + tail;
+            d.region = s("us-east-1");
+            d.bucket = local_servers::S3::kBucket;
+            d.accessKeyId = local_servers::S3::kAccessKey;
+            secret = local_servers::S3::kSecret;
+        }
+        QCOMPARE(validateBackupDestination(d, secret).message(), message);
+
+        // The same address on the local server: nothing is written, listed or removed anywhere.
+        if (kind == QLatin1String("webdav"))
+            d.url = m_webdav.url() + tail;
+        else
+            d.endpoint = m_s3.endpoint() + tail;
+        const std::unique_ptr<BackupTarget> t = makeBackupTarget(d, secret);
+        for (int second = 0; second < 2; ++second) {
+            const core::Result<QString> written =
+                put(*t, backupFileName(QDateTime(QDate(2024, 3, 1), QTime(2, 0, second))), "{}");
+            QVERIFY(!written.ok());
+            QCOMPARE(written.error().message, message);
+        }
+        QCOMPARE(t->list().error().message, message);
+        QCOMPARE(t->remove(s("x.json")).message(), message);
+        QCOMPARE(*target(kind)->list(), QStringList());
+        if (kind == QLatin1String("webdav"))
+            QCOMPARE(QDir(m_webdav.folder()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot),
+                     QStringList());
+    }
+
+    // A new backup never replaces a file already there, however many are made in one second: it takes the
+    // name of the next free second, in the form pruning reads.
+    void newBackupsNeverReplaceAFile_data() { kinds_data(); }
+    void newBackupsNeverReplaceAFile()
+    {
+        QFETCH(QString, kind);
+        const std::unique_ptr<BackupTarget> t = target(kind);
+        const QDateTime when(QDate(2024, 3, 1), QTime(2, 0, 0));
+        QVERIFY(put(*t, backupFileName(when), "first").ok());
+        QStringList names;
+        for (const QByteArray& content : {QByteArray("second"), QByteArray("third")}) {
+            QByteArray bytes = content;
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::ReadOnly);
+            QString name;
+            const core::Result<QString> where = writeNewBackup(*t, when, buffer, {}, &name);
+            QVERIFY2(where.ok(), qPrintable(where.error().message));
+            QVERIFY(where->endsWith(name));
+            names << name;
+        }
+        QCOMPARE(names, QStringList({backupFileName(when.addSecs(1)), backupFileName(when.addSecs(2))}));
+        QStringList listed = *t->list();
+        listed.sort();
+        QCOMPARE(listed, QStringList({backupFileName(when)}) + names);
+        if (kind != QLatin1String("s3")) {
+            const QString folder =
+                kind == QLatin1String("webdav") ? m_webdav.folder() : m_folder.file(s("backups"));
+            QCOMPARE(BackupFixture::readAll(QDir(folder).filePath(backupFileName(when))),
+                     QByteArray("first"));
+            QCOMPARE(BackupFixture::readAll(QDir(folder).filePath(names[1])), QByteArray("third"));
+        }
+        if (kind == QLatin1String("folder")) {
+            // Asked outright not to replace, the folder refuses on its own, without a listing.
+            const core::Result<QString> again = [&] {
+                QByteArray bytes("fourth");
+                QBuffer buffer(&bytes);
+                buffer.open(QIODevice::ReadOnly);
+                return t->write(backupFileName(when), buffer, BackupTarget::Existing::Refuse);
+            }();
+            QVERIFY(!again.ok());
+            QVERIFY(again.error().is(core::ErrorCode::Duplicate));
+        }
+        const QStringList written = *t->list();
+        for (const QString& name : written)
+            QVERIFY(t->remove(name).ok());
+    }
+
+    // A listing ends: a server that repeats its continuation token, or never stops giving new ones, is a
+    // failure rather than a loop without end.
+    void listingHasABound_data()
+    {
+        QTest::addColumn<bool>("sameToken");
+        QTest::addColumn<int>("requests");
+        QTest::newRow("repeated token") << true << 2;
+        QTest::newRow("endless tokens") << false << 1000;
+    }
+    void listingHasABound()
+    {
+        QFETCH(bool, sameToken);
+        QFETCH(int, requests);
+        EndlessListing server(sameToken);
+        BackupDestination d;
+        d.kind = BackupDestination::Kind::S3;
+        d.endpoint = server.endpoint();
+        d.region = s("us-east-1");
+        d.bucket = s("b");
+        d.accessKeyId = s("AK");
+        const core::Result<QStringList> listed = makeBackupTarget(d, s("sk"))->list();
+        QVERIFY(!listed.ok());
+        QVERIFY2(listed.error().message.startsWith(s("Listing stopped after ")),
+                 qPrintable(listed.error().message));
+        QCOMPARE(server.requests, requests);
     }
 
     // The example of Amazon's Signature Version 4 documentation (GET Object).
