@@ -469,10 +469,12 @@ Status updatePayment(data::Adapter& adapter, const SaleContext& context, const Q
         if (const Status posted = postPaymentMoney(tx, ledger, record, account); !posted)
             return posted;
 
-        // Keep the received cheque in step with the payment.
+        // Keep the received cheque in step with the payment: the live one when a cancelled cheque left
+        // its number free for it.
         const auto found = tx.get(
             QStringLiteral("SELECT id, status FROM cheques WHERE user_id = ? AND type = 'received' "
-                           "AND customer_id IS ? AND TRIM(cheque_number) = ? ORDER BY created_at LIMIT 1"),
+                           "AND customer_id IS ? AND TRIM(cheque_number) = ? "
+                           "ORDER BY status = 'cancelled', created_at LIMIT 1"),
             {organisationId, orNull(oldParty), text(old, u"cheque_number").trimmed()});
         if (!found)
             return found.error();

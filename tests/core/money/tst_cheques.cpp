@@ -474,6 +474,36 @@ private Q_SLOTS:
         VERIFY_BOOKS(*f);
     }
 
+    // A payment whose cheque was cancelled when it turned to cash, and that turns back to the same cheque
+    // number, has a new cheque; later edits of the payment move that live cheque, never the cancelled one.
+    void aReusedNumberFollowsItsPayment()
+    {
+        const Linked l = linked(QStringLiteral("received"));
+        core::sales::PaymentInInput payment;
+        payment.receiptNumber = l.paymentNumber;
+        payment.customerId = m_party;
+        payment.date = SalesFixture::kToday;
+        payment.amount = 50;
+        payment.mode = QStringLiteral("cash");
+        payment.invoiceId = l.document;
+        QVERIFY(core::sales::updatePayment(f->adapter(), SalesFixture::context(), l.payment, payment).ok());
+        QCOMPARE(status(l.cheque), QStringLiteral("cancelled"));
+        payment.mode = QStringLiteral("cheque");
+        payment.chequeNumber = QStringLiteral("321");
+        QVERIFY(core::sales::updatePayment(f->adapter(), SalesFixture::context(), l.payment, payment).ok());
+        payment.amount = 40;
+        const Status edited =
+            core::sales::updatePayment(f->adapter(), SalesFixture::context(), l.payment, payment);
+        QVERIFY2(edited.ok(), qPrintable(edited.message()));
+        QCOMPARE(
+            f->value(QStringLiteral("SELECT amount FROM cheques WHERE cheque_number = '321' AND status = "
+                                    "'pending'"))
+                .toDouble(),
+            40.0);
+        QCOMPARE(f->row(QStringLiteral("cheques"), l.cheque).value(u"amount").toDouble(), 50.0);
+        VERIFY_BOOKS(*f);
+    }
+
     // A cheque names only the business's own party and document; another business's are not found, and
     // that business keeps the right to delete its own customer.
     void aChequeNamesOnlyTheBusinessParties_data()
