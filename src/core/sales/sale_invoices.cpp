@@ -603,6 +603,10 @@ Status updateInvoiceDetails(data::Adapter& adapter, const SaleContext& context, 
     const QString& organisationId = context.organisationId();
     if (date && date->isEmpty())
         return Error::invalid(tr("dateRequired"));
+    if (date) {
+        if (Status valid = data::checkBusinessDate(*date); !valid)
+            return valid;
+    }
     return adapter.write([&](data::Executor& tx) -> Status {
         const auto stored = findInvoice(tx, organisationId, id);
         if (!stored)

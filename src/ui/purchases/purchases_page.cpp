@@ -386,7 +386,8 @@ void PurchasesPage::closeRest()
 
 void PurchasesPage::openDeleteDialog()
 {
-    if (m_detail->record().size() == 0)
+    // Deleting a purchase takes documents.delete, whatever asked for the dialog.
+    if (m_detail->record().size() == 0 || !m_context.organisation.can(QStringLiteral("documents.delete")))
         return;
     PurchaseDeleteDialog dialog(m_context, m_detail->record(), this);
     if (dialog.exec() == QDialog::Accepted)

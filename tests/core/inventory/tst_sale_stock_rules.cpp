@@ -198,7 +198,8 @@ void TstSaleStockRules::entryPointsRefuseDatesThatAreNotDates_data()
                                  QStringLiteral("item edit"),        QStringLiteral("new batch expiry"),
                                  QStringLiteral("batch correction"), QStringLiteral("sale date"),
                                  QStringLiteral("sale due date"),    QStringLiteral("sale line expiry"),
-                                 QStringLiteral("payment in date"),  QStringLiteral("payment in cheque")};
+                                 QStringLiteral("sale date edit"),   QStringLiteral("payment in date"),
+                                 QStringLiteral("payment in cheque")};
     for (const QString& entry : entries) {
         for (const QString& bad : {QStringLiteral("2026/09/01"), QStringLiteral("2026-02-30")})
             QTest::newRow(qPrintable(entry + QStringLiteral(" ") + bad)) << entry << bad;
@@ -219,6 +220,9 @@ void TstSaleStockRules::entryPointsRefuseDatesThatAreNotDates()
                                           {{QStringLiteral("trackingMode"), QStringLiteral("batch")}});
     const QString existingBatch =
         shop.mustBatch(tracked, QStringLiteral("A1"), QStringLiteral("2027-01-31"), 5);
+    const auto sold = shop.sell(customer, {Shop::line(stocked, 1)});
+    QVERIFY2(sold.ok(), qPrintable(sold.error().message));
+    const QString saved = *sold;
 
     auto attempt = [&](const QString& date) -> core::Status {
         if (entry == QLatin1String("item expiry") || entry == QLatin1String("item manufacture")) {
@@ -240,6 +244,8 @@ void TstSaleStockRules::entryPointsRefuseDatesThatAreNotDates()
             return core::inventory::correctBatch(shop.adapter(), Shop::inventory(), existingBatch,
                                                  correction);
         }
+        if (entry == QLatin1String("sale date edit"))
+            return core::sales::updateInvoiceDetails(shop.adapter(), Shop::sale(), saved, std::nullopt, date);
         if (entry.startsWith(QLatin1String("sale"))) {
             SaleInvoiceInput input = shop.invoice(customer, {Shop::line(stocked, 1)});
             if (entry == QLatin1String("sale date"))
@@ -270,6 +276,7 @@ void TstSaleStockRules::entryPointsRefuseDatesThatAreNotDates()
             .query(QStringLiteral(
                 "SELECT (SELECT COUNT(*) FROM items) || '/' || (SELECT COUNT(*) FROM item_batches) || '/' || "
                 "(SELECT COUNT(*) FROM sale_invoices) || '/' || (SELECT COUNT(*) FROM payment_ins) || '/' || "
+                "(SELECT group_concat(date) FROM sale_invoices) || '/' || "
                 "(SELECT COUNT(*) FROM items WHERE expiry_date IS NOT NULL) || '/' || "
                 "(SELECT group_concat(expiry_date) FROM item_batches)"))
             .first()

@@ -5,8 +5,10 @@
 #include "../sales/signed_in_root.h"
 #include "core/clock.h"
 #include "core/data/adapter.h"
+#include "core/identity/member.h"
 #include "core/inventory/inventory_context.h"
 #include "core/inventory/item_operations.h"
+#include "core/purchases/purchase_operations.h"
 #include "core/sales/customer_operations.h"
 #include "ui/purchases/purchase_delete_dialog.h"
 #include "ui/purchases/purchase_detail.h"
@@ -31,6 +33,8 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTimer>
+#include <memory>
 
 using namespace ui::purchases;
 
@@ -273,6 +277,63 @@ private Q_SLOTS:
                  QStringLiteral("2028-03-31"));
         QCOMPARE(value(QStringLiteral("SELECT stock_quantity FROM items WHERE id = ?"), {m_item}).toDouble(),
                  1.0);
+    }
+
+    // Delete Purchase shows only to a member whose role holds documents.delete in the permission table;
+    // asking for the dialog without it opens nothing and deletes nothing.
+    void deleteShowsOnlyWithThePermission_data()
+    {
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<bool>("allowed");
+        QTest::newRow("owner") << QStringLiteral("owner") << true;
+        QTest::newRow("manager") << QStringLiteral("manager") << true;
+        QTest::newRow("staff") << QStringLiteral("staff") << false;
+        QTest::newRow("unknown role") << QStringLiteral("cashier") << false;
+    }
+    void deleteShowsOnlyWithThePermission()
+    {
+        QFETCH(QString, role);
+        QFETCH(bool, allowed);
+        core::purchases::PurchaseHeaderInput header;
+        header.supplierId = m_supplier;
+        header.date = QStringLiteral("2026-09-15");
+        header.status = QStringLiteral("ordered");
+        core::purchases::PurchaseLineInput line;
+        line.itemId = m_item;
+        line.itemName = QStringLiteral("Amoxicillin 500mg");
+        line.quantity = 2;
+        line.unitPrice = 12.5;
+        const auto created = core::purchases::createOrder(
+            adapter(), {{m_app->owner(), QStringLiteral("u"), QStringLiteral("Owner")}, QString()}, header,
+            {line});
+        QVERIFY2(created.ok(), qPrintable(created.error().message));
+
+        auto* organisation = m_app->root().organisation();
+        core::identity::Member member = *organisation->member();
+        member.role = role;
+        organisation->setMember(member);
+        QCOMPARE(core::identity::hasPermission(member, QStringLiteral("documents.delete")), allowed);
+
+        auto* page = m_app->open<PurchasesPage>(QStringLiteral("/purchase/invoices?invoiceId=") + created->id);
+        QVERIFY(page);
+        QTRY_COMPARE(page->detail()->purchaseId(), created->id);
+        QPushButton* remove = page->detail()->button(QStringLiteral("deletePurchase"));
+        QCOMPARE(remove->isVisibleTo(page->detail()), allowed);
+        QVERIFY(page->detail()->button(QStringLiteral("editPurchase"))->isVisibleTo(page->detail()));
+        if (allowed)
+            return;
+        // Even asked for directly, no dialog opens; a dialog that did would be closed at once and noted.
+        auto opened = std::make_shared<bool>(false);
+        QTimer::singleShot(0, qApp, [opened] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                *opened = true;
+                modal->close();
+            }
+        });
+        Q_EMIT page->detail()->deleteRequested();
+        QCoreApplication::processEvents();
+        QVERIFY(!*opened);
+        QCOMPARE(value(QStringLiteral("SELECT COUNT(*) FROM purchase_invoices")).toInt(), 1);
     }
 };
 
