@@ -1,9 +1,12 @@
 #include "command_line.h"
 
 #include "core/data/adapter.h"
+#include "core/data/schema.h"
 #include "core/data/schema_upgrade.h"
 #include "core/i18n/catalog.h"
+#include "core/inventory/stock_movement_totals.h"
 #include "core/safety/backup_destination.h"
+#include "core/safety/backup_foreign_ids.h"
 #include "core/safety/backup_names.h"
 #include "core/safety/backup_parser.h"
 #include "core/safety/backup_secret_store.h"
@@ -21,6 +24,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 #include <QTemporaryFile>
 #include <cstdio>
 
@@ -51,6 +55,62 @@ int usage()
     return Usage;
 }
 
+// SQLite's own words for a file another connection is writing to (SQLITE_BUSY once the wait is over).
+bool heldByAnotherWriter(const QString& error)
+{
+    return error.contains(QLatin1String("database is locked"));
+}
+
+// A failure to say: while another program writes to the file, what holds it and what to do (exit 3);
+// anything else as it is (exit 1).
+int failedWith(const QString& message, const QString& databaseFile)
+{
+    if (heldByAnotherWriter(message)) {
+        err(text("settings:backup.cli.locked",
+                 {{QStringLiteral("file"), QDir::toNativeSeparators(databaseFile)}}));
+        return Busy;
+    }
+    err(message);
+    return Failed;
+}
+
+// Whether the file already has every table, column, trigger and the version of this build, read without
+// taking the write lock, so that a backup of a current file needs no upgrade (which writes).
+bool schemaIsCurrent(core::data::Adapter& adapter)
+{
+    const auto version = adapter.get(QStringLiteral("SELECT user_version AS v FROM pragma_user_version"));
+    if (!version || !*version || (*version)->value(u"v").toInt() != core::data::kSchemaVersion)
+        return false;
+    for (const core::data::TableDefinition& table : core::data::schemaTables()) {
+        const auto columns =
+            adapter.getAll(QStringLiteral("SELECT name FROM pragma_table_info(?)"), {table.name});
+        if (!columns)
+            return false;
+        QSet<QString> existing;
+        for (const host::Row& row : *columns)
+            existing.insert(row.value(u"name").toString());
+        for (const core::data::ColumnDefinition& column : table.columns) {
+            if (!existing.contains(column.name))
+                return false;
+        }
+    }
+    const auto objects =
+        adapter.getAll(QStringLiteral("SELECT name FROM sqlite_master WHERE type IN ('table', 'trigger')"));
+    if (!objects)
+        return false;
+    QSet<QString> names;
+    for (const host::Row& row : *objects)
+        names.insert(row.value(u"name").toString());
+    if (!names.contains(QStringLiteral("local_users")) ||
+        !names.contains(core::inventory::stockTotalsTable()))
+        return false;
+    for (const QString& trigger : core::inventory::stockTotalsTriggerNames()) {
+        if (!names.contains(trigger))
+            return false;
+    }
+    return true;
+}
+
 // The business the data folder belongs to: its first local account.
 std::optional<QString> owner(core::data::Adapter& adapter)
 {
@@ -64,90 +124,127 @@ std::optional<QString> owner(core::data::Adapter& adapter)
 int backup(core::data::Adapter& adapter, host::DeviceStore& device, const QString& userId,
            const QString& folder)
 {
+    const QString databaseFile = core::safety::databaseFileOf(adapter);
     std::unique_ptr<core::safety::BackupTarget> target;
     QString kind = QStringLiteral("local");
+    // Every attempt goes into the history, a failure as well; the history needs a write, which another
+    // program may hold: the backup itself stands then, with a word on standard error.
+    auto recordAttempt = [&](const core::safety::BackupRecord& record) {
+        if (const core::Status recorded = core::safety::createBackupRecord(adapter, userId, record);
+            !recorded)
+            (void)failedWith(recorded.message(), databaseFile);
+    };
+    auto failed = [&](const QString& message) {
+        recordAttempt({QStringLiteral("manual"), kind, 0, QStringLiteral("failed"), message, {}});
+        err(text("settings:backup.manual.failed", {{QStringLiteral("message"), message}}));
+        return Failed;
+    };
     if (!folder.isEmpty()) {
         target = std::make_unique<core::safety::FolderBackupTarget>(QFileInfo(folder).absoluteFilePath());
     } else if (const auto destination = core::safety::loadBackupDestination(device)) {
+        kind = destination->historyKind();
         QString secret;
         if (destination->needsSecret()) {
             const host::CredentialVault vault;
             const auto loaded = core::safety::BackupSecretStore(vault).load();
-            if (!loaded) {
-                err(loaded.error().message);
-                return Failed;
-            }
-            if (!*loaded) {
-                err(text("settings:backup.automatic.secretMissing"));
-                return Failed;
-            }
+            if (!loaded)
+                return failed(loaded.error().message);
+            if (!*loaded || (*loaded)->isEmpty())
+                return failed(text("settings:backup.automatic.secretMissing"));
             secret = **loaded;
         }
         target = core::safety::makeBackupTarget(*destination, secret);
-        kind = destination->historyKind();
+        if (!target) {
+            kind = QStringLiteral("unknown");
+            return failed(text("settings:backup.automatic.unavailable"));
+        }
     } else {
         target = std::make_unique<core::safety::FolderBackupTarget>(host::downloadsDirectory());
     }
 
-    auto failed = [&](const QString& message) {
-        (void)core::safety::createBackupRecord(
-            adapter, userId, {QStringLiteral("manual"), kind, 0, QStringLiteral("failed"), message, {}});
-        err(text("settings:backup.manual.failed", {{QStringLiteral("message"), message}}));
-        return Failed;
-    };
     QTemporaryFile file(QDir(QDir::tempPath()).filePath(QStringLiteral("korvane-backup-XXXXXX.json")));
     if (!file.open())
         return failed(file.errorString());
-    const core::Result<qint64> written =
-        core::safety::writeBackup(core::safety::databaseFileOf(adapter), userId, file);
+    const core::Result<qint64> written = core::safety::writeBackup(databaseFile, userId, file);
     if (!written)
         return failed(written.error().message);
     file.flush();
     file.seek(0);
+    // A backup made in the same second as another gets the next second's name, never the other's file.
     const core::Result<QString> where =
-        target->write(core::safety::backupFileName(QDateTime::currentDateTime()), file);
+        core::safety::writeNewBackup(*target, QDateTime::currentDateTime(), file);
     if (!where)
         return failed(where.error().message);
-    (void)core::safety::createBackupRecord(
-        adapter, userId, {QStringLiteral("manual"), kind, *written, QStringLiteral("success"), {}, *where});
+    recordAttempt({QStringLiteral("manual"), kind, *written, QStringLiteral("success"), {}, *where});
     out(text("settings:backup.cli.saved",
              {{QStringLiteral("path"), *where}, {QStringLiteral("size"), QString::number(*written)}}));
     return Done;
 }
 
+// The checks a restore makes before it changes anything: the file's form and rows (readBackupSummary),
+// then, with a database, that no row's id is another business's there. Nothing when the file passes;
+// else the exit code, the reason said.
+std::optional<int> refuseUnfit(const QString& path, core::data::Adapter* adapter, const QString& userId,
+                               core::safety::BackupSummary* summary)
+{
+    auto invalid = [](const QString& message) {
+        err(text("settings:backup.restore.invalid", {{QStringLiteral("message"), message}}));
+        return Failed;
+    };
+    const core::Result<core::safety::BackupSummary> read = core::safety::readBackupSummary(path);
+    if (!read)
+        return invalid(read.error().message);
+    *summary = *read;
+    if (!adapter)
+        return std::nullopt;
+    const core::Status free = core::safety::checkBackupIdsAreFree(
+        path, userId,
+        [adapter](const QString& sql, const QJsonArray& params) { return adapter->getAll(sql, params); });
+    if (free)
+        return std::nullopt;
+    if (free.error().is(core::ErrorCode::Invalid))
+        return invalid(free.message());
+    return failedWith(free.message(), core::safety::databaseFileOf(*adapter));
+}
+
+// Checks the file as a restore would, changing nothing: against this data folder's database when it
+// holds an account, else on its own.
 int verify(const QString& path)
 {
-    const core::Result<core::safety::BackupSummary> summary = core::safety::readBackupSummary(path);
-    if (!summary) {
-        err(text("settings:backup.restore.invalid", {{QStringLiteral("message"), summary.error().message}}));
-        return Failed;
+    core::safety::BackupSummary summary;
+    std::optional<int> refused;
+    if (QFileInfo::exists(QDir(host::dataDirectory()).filePath(QStringLiteral("korvane.db")))) {
+        host::Database database;
+        core::data::Adapter adapter(database);
+        const std::optional<QString> userId = owner(adapter);
+        refused = refuseUnfit(path, userId ? &adapter : nullptr, userId.value_or(QString()), &summary);
+    } else {
+        refused = refuseUnfit(path, nullptr, {}, &summary);
     }
+    if (refused)
+        return *refused;
     qint64 rows = 0;
-    for (const qint64 count : summary->rowCounts)
+    for (const qint64 count : std::as_const(summary.rowCounts))
         rows += count;
     out(text("settings:backup.cli.valid",
-             {{QStringLiteral("tables"), QString::number(summary->rowCounts.size())},
+             {{QStringLiteral("tables"), QString::number(summary.rowCounts.size())},
               {QStringLiteral("rows"), QString::number(rows)},
-              {QStringLiteral("timestamp"), summary->timestamp}}));
+              {QStringLiteral("timestamp"), summary.timestamp}}));
     return Done;
 }
 
 int restore(core::data::Adapter& adapter, const QString& userId, const QString& path)
 {
-    const core::Result<core::safety::BackupSummary> summary = core::safety::readBackupSummary(path);
-    if (!summary) {
-        err(text("settings:backup.restore.invalid", {{QStringLiteral("message"), summary.error().message}}));
-        return Failed;
-    }
+    core::safety::BackupSummary summary;
+    if (const std::optional<int> refused = refuseUnfit(path, &adapter, userId, &summary))
+        return *refused;
     const core::safety::BackupOutcome outcome = core::safety::restoreWithSafetyCopy(
-        adapter, path, *summary, userId, host::downloadsDirectory(), [](const QString& table, qint64 rows) {
+        adapter, path, summary, userId, host::downloadsDirectory(), [](const QString& table, qint64 rows) {
             if (rows == 0)
                 err(text("settings:backup.cli.restoring", {{QStringLiteral("table"), table}}));
         });
-    if (!outcome.ok) {
-        err(outcome.message);
-        return Failed;
-    }
+    if (!outcome.ok)
+        return failedWith(outcome.message, core::safety::databaseFileOf(adapter));
     out(outcome.message);
     return Done;
 }
@@ -191,10 +288,12 @@ int run(const QStringList& arguments)
     }
     host::Database database;
     core::data::Adapter adapter(database);
-    const auto upgraded = core::data::upgradeSchema(database, &core::data::safetyCopyInDownloads);
-    if (!upgraded) {
-        err(upgraded.error().message);
-        return Failed;
+    // The upgrade writes: a backup of a file that needs none only reads.
+    if (command != QLatin1String("backup") || !schemaIsCurrent(adapter)) {
+        const auto upgraded = core::data::upgradeSchema(database, &core::data::safetyCopyInDownloads);
+        if (!upgraded)
+            return failedWith(upgraded.error().message,
+                              QDir(dataFolder).filePath(QStringLiteral("korvane.db")));
     }
     const std::optional<QString> userId = owner(adapter);
     if (!userId) {

@@ -1,6 +1,7 @@
 #include "core/data/adapter.h"
 #include "core/data/schema.h"
 #include "core/identity/local_accounts.h"
+#include "host/device_store.h"
 #include "host/single_instance.h"
 #include "support/test_support.h"
 
@@ -49,15 +50,24 @@ private:
         QString out, err;
     };
 
-    Run run(const QStringList& arguments)
+    Run run(const QStringList& arguments, const QProcessEnvironment& env)
     {
         QProcess process;
-        process.setProcessEnvironment(environment());
+        process.setProcessEnvironment(env);
         process.start(s(KORVANE_EXECUTABLE), arguments);
         process.waitForFinished(300000);
         return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
                 QString::fromUtf8(process.readAllStandardOutput()),
                 QString::fromUtf8(process.readAllStandardError())};
+    }
+    Run run(const QStringList& arguments) { return run(arguments, environment()); }
+
+    QString writeFile(const QString& name, const QByteArray& text)
+    {
+        QFile out(m_folder->file(name));
+        if (!out.open(QIODevice::WriteOnly) || out.write(text) != text.size())
+            qFatal("cannot write %s", qPrintable(name));
+        return out.fileName();
     }
 
     host::Rows query(const QString& sql, const QJsonArray& params = {})
@@ -125,7 +135,8 @@ private Q_SLOTS:
         const QString file = m_folder->file(s("bad.json"));
         QFile out(file);
         QVERIFY(out.open(QIODevice::WriteOnly));
-        out.write("{\"_meta\": {\"version\": \"2.0\", \"tables\": [], \"edition\": \"online\"}}");
+        out.write(
+            "{\"_meta\": {\"version\": \"2.0\", \"tables\": [\"customers\"], \"edition\": \"online\"}}");
         out.close();
         const QString message =
             s("Not a valid backup file: This backup was made by Korvane. Restore it in Korvane, "
@@ -138,6 +149,129 @@ private Q_SLOTS:
         const Run missing = run({s("verify"), m_folder->file(s("nowhere.json"))});
         QCOMPARE(missing.code, 1);
         QCOMPARE(query(s("SELECT id FROM customers")).size(), 1);
+    }
+
+    // verify runs every check restore runs, with the same words, and neither changes anything: a folder,
+    // nesting beyond the format, rows that are not objects, an id another business holds.
+    void verifyAndRestoreRefuseTheSameFiles_data()
+    {
+        QTest::addColumn<QByteArray>("text"); // empty: the path is a folder
+        QTest::addColumn<QString>("message");
+        const QByteArray meta =
+            R"({"_meta": {"version": "2.0", "edition": "offline", "tables": ["customers"]}, )";
+        QTest::newRow("a folder") << QByteArray() << s("is a folder, not a backup file");
+        QTest::newRow("deep nesting")
+            << QByteArray(50000, '[') << s("Invalid backup file: values are nested more than 8 levels deep");
+        QTest::newRow("numbers for rows")
+            << meta + R"("customers": [1, 2, 3]})"
+            << s("Invalid backup file: Table \"customers\" row 1 is not an object");
+        QTest::newRow("id of another business")
+            << meta + R"("customers": [{"id": "c1", "name": "Ravi"}, {"id": "theirs", "name": "X"}]})"
+            << s("Invalid backup file: Table \"customers\" holds the id \"theirs\", which another account on "
+                 "this computer already uses");
+    }
+    void verifyAndRestoreRefuseTheSameFiles()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QString, message);
+        query(s(
+            "INSERT INTO customers (id, user_id, name) VALUES ('theirs', 'another-business', 'Elsewhere')"));
+        const QString file = text.isEmpty() ? m_folder->file(s("home")) : writeFile(s("odd.json"), text);
+        QDir().mkpath(m_folder->file(s("home")));
+        const host::Rows before = query(s("SELECT * FROM customers ORDER BY id"));
+        for (const char* command : {"verify", "restore"}) {
+            const Run r = run({s(command), file});
+            QCOMPARE(r.code, 1);
+            QVERIFY2(r.err.startsWith(s("Not a valid backup file: ")), qPrintable(r.err));
+            QVERIFY2(r.err.trimmed().endsWith(message), qPrintable(r.err));
+            QVERIFY2(!r.err.contains(s("constraint")) && !r.err.contains(s("document is empty")),
+                     qPrintable(r.err));
+        }
+        QCOMPARE(query(s("SELECT * FROM customers ORDER BY id")), before);
+    }
+
+    // Another program holds the database's write lock: a backup of a current file only reads and goes
+    // ahead; a restore, which must write, says what holds the file and what to do, and exits with 3.
+    void anotherWriterHoldsTheDatabase()
+    {
+        const QString folder = m_folder->file(s("out"));
+        QCOMPARE(run({s("backup"), s("--to"), folder}).code, 0);
+        const QString file = QDir(folder).filePath(QDir(folder).entryList({s("*.json")}).first());
+
+        auto writer = support::databaseIn(data());
+        support::mustQuery(*writer, s("BEGIN IMMEDIATE"));
+        support::mustQuery(*writer, s("INSERT INTO customers (id, user_id, name) VALUES ('held', ?, 'Held')"),
+                           {m_owner});
+        const QString locked = s("Another program is writing to the database ") +
+                               QDir::toNativeSeparators(QDir(data()).filePath(s("korvane.db"))) +
+                               s(". Wait until it has finished, or close it, then try again.\n");
+
+        const Run backup = run({s("backup"), s("--to"), folder});
+        QVERIFY2(backup.code == 0, qPrintable(backup.err));
+        QCOMPARE(QDir(folder).entryList({s("*.json")}).size(), 2);
+        QVERIFY2(backup.err.contains(locked), qPrintable(backup.err)); // the history could not be written
+
+        const Run restore = run({s("restore"), file});
+        QCOMPARE(restore.code, 3);
+        QVERIFY2(restore.err.endsWith(locked), qPrintable(restore.err));
+        QVERIFY(!restore.err.contains(s("database is locked")));
+
+        support::mustQuery(*writer, s("ROLLBACK"));
+        QCOMPARE(query(s("SELECT id FROM customers")).size(), 1);
+    }
+
+    // A failure to read the saved password is an attempt like any other: it goes into the history.
+    void credentialStoreFailureIsRecorded()
+    {
+        host::DeviceStore device(QDir(data()).filePath(s("device-store.json")));
+        QVERIFY(device.set(
+            s("korvane-backup-destination"),
+            QJsonObject{{"kind", "webdav"}, {"url", "https://dav.example.com/b"}, {"username", "shop"}}));
+        QProcessEnvironment env = environment();
+        // No session bus: the credential store cannot be reached.
+        env.insert(s("DBUS_SESSION_BUS_ADDRESS"), s("unix:path=") + m_folder->file(s("no-bus")));
+        const Run r = run({s("backup")}, env);
+        QCOMPARE(r.code, 1);
+        QVERIFY2(r.err.contains(s("Backup failed: The saved backup password could not be read")),
+                 qPrintable(r.err));
+        const host::Rows history = query(s("SELECT type, destination, status, file_size, error_message FROM "
+                                           "backup_history WHERE user_id = ?"),
+                                         {m_owner});
+        QCOMPARE(history.size(), 1);
+        QCOMPARE(history.first().value(u"status").toString(), s("failed"));
+        QCOMPARE(history.first().value(u"destination").toString(), s("webdav"));
+        QCOMPARE(history.first().value(u"file_size").toInt(), 0);
+        QVERIFY(
+            history.first().value(u"error_message").toString().startsWith(s("The saved backup password")));
+    }
+
+    // Backups made within the same second (here: names of the coming half minute already taken) never
+    // replace one another.
+    void backupsNeverReplaceAFile()
+    {
+        const QString folder = m_folder->file(s("out"));
+        QDir().mkpath(folder);
+        const QDateTime now = QDateTime::currentDateTime();
+        QStringList taken;
+        for (int second = 0; second < 30; ++second) {
+            taken << now.addSecs(second).toString(s("'korvane-offline-backup-'yyyy-MM-dd'T'HH-mm-ss'.json'"));
+            QFile earlier(QDir(folder).filePath(taken.last()));
+            QVERIFY(earlier.open(QIODevice::WriteOnly));
+            earlier.write("earlier");
+        }
+        const Run r = run({s("backup"), s("--to"), folder});
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        QStringList made = QDir(folder).entryList({s("korvane-offline-backup-*.json")});
+        QCOMPARE(made.size(), 31);
+        for (const QString& name : std::as_const(taken)) {
+            QFile earlier(QDir(folder).filePath(name));
+            QVERIFY(earlier.open(QIODevice::ReadOnly));
+            QCOMPARE(earlier.readAll(), QByteArray("earlier"));
+            made.removeOne(name);
+        }
+        QVERIFY2(r.out.startsWith(s("Backup saved: ") + QDir(folder).filePath(made.first())),
+                 qPrintable(r.out));
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 31); // no temporary file left
     }
 
     void refusesWhileTheApplicationHoldsTheDatabase()

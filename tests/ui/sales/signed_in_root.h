@@ -8,6 +8,7 @@
 #include "ui/shell/toast_overlay.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
@@ -48,16 +49,35 @@ public:
 
     bool toasted(const QString& message) const { return m_root->toasts()->messages().contains(message); }
 
-    // Runs `act` on the modal dialog of type D as soon as one is shown (by the call that follows).
+    // Runs `act` on the modal dialog of type D as soon as one is shown (by the call that follows). Looks
+    // for at most 10 seconds: then it gives up, and a modal dialog of another kind that is still open
+    // (which would hold the test's event loop for ever) is closed and the test fails, naming it.
     template <typename D> static void whenDialog(std::function<void(D*)> act)
     {
         auto* timer = new QTimer;
         timer->setInterval(10);
-        QObject::connect(timer, &QTimer::timeout, [timer, act] {
-            if (auto* dialog = qobject_cast<D*>(QApplication::activeModalWidget())) {
+        auto tries = std::make_shared<int>(0);
+        QObject::connect(timer, &QTimer::timeout, [timer, act, tries] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (auto* dialog = qobject_cast<D*>(modal)) {
                 timer->stop();
                 timer->deleteLater();
                 act(dialog);
+                return;
+            }
+            if (++*tries < 1000)
+                return;
+            timer->stop();
+            timer->deleteLater();
+            if (modal) {
+                QTest::qFail(
+                    qPrintable(QStringLiteral("the expected dialog never opened; %1 was open instead")
+                                   .arg(QString::fromLatin1(modal->metaObject()->className()))),
+                    __FILE__, __LINE__);
+                if (auto* other = qobject_cast<QDialog*>(modal))
+                    other->reject();
+                else
+                    modal->close();
             }
         });
         timer->start();
