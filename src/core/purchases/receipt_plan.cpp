@@ -1,6 +1,7 @@
 #include "receipt_plan.h"
 
 #include "core/data/adapter.h"
+#include "core/data/business_date.h"
 #include "core/inventory/batch_identity.h"
 #include "core/inventory/stock_numbers.h"
 #include "purchase_effects.h"
@@ -15,7 +16,7 @@ namespace {
 
 bool isRealDate(const QString& text)
 {
-    return text.size() == 10 && QDate::fromString(text, QStringLiteral("yyyy-MM-dd")).isValid();
+    return data::isBusinessDate(text);
 }
 
 bool finiteNonNegative(double value)
