@@ -1,7 +1,13 @@
 #pragma once
 
+#include "core/result.h"
+
 #include <QJsonArray>
 #include <QString>
+
+namespace core::data {
+class Executor;
+}
 
 namespace core::inventory {
 
@@ -42,5 +48,8 @@ template <typename Query> QString fillMissingItemFoldKeys(Query& query)
     }
     return {};
 }
+
+// The same inside a write job (a restore that brings rows in keys them before it commits).
+Status fillMissingItemFoldKeys(data::Executor& db);
 
 } // namespace core::inventory

@@ -224,6 +224,13 @@ void TstSubstitutesFold::startUpKeysRowsWithoutKeys()
             .toInt(),
         0);
     QCOMPARE(db.substitutes(asked, u("Paracétamol"), u("500 mg")), QStringList{u("Doliprane")});
+    // A write job (a restore) keys the rows it brought in before it commits.
+    support::mustQuery(db.db.db(), QStringLiteral("UPDATE items SET substitute_key = NULL WHERE name = ?"),
+                       {u("Doliprane")});
+    QVERIFY(db.db.adapter()
+                .write([](core::data::Executor& tx) { return core::inventory::fillMissingItemFoldKeys(tx); })
+                .ok());
+    QCOMPARE(db.substitutes(asked, u("Paracétamol"), u("500 mg")), QStringList{u("Doliprane")});
     QCOMPARE(support::mustQuery(db.db.db(), QStringLiteral("SELECT substitute_key FROM items WHERE name = ?"),
                                 {u("Foreign")})
                  .first()
