@@ -365,7 +365,10 @@ Status updateCheque(data::Adapter& adapter, const LedgerContext& context, const 
         if (!party)
             return party.error();
         // A cheque recorded with a payment keeps the payment's number, party, amount and type.
-        if (chequeTermsChanged(**stored, cheque)) {
+        const Result<bool> termsChanged = chequeTermsChanged(tx, organisationId, **stored, cheque);
+        if (!termsChanged)
+            return termsChanged.error();
+        if (*termsChanged) {
             const Result<host::Rows> payments = linkedChequePayments(tx, organisationId, **stored);
             if (!payments)
                 return payments.error();

@@ -3,6 +3,7 @@
 #include "core/purchases/purchase_payments.h"
 #include "core/sales/payments_in.h"
 #include "core/sales/sales_fixture.h"
+#include "core/settings/company_settings.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -377,6 +378,23 @@ private Q_SLOTS:
         QCOMPARE(f->count(QStringLiteral("SELECT COUNT(*) FROM ") + l.paymentTable), 1);
         QCOMPARE(f->accountBalance(m_bank), bankBefore);
         QCOMPARE(after.value(u"amount").toDouble(), l.amount);
+        VERIFY_BOOKS(*f);
+    }
+
+    // In a three-decimal currency a thousandth is an amount of its own: changing a linked cheque by it is a
+    // change of its amount, refused like any other.
+    void aThousandthOfADinarIsAChangeOfAmount()
+    {
+        const Status set = core::settings::updateCompanySettings(
+            f->adapter(), SalesFixture::kBusiness, {{QStringLiteral("currency"), QStringLiteral("KWD")}});
+        QVERIFY2(set.ok(), qPrintable(set.message()));
+        const Linked l = linked(QStringLiteral("received"));
+        QVERIFY(!l.cheque.isEmpty());
+        ChequeInput edit = asStored(l.cheque);
+        edit.amount = l.amount + 0.003;
+        QCOMPARE(updateCheque(f->adapter(), m_ledger, l.cheque, edit).code(),
+                 QString::fromLatin1(core::ErrorCode::Refused));
+        QCOMPARE(f->row(QStringLiteral("cheques"), l.cheque).value(u"amount").toDouble(), l.amount);
         VERIFY_BOOKS(*f);
     }
 
