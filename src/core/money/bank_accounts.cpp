@@ -2,6 +2,7 @@
 
 #include "account_number_check.h"
 #include "bank_ledger.h"
+#include "business_minor_unit.h"
 #include "core/clock.h"
 #include "core/data/adapter.h"
 #include "core/data/record_id.h"
@@ -67,8 +68,11 @@ Result<QString> createAccount(data::Adapter& adapter, const LedgerContext& conte
         return amountTooLargeError();
     const QString id = data::newRecordId();
     const QString now = Clock::timestamp();
-    const double opening = roundMoney(input.openingBalance);
     const Status written = adapter.write([&](data::Executor& tx) -> Status {
+        const Result<MinorUnit> unit = businessMinorUnit(tx, context.organisationId());
+        if (!unit)
+            return unit.error();
+        const double opening = roundMoney(input.openingBalance, *unit);
         return checked(tx.execute(
             QStringLiteral(
                 "INSERT INTO bank_accounts (id, user_id, name, bank_name, account_number, account_type, "
@@ -125,11 +129,17 @@ Status updateAccount(data::Adapter& adapter, const LedgerContext& context, const
                 return Error::invalid(text("cashbank:accounts.form.openingInvalid"));
             if (!withinMoneyBound(*changes.openingBalance))
                 return amountTooLargeError();
-            const std::int64_t oldOpening = toCents(row.value(u"opening_balance").toDouble());
-            const std::int64_t newOpening = toCents(*changes.openingBalance);
-            const std::int64_t current = toCents(row.value(u"current_balance").toDouble());
-            set("opening_balance", fromCents(newOpening));
-            set("current_balance", fromCents(current + newOpening - oldOpening));
+            const Result<MinorUnit> unit = businessMinorUnit(tx, context.organisationId());
+            if (!unit)
+                return unit.error();
+            const double currentBalance = row.value(u"current_balance").toDouble();
+            if (!withinMoneyBound(currentBalance))
+                return amountTooLargeError();
+            const std::int64_t oldOpening = toMinor(row.value(u"opening_balance").toDouble(), *unit);
+            const std::int64_t newOpening = toMinor(*changes.openingBalance, *unit);
+            const std::int64_t current = toMinor(currentBalance, *unit);
+            set("opening_balance", fromMinor(newOpening, *unit));
+            set("current_balance", fromMinor(current + newOpening - oldOpening, *unit));
         }
         set("updated_at", Clock::timestamp());
         params.append(id);

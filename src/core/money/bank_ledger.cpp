@@ -1,12 +1,12 @@
 #include "bank_ledger.h"
 
+#include "business_minor_unit.h"
 #include "core/clock.h"
 #include "core/data/adapter.h"
 #include "core/data/history_text.h"
 #include "core/data/record_history.h"
 #include "core/data/record_id.h"
 #include "core/i18n/catalog.h"
-#include "business_minor_unit.h"
 #include "ledger_rows.h"
 #include "money.h"
 #include "money_bound.h"
@@ -125,7 +125,8 @@ Result<QString> postBankTransaction(data::Executor& db, const LedgerContext& con
         return insufficientBalanceError(fromMinor(balanceCents, *unit), entry.accountId);
 
     // Both are within the bound, so the sum fits; a balance beyond the bound is refused.
-    const double balance = fromMinor(outgoing ? balanceCents - amountCents : balanceCents + amountCents, *unit);
+    const double balance =
+        fromMinor(outgoing ? balanceCents - amountCents : balanceCents + amountCents, *unit);
     if (!withinMoneyBound(balance))
         return amountTooLargeError();
     const QString id = entry.id.isEmpty() ? data::newRecordId() : entry.id;
@@ -153,17 +154,17 @@ Result<QString> postBankTransaction(data::Executor& db, const LedgerContext& con
     if (!moved)
         return moved.error();
 
-    const Status history = data::writeTransactionHistory(
-        db, context.author, data::TransactionHistoryType::Bank,
-        {id, QStringLiteral("created"),
-         type + QStringLiteral(" of ") + data::history_text::number(amount) + QStringLiteral(" - ") +
-             entry.description,
-         std::nullopt,
-         QJsonObject{{QStringLiteral("amount"), amount},
-                     {QStringLiteral("type"), type},
-                     {QStringLiteral("accountId"), entry.accountId},
-                     {QStringLiteral("balance"), balance}},
-         now});
+    const Status history =
+        data::writeTransactionHistory(db, context.author, data::TransactionHistoryType::Bank,
+                                      {id, QStringLiteral("created"),
+                                       type + QStringLiteral(" of ") + data::history_text::number(amount) +
+                                           QStringLiteral(" - ") + entry.description,
+                                       std::nullopt,
+                                       QJsonObject{{QStringLiteral("amount"), amount},
+                                                   {QStringLiteral("type"), type},
+                                                   {QStringLiteral("accountId"), entry.accountId},
+                                                   {QStringLiteral("balance"), balance}},
+                                       now});
     if (!history)
         return history.error();
     return id;

@@ -1,12 +1,12 @@
 #include "cash_ledger.h"
 
+#include "business_minor_unit.h"
 #include "core/clock.h"
 #include "core/data/adapter.h"
 #include "core/data/history_text.h"
 #include "core/data/record_history.h"
 #include "core/data/record_id.h"
 #include "core/i18n/catalog.h"
-#include "business_minor_unit.h"
 #include "ledger_rows.h"
 #include "money.h"
 #include "money_bound.h"

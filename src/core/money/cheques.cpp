@@ -1,6 +1,7 @@
 #include "cheques.h"
 
 #include "bank_ledger.h"
+#include "business_minor_unit.h"
 #include "cheque_payment_link.h"
 #include "core/clock.h"
 #include "core/data/adapter.h"
@@ -170,6 +171,9 @@ Result<QString> insertCheque(data::Executor& db, const LedgerContext& context, c
     const QString id = data::newRecordId();
     const QString now = Clock::timestamp();
     const std::optional<QString> branchId = resolveBranch(branch, context);
+    const Result<MinorUnit> unit = businessMinorUnit(db, context.organisationId());
+    if (!unit)
+        return unit.error();
     const auto inserted = db.execute(
         QStringLiteral(
             "INSERT INTO cheques (id, user_id, cheque_number, type, customer_id, customer_name, "
@@ -178,10 +182,10 @@ Result<QString> insertCheque(data::Executor& db, const LedgerContext& context, c
             "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'pending', ?, ?, ?, NULL, ?, ?, ?)"),
         {id, context.organisationId(), cheque.chequeNumber.trimmed(), cheque.type,
          textOrNull(cheque.customerId), textOrNull(cheque.customerName), textOrNull(cheque.bankName),
-         cheque.date, cheque.dueDate.isEmpty() ? cheque.date : cheque.dueDate, roundMoney(cheque.amount),
-         textOrNull(cheque.relatedInvoiceId), textOrNull(cheque.relatedInvoiceNumber),
-         textOrNull(cheque.notes), branchId ? QJsonValue(*branchId) : QJsonValue(QJsonValue::Null), now,
-         now});
+         cheque.date, cheque.dueDate.isEmpty() ? cheque.date : cheque.dueDate,
+         roundMoney(cheque.amount, *unit), textOrNull(cheque.relatedInvoiceId),
+         textOrNull(cheque.relatedInvoiceNumber), textOrNull(cheque.notes),
+         branchId ? QJsonValue(*branchId) : QJsonValue(QJsonValue::Null), now, now});
     if (!inserted)
         return inserted.error();
     return id;
@@ -385,6 +389,9 @@ Status updateCheque(data::Adapter& adapter, const LedgerContext& context, const 
             {id, organisationId});
         if (!posted)
             return posted.error();
+        const Result<MinorUnit> unit = businessMinorUnit(tx, organisationId);
+        if (!unit)
+            return unit.error();
         const auto updated = tx.execute(
             QStringLiteral(
                 "UPDATE cheques SET cheque_number = ?, type = ?, customer_id = ?, customer_name = ?, "
@@ -392,7 +399,7 @@ Status updateCheque(data::Adapter& adapter, const LedgerContext& context, const 
                 "WHERE id = ? AND user_id = ? RETURNING *"),
             {cheque.chequeNumber.trimmed(), cheque.type, textOrNull(cheque.customerId), textOrNull(*party),
              textOrNull(cheque.bankName), cheque.date,
-             cheque.dueDate.isEmpty() ? cheque.date : cheque.dueDate, roundMoney(cheque.amount),
+             cheque.dueDate.isEmpty() ? cheque.date : cheque.dueDate, roundMoney(cheque.amount, *unit),
              textOrNull(cheque.notes), Clock::timestamp(), id, organisationId});
         if (!updated)
             return updated.error();

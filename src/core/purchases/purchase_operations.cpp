@@ -8,7 +8,10 @@
 #include "core/data/record_id.h"
 #include "core/documents/document_totals.h"
 #include "core/money/bank_ledger.h"
+#include "core/money/business_minor_unit.h"
 #include "core/money/cash_ledger.h"
+#include "core/money/money.h"
+#include "core/money/money_bound.h"
 #include "core/safety/deletion_rules.h"
 #include "core/safety/trash_writer.h"
 #include "purchase_effects.h"
@@ -39,7 +42,8 @@ bool isPaymentStatus(const QString& status)
     return status == QLatin1String("paid") || status == QLatin1String("partial");
 }
 
-documents::DocumentTotals totalsOf(const PurchaseHeaderInput& header, const QList<PurchaseLineInput>& lines)
+documents::DocumentTotals totalsOf(const PurchaseHeaderInput& header, const QList<PurchaseLineInput>& lines,
+                                   money::MinorUnit unit)
 {
     QList<documents::TotalsLine> totalsLines;
     for (const PurchaseLineInput& line : lines) {
@@ -52,7 +56,7 @@ documents::DocumentTotals totalsOf(const PurchaseHeaderInput& header, const QLis
     const documents::DocumentDiscount discount =
         header.discountPercent > 0 ? documents::DocumentDiscount::ofPercent(header.discountPercent)
                                    : documents::DocumentDiscount::ofAmount(header.discountAmount);
-    return documents::computeDocumentTotals(totalsLines, discount);
+    return documents::computeDocumentTotals(totalsLines, discount, unit);
 }
 
 bool finiteAtLeastZero(double value)
@@ -94,14 +98,19 @@ Status checkInput(const PurchaseHeaderInput& header, const QList<PurchaseLineInp
             if (Status valid = data::checkBusinessDate(*date, true); !valid)
                 return valid;
         }
+        if (!money::withinMoneyBound(line.unitPrice) || !money::withinMoneyBound(line.mrp.value_or(0)))
+            return money::amountTooLargeError();
     }
+    if (!money::withinMoneyBound(header.discountAmount) || !money::withinMoneyBound(header.initialAmountPaid))
+        return money::amountTooLargeError();
     return {};
 }
 
 // The initial payment of a new purchase follows the rules of any payment out: a known payment status and
 // mode, an amount of 0 or more and not above the total, an account for bank, a number for a cheque and a
 // real cheque date. `paidCents` is what will be recorded.
-Status checkInitialPayment(const PurchaseHeaderInput& header, qint64 paidCents, qint64 totalCents)
+Status checkInitialPayment(const PurchaseHeaderInput& header, qint64 paidCents, qint64 totalCents,
+                           money::MinorUnit unit)
 {
     const QString& status = header.initialPaymentStatus;
     if (status != QLatin1String("unpaid") && status != QLatin1String("partial") &&
@@ -113,7 +122,7 @@ Status checkInitialPayment(const PurchaseHeaderInput& header, qint64 paidCents, 
         return {};
     if (paidCents > totalCents)
         return Error::invalid(purchaseText(
-            "payment.exceeds", {{QStringLiteral("amount"), moneyText(documents::fromCents(totalCents))}}));
+            "payment.exceeds", {{QStringLiteral("amount"), moneyText(money::fromMinor(totalCents, unit))}}));
     const QString mode =
         header.initialPaymentMode.isEmpty() ? QStringLiteral("cash") : header.initialPaymentMode;
     if (mode != QLatin1String("cash") && mode != QLatin1String("bank") && mode != QLatin1String("cheque"))
@@ -240,18 +249,24 @@ Result<CreatedPurchase> createOrder(data::Adapter& adapter, const PurchaseContex
         return Error::invalid(purchaseText("payment.amountPositive"));
 
     const QString& business = context.businessId();
-    const documents::DocumentTotals totals = totalsOf(header, lines);
-    const qint64 paidCents = header.initialPaymentStatus == QLatin1String("paid") ? totals.totalCents
-                             : paying ? documents::toCents(header.initialAmountPaid)
-                                      : 0;
-    if (const Status payment = checkInitialPayment(header, paidCents, totals.totalCents); !payment)
-        return payment.error();
-    QString status = header.status;
-    if (paidCents > 0)
-        status = paidCents >= totals.totalCents ? QStringLiteral("paid") : QStringLiteral("partial");
 
     CreatedPurchase created{data::newRecordId(), {}};
     const Status done = adapter.write([&](data::Executor& db) -> Status {
+        // Everything is rounded in the minor unit of the business's currency.
+        const Result<money::MinorUnit> unit = money::businessMinorUnit(db, business);
+        if (!unit)
+            return unit.error();
+        const documents::DocumentTotals totals = totalsOf(header, lines, *unit);
+        if (!totals.withinBound())
+            return money::amountTooLargeError();
+        const qint64 paidCents = header.initialPaymentStatus == QLatin1String("paid") ? totals.totalCents
+                                 : paying ? documents::roundToMinor(header.initialAmountPaid, *unit)
+                                          : 0;
+        if (const Status payment = checkInitialPayment(header, paidCents, totals.totalCents, *unit); !payment)
+            return payment;
+        QString status = header.status;
+        if (paidCents > 0)
+            status = paidCents >= totals.totalCents ? QStringLiteral("paid") : QStringLiteral("partial");
         const auto name = supplierName(db, business, header, false);
         if (!name)
             return name.error();
@@ -292,8 +307,8 @@ Result<CreatedPurchase> createOrder(data::Adapter& adapter, const PurchaseContex
              totals.taxTotal(),
              totals.discountTotal(),
              totals.total(),
-             documents::fromCents(paidCents),
-             documents::fromCents(totals.totalCents - paidCents),
+             money::fromMinor(paidCents, *unit),
+             money::fromMinor(totals.totalCents - paidCents, *unit),
              textOrNull(header.expectedDeliveryDate),
              received ? QJsonValue(now) : QJsonValue(QJsonValue::Null),
              textOrNull(header.notes),
@@ -324,7 +339,7 @@ Result<CreatedPurchase> createOrder(data::Adapter& adapter, const PurchaseContex
                 return purchase.error();
             PurchasePaymentInput payment;
             payment.purchaseId = created.id;
-            payment.amount = documents::fromCents(paidCents);
+            payment.amount = money::fromMinor(paidCents, *unit);
             payment.mode =
                 header.initialPaymentMode.isEmpty() ? QStringLiteral("cash") : header.initialPaymentMode;
             payment.bankAccountId = header.initialBankAccountId;
@@ -405,9 +420,14 @@ Status updateInvoice(data::Adapter& adapter, const PurchaseContext& context, con
         if (!wanted.isEmpty())
             number = wanted;
 
-        const documents::DocumentTotals totals = totalsOf(header, lines);
+        const Result<money::MinorUnit> unit = money::businessMinorUnit(db, business);
+        if (!unit)
+            return unit.error();
+        const documents::DocumentTotals totals = totalsOf(header, lines, *unit);
+        if (!totals.withinBound())
+            return money::amountTooLargeError();
         const double paid = old.value(u"amount_paid").toDouble();
-        const qint64 dueCents = totals.totalCents - documents::toCents(paid);
+        const qint64 dueCents = totals.totalCents - documents::roundToMinor(paid, *unit);
         const bool wasReceived =
             purchaseCountsForStock(old) || !old.value(u"received_at").toString().isEmpty();
         QString status = header.status;
@@ -455,7 +475,7 @@ Status updateInvoice(data::Adapter& adapter, const PurchaseContext& context, con
                 "expected_delivery_date = ?, notes = ?, updated_at = ? WHERE id = ? AND user_id = ?"),
             {number, textOrNull(header.supplierInvoiceNumber.trimmed()), header.supplierId, *name,
              header.date, dueDate, status, totals.subtotal(), totals.taxTotal(), totals.discountTotal(),
-             totals.total(), documents::fromCents(dueCents), textOrNull(header.expectedDeliveryDate),
+             totals.total(), money::fromMinor(dueCents, *unit), textOrNull(header.expectedDeliveryDate),
              textOrNull(header.notes), now, id, business});
         if (!updated)
             return updated.error();

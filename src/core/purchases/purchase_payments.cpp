@@ -9,7 +9,9 @@
 #include "core/money/bank_ledger.h"
 #include "core/money/cash_ledger.h"
 #include "core/money/cheques.h"
+#include "core/money/business_minor_unit.h"
 #include "core/money/money.h"
+#include "core/money/money_bound.h"
 #include "core/sales/party_balance.h"
 #include "purchase_effects.h"
 #include "purchase_text.h"
@@ -40,6 +42,8 @@ Status checkPayment(const PurchasePaymentInput& payment)
     // What is stored is the rounded amount: one that rounds to nothing is no payment.
     if (!std::isfinite(payment.amount) || money::roundMoney(payment.amount) <= 0)
         return Error::invalid(purchaseText("payment.amountPositive"));
+    if (!money::withinMoneyBound(payment.amount))
+        return money::amountTooLargeError();
     for (const QString* date : {&payment.date, &payment.chequeDate}) {
         if (Status valid = data::checkBusinessDate(*date, true); !valid)
             return valid;
@@ -69,7 +73,12 @@ Result<QPair<QString, QString>> insertPayment(data::Executor& db, const Purchase
     const QString supplierName = purchase.value(u"customer_name").toString();
     const QString purchaseNumber = purchase.value(u"invoice_number").toString();
     const QString branch = purchase.value(u"branch_id").toString();
-    const double amount = money::roundMoney(payment.amount);
+    const Result<money::MinorUnit> unit = money::businessMinorUnit(db, business);
+    if (!unit)
+        return unit.error();
+    const double amount = money::roundMoney(payment.amount, *unit);
+    if (amount <= 0)
+        return Error::invalid(purchaseText("payment.amountPositive"));
     const bool cheque = payment.mode == QLatin1String("cheque");
     const QString chequeNumber = cheque ? payment.chequeNumber.trimmed() : QString();
     const QString chequeDate = cheque ? payment.chequeDate : QString();
@@ -156,7 +165,10 @@ Status recordInitialPayment(data::Executor& db, const PurchaseContext& context, 
         {QStringLiteral("Invoice Payment"), QStringLiteral("Payment paid for ") + purchaseNumber});
     if (!inserted)
         return inserted.error();
-    const double amount = money::roundMoney(payment.amount);
+    const Result<money::MinorUnit> unit = money::businessMinorUnit(db, context.businessId());
+    if (!unit)
+        return unit.error();
+    const double amount = money::roundMoney(payment.amount, *unit);
     return writePurchaseHistory(
         db, context, purchase.value(u"id").toString(), QStringLiteral("payment_recorded"),
         QStringLiteral("Initial payment of %1 recorded via %2").arg(moneyText(amount), payment.mode),
@@ -183,8 +195,11 @@ Result<QString> recordPurchasePayment(data::Adapter& adapter, const PurchaseCont
         if (status == QLatin1String("cancelled") || status == QLatin1String("returned"))
             return Error::refused(purchaseText("payment.closedPurchase"));
         // Never more than is due: a payment cannot turn the purchase into money owed by the supplier.
-        const double due = money::roundMoney(purchase.value(u"amount_due").toDouble());
-        if (money::roundMoney(payment.amount) > due)
+        const Result<money::MinorUnit> unit = money::businessMinorUnit(db, business);
+        if (!unit)
+            return unit.error();
+        const double due = money::roundMoney(purchase.value(u"amount_due").toDouble(), *unit);
+        if (money::toMinor(payment.amount, *unit) > money::toMinor(due, *unit))
             return Error::invalid(
                 purchaseText("payment.exceeds", {{QStringLiteral("amount"), moneyText(std::max(0.0, due))}}));
         const QString purchaseNumber = purchase.value(u"invoice_number").toString();
@@ -195,15 +210,15 @@ Result<QString> recordPurchasePayment(data::Adapter& adapter, const PurchaseCont
         if (!inserted)
             return inserted.error();
         paymentId = inserted->first;
-        const double amount = money::roundMoney(payment.amount);
+        const double amount = money::roundMoney(payment.amount, *unit);
         const QString now = Clock::timestamp();
         const auto applied = db.execute(
             QStringLiteral(
-                "UPDATE purchase_invoices SET amount_paid = ROUND(COALESCE(amount_paid, 0) + ?, 2), "
-                "amount_due = ROUND(COALESCE(amount_due, 0) - ?, 2), updated_at = ?, status = CASE "
+                "UPDATE purchase_invoices SET amount_paid = ROUND(COALESCE(amount_paid, 0) + ?, 3), "
+                "amount_due = ROUND(COALESCE(amount_due, 0) - ?, 3), updated_at = ?, status = CASE "
                 "WHEN status IN ('cancelled', 'returned') THEN status "
-                "WHEN ROUND(COALESCE(amount_due, 0) - ?, 2) <= 0.005 THEN 'paid' "
-                "WHEN ROUND(COALESCE(amount_paid, 0) + ?, 2) > 0.005 THEN 'partial' "
+                "WHEN ROUND(COALESCE(amount_due, 0) - ?, 3) <= 0.0005 THEN 'paid' "
+                "WHEN ROUND(COALESCE(amount_paid, 0) + ?, 3) > 0.0005 THEN 'partial' "
                 "WHEN status = 'draft' THEN 'ordered' ELSE status END "
                 "WHERE id = ? AND user_id = ?"),
             {amount, amount, now, amount, amount, payment.purchaseId, business});
@@ -240,16 +255,17 @@ Status removePaymentOut(data::Executor& db, const money::LedgerContext& context,
     const QString& business = context.organisationId();
     const QString id = payment.value(u"id").toString();
     const QString purchaseId = payment.value(u"invoice_id").toString();
-    const double amount = money::roundMoney(payment.value(u"amount").toDouble());
+    // The stored amount is in the currency's unit already; rounding to thousandths only drops binary noise.
+    const double amount = money::roundMoney(payment.value(u"amount").toDouble(), money::MinorUnit{3});
     const QString now = Clock::timestamp();
     if (!purchaseId.isEmpty()) {
         const auto unapplied = db.execute(
             QStringLiteral(
-                "UPDATE purchase_invoices SET amount_paid = ROUND(COALESCE(amount_paid, 0) - ?, 2), "
-                "amount_due = ROUND(COALESCE(amount_due, 0) + ?, 2), updated_at = ?, status = CASE "
+                "UPDATE purchase_invoices SET amount_paid = ROUND(COALESCE(amount_paid, 0) - ?, 3), "
+                "amount_due = ROUND(COALESCE(amount_due, 0) + ?, 3), updated_at = ?, status = CASE "
                 "WHEN status IN ('draft', 'ordered', 'cancelled', 'returned') THEN status "
-                "WHEN ROUND(COALESCE(amount_due, 0) + ?, 2) <= 0.005 THEN 'paid' "
-                "WHEN ROUND(COALESCE(amount_paid, 0) - ?, 2) > 0.005 THEN 'partial' "
+                "WHEN ROUND(COALESCE(amount_due, 0) + ?, 3) <= 0.0005 THEN 'paid' "
+                "WHEN ROUND(COALESCE(amount_paid, 0) - ?, 3) > 0.0005 THEN 'partial' "
                 "WHEN received_at IS NOT NULL OR COALESCE(stock_on_receipt, 1) = 0 THEN 'received' "
                 "ELSE 'ordered' END WHERE id = ? AND user_id = ?"),
             {amount, amount, now, amount, amount, purchaseId, business});

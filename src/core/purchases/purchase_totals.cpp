@@ -2,6 +2,7 @@
 
 #include "core/data/adapter.h"
 #include "core/documents/document_totals.h"
+#include "core/money/business_minor_unit.h"
 
 #include <QList>
 
@@ -41,8 +42,11 @@ Status recomputePurchaseTotals(data::Executor& db, const QString& businessId, co
     QList<documents::TotalsLine> totalsLines;
     for (const host::Row& row : *lines)
         totalsLines << totalsLine(row);
+    const Result<money::MinorUnit> unit = money::businessMinorUnit(db, businessId);
+    if (!unit)
+        return unit.error();
     const documents::DocumentTotals totals = documents::computeDocumentTotals(
-        totalsLines, documents::DocumentDiscount::ofAmount(documents::fromCents(discountCents)));
+        totalsLines, documents::DocumentDiscount::ofAmount(documents::fromCents(discountCents)), *unit);
     for (qsizetype i = 0; i < lines->size(); ++i) {
         const auto updated = db.execute(
             QStringLiteral("UPDATE purchase_invoice_items SET amount = ? WHERE id = ? AND user_id = ?"),
@@ -53,7 +57,7 @@ Status recomputePurchaseTotals(data::Executor& db, const QString& businessId, co
     const auto header = db.execute(
         QStringLiteral(
             "UPDATE purchase_invoices SET subtotal = ?, tax_amount = ?, discount_amount = ?, total = ?, "
-            "amount_due = ROUND(? - COALESCE(amount_paid, 0), 2), updated_at = ? "
+            "amount_due = ROUND(? - COALESCE(amount_paid, 0), 3), updated_at = ? "
             "WHERE id = ? AND user_id = ?"),
         {totals.subtotal(), totals.taxTotal(), totals.discountTotal(), totals.total(), totals.total(), now,
          purchaseId, businessId});

@@ -35,8 +35,10 @@ Status recordRefund(data::Executor& tx, const SaleContext& context, const QStrin
         return stored.error();
     if (!*stored)
         return Error::notFound(i18n::text(QStringLiteral("sales:invoices.errors.notFound")));
-    const double amount = money::roundMoney((*stored)->value(u"amount_paid").toDouble());
-    if (money::toCents(amount) <= 0)
+    // The stored amount is in the currency's unit already; rounding to thousandths only drops binary noise.
+    const money::MinorUnit finest{3};
+    const double amount = money::roundMoney((*stored)->value(u"amount_paid").toDouble(), finest);
+    if (money::toMinor(amount, finest) <= 0)
         return {};
     const QString party = (*stored)->value(u"customer_id").toString();
     const QString partyName = (*stored)->value(u"customer_name").toString();

@@ -69,9 +69,11 @@ bool isPaymentStatus(const QString& status)
 
 QString paymentStatusOf(const host::Row& invoice)
 {
-    if (money::toCents(invoice.value(u"amount_due").toDouble()) <= 0)
+    // Stored amounts are in the currency's unit, so thousandths tell any unit's smallest amount from 0.
+    const money::MinorUnit finest{3};
+    if (money::toMinor(invoice.value(u"amount_due").toDouble(), finest) <= 0)
         return QStringLiteral("paid");
-    if (money::toCents(invoice.value(u"amount_paid").toDouble()) > 0)
+    if (money::toMinor(invoice.value(u"amount_paid").toDouble(), finest) > 0)
         return QStringLiteral("partial");
     return QStringLiteral("unpaid");
 }

@@ -3,6 +3,7 @@
 #include "core/money/cash_book.h"
 #include "core/money/cheques.h"
 #include "core/money/money_bound.h"
+#include "core/purchases/purchase_operations.h"
 #include "core/result.h"
 #include "core/sales/payments_in.h"
 #include "core/sales/sales_fixture.h"
@@ -102,6 +103,8 @@ void TestMoneyUnits::overBoundIsRefused_data()
     QTest::newRow("cash adjustment just over") << "cash adjustment" << justOver;
     QTest::newRow("bank deposit 1e17") << "bank" << 1e17;
     QTest::newRow("cheque 1e17") << "cheque" << 1e17;
+    QTest::newRow("purchase price 1e17") << "purchase" << 1e17;
+    QTest::newRow("purchase total a cent over") << "purchase total" << justOver;
 }
 
 // An amount beyond 999,999,999,999.99 is refused with the bound's message and nothing is written: it no
@@ -182,6 +185,22 @@ void TestMoneyUnits::overBoundIsRefused()
         cheque.amount = amount;
         const Result<QString> id = core::money::createCheque(f->adapter(), ledger(), cheque);
         result = id ? Status() : Status(id.error());
+    } else if (operation.startsWith(QLatin1String("purchase"))) {
+        const core::purchases::PurchaseContext buyer{SalesFixture::context().author, QString()};
+        core::purchases::PurchaseHeaderInput header;
+        header.supplierId = party;
+        header.date = SalesFixture::kToday;
+        header.status = QStringLiteral("ordered");
+        core::purchases::PurchaseLineInput line;
+        line.itemId = item;
+        line.itemName = QStringLiteral("Tea");
+        line.quantity = operation == QLatin1String("purchase") ? 1 : 2;
+        line.unitPrice = operation == QLatin1String("purchase") ? amount : amount / 2;
+        core::purchases::PurchaseLineInput cent = line;
+        cent.quantity = 1;
+        cent.unitPrice = 0.01;
+        const auto purchase = core::purchases::createOrder(f->adapter(), buyer, header, {line, cent});
+        result = purchase ? Status() : Status(purchase.error());
     } else {
         QFAIL("unknown operation");
     }
@@ -284,6 +303,10 @@ void TestMoneyUnits::paymentStoredInTheMinorUnit_data()
                                                   << "cash" << 1.0654 << 1.065;
     QTest::newRow("dinar, bank: 1.0656 is 1.066") << "BHD"
                                                   << "bank" << 1.0656 << 1.066;
+    QTest::newRow("rial, cheque: 1.0654 is 1.065") << "OMR"
+                                                   << "cheque" << 1.0654 << 1.065;
+    QTest::newRow("yen, cheque: 99.5 is 100") << "JPY"
+                                              << "cheque" << 99.5 << 100.0;
 }
 
 // A payment's stored amount is rounded to the minor unit of the business's currency, and its cash or bank
@@ -305,12 +328,23 @@ void TestMoneyUnits::paymentStoredInTheMinorUnit()
                                              payment(party, typed, mode, {}, bank ? account : QString()));
     QVERIFY2(id.ok(), qPrintable(id.error().message));
     QCOMPARE(f->row(QStringLiteral("payment_ins"), *id).value(u"amount").toDouble(), stored);
+    QCOMPARE(f->balance(party), -stored);
+    if (mode == QLatin1String("cheque")) {
+        // The pending cheque carries the payment's own amount.
+        const QString number = f->row(QStringLiteral("payment_ins"), *id).value(u"cheque_number").toString();
+        QCOMPARE(
+            f->value(QStringLiteral("SELECT amount FROM cheques WHERE cheque_number = ? AND user_id = ?"),
+                     {number, SalesFixture::kBusiness})
+                .toDouble(),
+            stored);
+        VERIFY_BOOKS(*f);
+        return;
+    }
     const QString ledgerTable =
         bank ? QStringLiteral("bank_transactions") : QStringLiteral("cash_transactions");
     QCOMPARE(f->row(ledgerTable, *id).value(u"amount").toDouble(), stored);
     QCOMPARE(f->row(ledgerTable, *id).value(u"balance").toDouble(), stored);
     QCOMPARE(bank ? f->accountBalance(account) : f->cashBalance(), stored);
-    QCOMPARE(f->balance(party), -stored);
     VERIFY_BOOKS(*f);
 }
 
