@@ -39,10 +39,11 @@ class InvoiceLinesTable;
 // closes (asking first when something was typed).
 //
 // Saving checks in this order and shows the first problem under the form: customer, lines, invalid
-// lines, typed expiries, on new invoices the required prescription, name and delivery fields, the
-// payment's account or cheque; then a pharmacy's batch prompt for lines added during this edit, then the
-// credit limit (a confirmation for credit.override, else the refusal), then createInvoice with the next
-// sale_invoice number or updateInvoice (an empty due date becomes the date plus 30 days).
+// lines, typed expiries, on new invoices the required prescription, name and delivery fields, an amount
+// paid above the total, the payment's account or cheque; then a pharmacy's batch prompt for lines added
+// during this edit, then the credit limit (a confirmation for credit.override, else the refusal), then
+// createInvoice with the next sale_invoice number or updateInvoice (an empty due date becomes the date plus
+// 30 days).
 class InvoiceForm : public QDialog, public widgets::UnsavedChanges
 {
     Q_OBJECT

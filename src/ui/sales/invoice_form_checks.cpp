@@ -83,6 +83,14 @@ QString InvoiceForm::validationProblem() const
             return itext(QStringLiteral("validation.fillDelivery"));
     }
     if (m_id.isEmpty() && m_paymentStatus->currentData().toString() != QLatin1String("unpaid")) {
+        // The money taken now can be the whole total, never more.
+        const bool percent = m_discountKind->currentData().toBool();
+        const auto totals =
+            m_lines->totals(percent ? core::documents::DocumentDiscount::ofPercent(m_discount->value())
+                                    : core::documents::DocumentDiscount::ofAmount(m_discount->value()));
+        if (core::documents::toCents(paidNow(totals.total())) > totals.totalCents)
+            return itext(QStringLiteral("payment.exceeds"),
+                         {{QStringLiteral("amount"), imoney(totals.total())}});
         if (m_payment->mode() == QLatin1String("bank") && m_payment->bankAccountId().isEmpty())
             return itext(QStringLiteral("validation.selectBankAccount"));
         if (m_payment->mode() == QLatin1String("cheque") &&

@@ -239,6 +239,8 @@ void InvoicesPage::changeStatus(const QString& status)
         m_context.toasts.show(itext(QStringLiteral("toasts.statusUpdated"),
                                     {{QStringLiteral("status"), invoiceStatusText(status)}}),
                               shell::ToastOverlay::Kind::Success);
+    else if (done.error().is(core::ErrorCode::Refused) || done.error().is(core::ErrorCode::Invalid))
+        m_context.toasts.showError(done.message()); // a refusal says why (paid follows the payments)
     else
         m_context.toasts.showError(itext(QStringLiteral("toasts.statusFailed")));
     m_detail->refresh();

@@ -242,18 +242,25 @@ private Q_SLOTS:
             mode->setCurrentIndex(mode->findData(QStringLiteral("cheque")));
             attempt(); // cheque without details
             mode->setCurrentIndex(mode->findData(QStringLiteral("cash")));
+            form->paymentStatusBox()->setCurrentIndex(
+                form->paymentStatusBox()->findData(QStringLiteral("partial")));
+            form->findChild<QDoubleSpinBox*>(QStringLiteral("amountPaid"))->setValue(20.01);
+            attempt(); // more than the total of 20
+            form->paymentStatusBox()->setCurrentIndex(
+                form->paymentStatusBox()->findData(QStringLiteral("paid")));
             SignedInRoot::shootWidget(form, QStringLiteral("invoice-form-light"));
             attempt();
         });
         page->openForm(false);
-        QCOMPARE(seen,
-                 QStringList({QStringLiteral("Please select a customer"),
-                              QStringLiteral("Please add at least one item to the invoice"),
-                              QStringLiteral("Please fix invalid items before creating invoice"),
-                              QStringLiteral("Read the expiry date as month and year, for example 03/2028."),
-                              QStringLiteral("This expiry has passed"),
-                              QStringLiteral("Please select a bank account"),
-                              QStringLiteral("Please fill in all cheque details"), QStringLiteral("saved")}));
+        QCOMPARE(seen, QStringList(
+                           {QStringLiteral("Please select a customer"),
+                            QStringLiteral("Please add at least one item to the invoice"),
+                            QStringLiteral("Please fix invalid items before creating invoice"),
+                            QStringLiteral("Read the expiry date as month and year, for example 03/2028."),
+                            QStringLiteral("This expiry has passed"),
+                            QStringLiteral("Please select a bank account"),
+                            QStringLiteral("Please fill in all cheque details"),
+                            QStringLiteral("Amount exceeds balance due ($20.00)"), QStringLiteral("saved")}));
         // Only the last attempt wrote anything: one paid invoice with its payment, stock down by 2.
         QCOMPARE(
             value(QStringLiteral("SELECT COUNT(*) FROM sale_invoices WHERE user_id = ?"), {m_app->owner()})
