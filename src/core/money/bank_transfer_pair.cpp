@@ -19,7 +19,7 @@ Result<std::optional<host::Row>> transferPartner(data::Executor& db, const QStri
         QStringLiteral(
             "SELECT p.* FROM bank_transactions p WHERE p.user_id = ? AND p.id <> ? AND p.type = ? "
             "AND p.account_id <> ? AND TRIM(p.reference_number) = ? AND p.date = ? "
-            "AND ABS(p.amount - ?) < 0.005 "
+            "AND ABS(p.amount - ?) < 0.0005 "
             "AND NOT EXISTS (SELECT 1 FROM payment_ins d WHERE d.id = p.id AND d.user_id = p.user_id) "
             "AND NOT EXISTS (SELECT 1 FROM payment_outs d WHERE d.id = p.id AND d.user_id = p.user_id) "
             "AND NOT EXISTS (SELECT 1 FROM expenses d WHERE d.id = p.id AND d.user_id = p.user_id) "

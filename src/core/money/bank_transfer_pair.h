@@ -20,9 +20,9 @@ namespace core::money {
 // transfer (or whose other half is already gone).
 //
 // For a "transfer" row: the business's deposit on another account with the same non-empty reference, the
-// same date and an amount within half a cent, that is no document's own posting; of several, the first
-// written at or after the transfer row. For a "deposit": the transfer row it answers the same way; of
-// several, the last written at or before the deposit.
+// same date and the same amount (within half a thousandth, finer than any currency's minor unit), that is
+// no document's own posting; of several, the first written at or after the transfer row. For a "deposit":
+// the transfer row it answers the same way; of several, the last written at or before the deposit.
 Result<std::optional<host::Row>> transferPartner(data::Executor& db, const QString& organisationId,
                                                  const host::Row& row);
 

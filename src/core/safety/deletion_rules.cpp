@@ -105,7 +105,7 @@ RefusalCheck checkBankAccountDeletion(data::Executor& db, const QString& organis
             "(b.type = 'deposit' AND EXISTS (SELECT 1 FROM bank_transactions t WHERE t.type = 'transfer' "
             "AND t.user_id = b.user_id AND t.account_id <> b.account_id "
             "AND t.reference_number = b.reference_number AND t.date = b.date "
-            "AND ABS(t.amount - b.amount) < 0.005)))) AS transfers, "
+            "AND ABS(t.amount - b.amount) < 0.0005)))) AS transfers, "
             "EXISTS (SELECT 1 FROM loans WHERE linked_bank_account_id = ?1 AND user_id = ?2) AS loans"),
         {accountId, organisationId});
     if (!found)

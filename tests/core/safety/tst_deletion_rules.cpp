@@ -89,6 +89,14 @@ private:
                                           {"amount", 40.0},
                                           {"date", "2024-05-01"},
                                           {"reference_number", "TRF-AB12CD34"}});
+        // A deposit of a thousandth more, same reference and day: a three-decimal currency's other amount.
+        f.insert(s("bank_accounts"), {{"id", "acct-near"}, {"name", "Account near"}});
+        f.insert(s("bank_transactions"), {{"id", "dep-near"},
+                                          {"account_id", "acct-near"},
+                                          {"type", "deposit"},
+                                          {"amount", 40.001},
+                                          {"date", "2024-05-01"},
+                                          {"reference_number", "TRF-AB12CD34"}});
         // A deposit that only looks like one: same reference, another day.
         f.insert(s("bank_transactions"), {{"id", "dep-lookalike"},
                                           {"account_id", "acct-free"},
@@ -211,6 +219,8 @@ private Q_SLOTS:
         QTest::newRow("account a transfer left")
             << Check::BankAccount << s("acct-transfer")
             << s("Account transfer is used by transfers. Deactivate it instead.") << s("");
+        QTest::newRow("account with a deposit a thousandth off a transfer")
+            << Check::BankAccount << s("acct-near") << s("") << s("");
         QTest::newRow("account a transfer reached")
             << Check::BankAccount << s("acct-deposit")
             << s("Account deposit is used by transfers. Deactivate it instead.") << s("");
