@@ -4,6 +4,7 @@
 #include "core/i18n/catalog.h"
 #include "core/inventory/item_fold_keys.h"
 #include "core/inventory/stock_movement_totals.h"
+#include "core/sales/refund_links.h"
 #include "host/data_dir.h"
 #include "host/database.h"
 #include "schema.h"
@@ -172,6 +173,10 @@ Result<UpgradeReport> upgradeSchema(host::Database& db, const SafetyCopyPath& sa
         return fail(totals.message());
     if (const QString keys = inventory::fillMissingItemFoldKeys(query); !keys.isEmpty())
         return fail(keys);
+    if (report.addedColumns.contains(QStringLiteral("payment_outs.refunded_invoice_id"))) {
+        if (const QString linked = sales::linkLegacyRefunds(query); !linked.isEmpty())
+            return fail(linked);
+    }
     if (report.versionBefore < kSchemaVersion) {
         host::QueryOutcome stamped = query(QStringLiteral("PRAGMA user_version = %1").arg(kSchemaVersion));
         if (!stamped.ok())

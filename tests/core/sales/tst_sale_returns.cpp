@@ -1,3 +1,4 @@
+#include "core/data/schema_upgrade.h"
 #include "core/sales/sale_invoices.h"
 #include "sales_fixture.h"
 
@@ -115,6 +116,69 @@ private Q_SLOTS:
                                          "record_id = ? AND instr(snapshot, ?) > 0"),
                           {id, refund}),
                  1);
+        VERIFY_BOOKS(*f);
+    }
+
+    // A file written before refunds named their invoice: the upgrade that adds the link finds each refund's
+    // returned invoice by its note, within its own business, so deleting the invoice takes the refund back.
+    void anOldFilesRefundIsLinkedByTheUpgrade()
+    {
+        SaleInvoiceInput input = f->invoice(m_party, {SalesFixture::line(m_soap, 3, 10)});
+        input.payment.status = QStringLiteral("paid");
+        const QString id = create(input);
+        QVERIFY(
+            returnInvoice(f->adapter(), SalesFixture::context(), id, {QStringLiteral("Damaged"), true, true})
+                .ok());
+        // The second business has an invoice of the same number, returned and refunded too.
+        const SaleContext other = SalesFixture::context(SalesFixture::kOther);
+        const QString otherParty =
+            f->value(QStringLiteral("SELECT id FROM customers WHERE user_id = ?"), {SalesFixture::kOther})
+                .toString();
+        const QString otherSoap =
+            f->value(QStringLiteral("SELECT id FROM items WHERE user_id = ?"), {SalesFixture::kOther})
+                .toString();
+        SaleInvoiceInput theirs = f->invoice(otherParty, {SalesFixture::line(otherSoap, 1, 7)});
+        theirs.invoiceNumber = input.invoiceNumber;
+        theirs.payment.status = QStringLiteral("paid");
+        const core::Result<QString> theirId = createInvoice(f->adapter(), other, theirs);
+        QVERIFY(theirId.ok());
+        QVERIFY(
+            returnInvoice(f->adapter(), other, *theirId, {QStringLiteral("Wrong item"), true, true}).ok());
+
+        // As an older release left the file: no link on the refunds or their cash rows.
+        for (const char* sql :
+             {"DROP INDEX idx_payment_outs_by_refunded_invoice",
+              "ALTER TABLE payment_outs DROP COLUMN refunded_invoice_id",
+              "UPDATE cash_transactions SET related_invoice_id = NULL, related_invoice_number = NULL"})
+            support::mustQuery(f->db(), QString::fromLatin1(sql));
+        const QString copy = f->folder() + QStringLiteral("/before-upgrade.db");
+        const core::Result<core::data::UpgradeReport> upgraded =
+            core::data::upgradeSchema(f->db(), [copy] { return copy; });
+        QVERIFY2(upgraded.ok(), qPrintable(upgraded.error().message));
+        QVERIFY(upgraded->addedColumns.contains(QStringLiteral("payment_outs.refunded_invoice_id")));
+        for (const auto& [business, invoice] :
+             {std::pair{SalesFixture::kBusiness, id}, std::pair{SalesFixture::kOther, *theirId}}) {
+            QCOMPARE(
+                f->value(QStringLiteral("SELECT refunded_invoice_id FROM payment_outs WHERE user_id = ?"),
+                         {business})
+                    .toString(),
+                invoice);
+            QCOMPARE(f->value(QStringLiteral("SELECT c.related_invoice_id FROM cash_transactions c JOIN "
+                                             "payment_outs p ON p.id = c.id WHERE c.user_id = ?"),
+                              {business})
+                         .toString(),
+                     invoice);
+        }
+
+        QVERIFY(deleteInvoice(f->adapter(), SalesFixture::context(), id).ok());
+        QCOMPARE(f->count(QStringLiteral("SELECT COUNT(*) FROM payment_outs WHERE user_id = ?"),
+                          {SalesFixture::kBusiness}),
+                 0);
+        QCOMPARE(f->count(QStringLiteral("SELECT COUNT(*) FROM payment_outs WHERE user_id = ?"),
+                          {SalesFixture::kOther}),
+                 1);
+        QCOMPARE(f->balance(m_party), 0.0);
+        QCOMPARE(f->cashBalance(), 0.0);
         VERIFY_BOOKS(*f);
     }
 
