@@ -1,6 +1,7 @@
 #include "backup_parser.h"
 
 #include "backup_tables.h"
+#include "core/data/business_date.h"
 #include "core/data/schema.h"
 #include "core/i18n/catalog.h"
 
@@ -48,6 +49,40 @@ struct Scalar
 // Texts of `_meta` and top-level keys longer than this are never names the format uses: they are read
 // as absent rather than copied.
 constexpr rapidjson::SizeType kMaxNameBytes = 1024;
+
+// The columns of each table that hold a business date (YYYY-MM-DD, or nothing).
+bool isDateColumn(const QString& table, const QString& column)
+{
+    static const QHash<QString, QStringList> dates = {
+        {QStringLiteral("items"), {QStringLiteral("expiry_date"), QStringLiteral("manufacture_date")}},
+        {QStringLiteral("item_batches"), {QStringLiteral("expiry_date"), QStringLiteral("manufacture_date")}},
+        {QStringLiteral("sale_invoices"), {QStringLiteral("date"), QStringLiteral("due_date")}},
+        {QStringLiteral("sale_invoice_items"), {QStringLiteral("expiry_date")}},
+        {QStringLiteral("payment_ins"), {QStringLiteral("date"), QStringLiteral("cheque_date")}},
+        {QStringLiteral("estimates"), {QStringLiteral("date")}},
+        {QStringLiteral("credit_notes"), {QStringLiteral("date")}},
+        {QStringLiteral("purchase_invoices"),
+         {QStringLiteral("date"), QStringLiteral("due_date"), QStringLiteral("expected_delivery_date")}},
+        {QStringLiteral("purchase_returns"), {QStringLiteral("date")}},
+        {QStringLiteral("payment_outs"), {QStringLiteral("date"), QStringLiteral("cheque_date")}},
+        {QStringLiteral("expenses"), {QStringLiteral("date")}},
+        {QStringLiteral("bank_transactions"), {QStringLiteral("date")}},
+        {QStringLiteral("cash_transactions"), {QStringLiteral("date")}},
+        {QStringLiteral("cheques"), {QStringLiteral("date"), QStringLiteral("due_date")}},
+        {QStringLiteral("loan_payments"), {QStringLiteral("date")}},
+    };
+    return dates.value(table).contains(column);
+}
+
+// A stored business date: empty, YYYY-MM-DD naming a real day, or such a day followed by a time.
+bool isStoredDate(QByteArrayView text)
+{
+    if (text.isEmpty())
+        return true;
+    if (text.size() > 10 && text[10] != 'T')
+        return false;
+    return data::isBusinessDate(QString::fromLatin1(text.first(std::min<qsizetype>(text.size(), 10))));
+}
 
 // Whether a text holds a number as a whole (as SQLite stores text given to a numeric column).
 bool isNumberText(QByteArrayView text)
@@ -154,8 +189,11 @@ private:
                 m_table = table;
                 m_tableName = m_topKey;
                 m_columnNames.clear();
-                for (const auto& column : table->columns)
+                m_dateColumns.clear();
+                for (const auto& column : table->columns) {
                     m_columnNames.push_back(column.name.toUtf8());
+                    m_dateColumns.push_back(isDateColumn(m_topKey, column.name));
+                }
                 m_ids.clear();
                 summary.rowCounts[m_tableName] = 0;
                 if (m_sink && m_sink->tableStarted)
@@ -340,6 +378,15 @@ private:
                 QStringLiteral("settings:backup.errors.duplicateId"),
                 {{QStringLiteral("table"), m_tableName}, {QStringLiteral("id"), QString::fromUtf8(text)}}));
         m_ids.insert(text.toByteArray());
+        for (size_t c = 0; c < m_dateColumns.size(); ++c) {
+            const BackupRow::Value& value = m_row.values[c];
+            if (!m_dateColumns[c] || value.kind == BackupRow::Kind::Absent ||
+                value.kind == BackupRow::Kind::Null)
+                continue;
+            if (value.kind != BackupRow::Kind::Text || !isStoredDate(m_row.text(value)))
+                return rowText("settings:backup.errors.notDate",
+                               {{QStringLiteral("column"), m_table->columns[c].name}});
+        }
         return {};
     }
 
@@ -393,6 +440,7 @@ private:
     bool m_inMetaTables = false; // inside `_meta.tables`, when it is an array
     const data::TableDefinition* m_table = nullptr;
     std::vector<QByteArray> m_columnNames; // m_table's columns as UTF-8
+    std::vector<bool> m_dateColumns;       // which of them hold business dates
     QString m_tableName;
     bool m_inRow = false;
     int m_column = -1;

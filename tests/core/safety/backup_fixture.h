@@ -68,6 +68,8 @@ public:
                                                 : QJsonValue(business == kBusiness ? kBranch : kOtherBranch));
                     else if ((n + c) % 7 == 0)
                         row.insert(name, QJsonValue()); // NULL
+                    else if (name == QLatin1String("date") || name.endsWith(QLatin1String("_date")))
+                        row.insert(name, QStringLiteral("2024-0%1-1%2").arg(n % 9 + 1).arg(c % 10));
                     else if (column.type == core::data::ColumnType::Integer)
                         row.insert(name, double((n + 1) * 1000003 * c % 2147483647));
                     else if (column.type == core::data::ColumnType::Real)

@@ -390,6 +390,19 @@ private Q_SLOTS:
         QTest::newRow("numeric text and booleans in number columns")
             << withTable("items", "[{\"id\": \"a\", \"stock_quantity\": \" 12.5\", \"is_active\": true}]")
             << QString();
+        QTest::newRow("date with slashes")
+            << withTable("items", "[{\"id\": \"a\", \"expiry_date\": \"2026/09/01\"}]")
+            << refusedRow("items", 1, ": \"expiry_date\" is not a date (YYYY-MM-DD)");
+        QTest::newRow("a day that does not exist")
+            << withTable("items", "[{\"id\": \"a\", \"expiry_date\": \"2026-02-30\"}]")
+            << refusedRow("items", 1, ": \"expiry_date\" is not a date (YYYY-MM-DD)");
+        QTest::newRow("a number for a date")
+            << withTable("items", "[{\"id\": \"a\", \"manufacture_date\": 20260901}]")
+            << refusedRow("items", 1, ": \"manufacture_date\" is not a date (YYYY-MM-DD)");
+        QTest::newRow("dates left out, or with a time")
+            << withTable("items", "[{\"id\": \"a\", \"expiry_date\": \"\", \"manufacture_date\": null}, "
+                                  "{\"id\": \"b\", \"expiry_date\": \"2026-09-01T00:00:00.000Z\"}]")
+            << QString();
         QTest::newRow("a 5 MB name") << withTable("items", "[{\"id\": \"a\", \"name\": \"" +
                                                                QByteArray(5 * 1024 * 1024, 'x') + "\"}]")
                                      << refusedRow("items", 1, ": \"name\" is longer than 4 MB");
