@@ -11,6 +11,7 @@
 #include "ui/settings/business_profile_provider.h"
 #include "ui/shell/app_context.h"
 #include "ui/shell/toast_overlay.h"
+#include "ui/widgets/number_input.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -197,9 +198,7 @@ void BatchActionDialog::save()
     const core::inventory::InventoryContext context{*author,
                                                     m_context.organisation.writeBranch().value_or(QString())};
     const QString itemId = m_item.value(u"id").toString();
-    bool ok = true;
-    const double quantity = QLocale::c().toDouble(m_quantity->text().trimmed(), &ok);
-    const double typed = ok ? quantity : 0;
+    const double typed = widgets::typedNumber(m_quantity->text()).value_or(0);
     core::Status done;
     switch (m_mode) {
     case Mode::Adjust: {

@@ -9,6 +9,7 @@
 #include "ui/settings/business_profile_provider.h"
 #include "ui/shell/app_context.h"
 #include "ui/shell/toast_overlay.h"
+#include "ui/widgets/number_input.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -51,7 +52,8 @@ BatchCorrectDialog::BatchCorrectDialog(shell::AppContext& context, const core::i
     m_expiry = add("batch.expiry_date", "batches.correctExpiry", "expiryField",
                    core::inventory::monthYearText(row.expiryDate));
     m_expiry->setPlaceholderText(invText("formats.monthYear"));
-    m_mrp = add("batch.mrp", "batches.mrp", "mrpField", row.mrp ? QString::number(*row.mrp, 'f', 2) : QString());
+    m_mrp = add("batch.mrp", "batches.mrp", "mrpField",
+                row.mrp ? widgets::fixedInputText(*row.mrp) : QString());
 
     m_error = new QLabel(this);
     m_error->setObjectName(QStringLiteral("errorMessage"));
@@ -113,10 +115,11 @@ void BatchCorrectDialog::save()
         correction.batchNumber = m_number->text().trimmed();
     if (!m_mrp->isHidden()) {
         const QString typed = m_mrp->text().trimmed();
-        const QString before = m_row.mrp ? QString::number(*m_row.mrp, 'f', 2) : QString();
+        const QString before = m_row.mrp ? widgets::fixedInputText(*m_row.mrp) : QString();
         if (typed != before) {
-            bool ok = true;
-            const double value = typed.isEmpty() ? 0 : QLocale::c().toDouble(typed, &ok);
+            const std::optional<double> read = widgets::typedAmount(typed);
+            const bool ok = typed.isEmpty() || read.has_value();
+            const double value = read.value_or(0);
             if (!ok) {
                 m_error->setText(core::i18n::text(QStringLiteral("inventory:batch.mrpNumber")));
                 m_error->show();

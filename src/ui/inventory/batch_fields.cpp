@@ -3,6 +3,7 @@
 #include "core/inventory/batch_expiry.h"
 #include "core/settings/month_year_date.h"
 #include "inventory_text.h"
+#include "ui/widgets/number_input.h"
 
 #include <QFormLayout>
 #include <QLineEdit>
@@ -39,7 +40,7 @@ void BatchFields::setDetails(const core::inventory::BatchDetails& details)
     m_number->setText(details.batchNumber);
     m_manufacture->setText(core::inventory::monthYearText(details.manufactureDate));
     m_expiry->setText(core::inventory::monthYearText(details.expiryDate));
-    m_mrp->setText(details.mrp && *details.mrp > 0 ? QString::number(*details.mrp, 'f', 2) : QString());
+    m_mrp->setText(details.mrp && *details.mrp > 0 ? widgets::fixedInputText(*details.mrp) : QString());
 }
 
 BatchFields::Reading BatchFields::read() const
@@ -70,8 +71,9 @@ BatchFields::Reading BatchFields::read() const
         return {std::nullopt, invText("batches.manufactureRequired")};
     if (required("batch.expiry_date") && expiry.isEmpty())
         return {std::nullopt, invText("batches.expiryRequired")};
-    bool ok = true;
-    const double price = mrp.isEmpty() ? 0 : QLocale::c().toDouble(mrp, &ok);
+    const std::optional<double> read = widgets::typedAmount(mrp);
+    const bool ok = mrp.isEmpty() || read.has_value();
+    const double price = read.value_or(0);
     if (required("batch.mrp") && (mrp.isEmpty() || !ok || price <= 0))
         return {std::nullopt, invText("batches.mrpRequired")};
     details.batchNumber = number;

@@ -3,7 +3,9 @@
 #include "core/i18n/catalog.h"
 #include "core/inventory/item_fields.h"
 #include "core/settings/profile_fields.h"
+#include "core/money/money_bound.h"
 #include "inventory_text.h"
+#include "ui/widgets/number_input.h"
 
 #include <QLocale>
 #include <cmath>
@@ -19,11 +21,10 @@ QString itemText(const char* key, const core::i18n::Values& values = {})
 
 bool readsAsNumber(const QString& typed, double* value = nullptr)
 {
-    bool ok = false;
-    const double number = QLocale::c().toDouble(QString(typed.trimmed()).remove(QLatin1Char(',')), &ok);
-    if (ok && value)
-        *value = number;
-    return ok && std::isfinite(number);
+    const std::optional<double> number = widgets::typedNumber(typed);
+    if (number && value)
+        *value = *number;
+    return number.has_value();
 }
 
 } // namespace
@@ -83,7 +84,9 @@ std::optional<ItemFormProblem> checkItemForm(const ItemFormInput& input,
             fail(formKey, invText("form.numberInvalid"));
             continue;
         }
-        if (formKey == QLatin1String("salePrice") && value < 0)
+        if (!core::money::withinMoneyBound(value))
+            fail(formKey, core::money::amountTooLargeError().message);
+        else if (formKey == QLatin1String("salePrice") && value < 0)
             fail(formKey, itemText("salePriceNegative"));
         else if ((formKey == QLatin1String("mrp") || formKey == QLatin1String("purchasePrice")) && value < 0)
             fail(formKey, itemText("priceNegative"));

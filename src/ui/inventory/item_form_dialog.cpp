@@ -24,6 +24,7 @@
 #include "ui/shell/app_context.h"
 #include "ui/shell/toast_overlay.h"
 #include "ui/widgets/confirm_dialog.h"
+#include "ui/widgets/number_input.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -53,11 +54,8 @@ std::optional<double> readNumber(const QLineEdit* field, bool& ok)
     ok = true;
     if (typed.isEmpty())
         return std::nullopt;
-    const double value = QLocale::c().toDouble(QString(typed).remove(QLatin1Char(',')), &ok);
-    if (!ok || !std::isfinite(value)) {
-        ok = false;
-        return std::nullopt;
-    }
+    const std::optional<double> value = widgets::typedNumber(typed);
+    ok = value.has_value();
     return value;
 }
 
@@ -576,7 +574,8 @@ void ItemFormDialog::fill(const host::Row& row)
             else if (definition.kind == core::inventory::ItemFieldKind::Text)
                 edit->setText(value.toString());
             else
-                edit->setText(plainNumber(value, 4));
+                edit->setText(value.isNull() || !value.isValid() ? QString()
+                                                                 : widgets::inputText(value.toDouble(), 4));
         } else if (auto* box = qobject_cast<QComboBox*>(input)) {
             if (box == m_unit) {
                 box->setCurrentText(value.toString());
@@ -602,7 +601,7 @@ void ItemFormDialog::fill(const host::Row& row)
                 box->addItem(invText("form.noLongerOffered", {{QStringLiteral("value"), stored}}), stored);
             box->setCurrentIndex(box->findData(stored));
         } else if (auto* edit = qobject_cast<QLineEdit*>(input)) {
-            edit->setText(value.isDouble() ? QString::number(value.toDouble(), 'g', 15) : value.toString());
+            edit->setText(value.isDouble() ? widgets::inputText(value.toDouble(), 6) : value.toString());
         }
     }
 }
@@ -671,7 +670,7 @@ QJsonObject ItemFormDialog::collect() const
         else if (auto* plain = qobject_cast<QPlainTextEdit*>(it.value()))
             text = plain->toPlainText().trimmed();
         if (key == QLatin1String("openingStock")) {
-            fields.insert(key, text.isEmpty() ? 0.0 : QLocale::c().toDouble(text));
+            fields.insert(key, text.isEmpty() ? 0.0 : widgets::typedNumber(text).value_or(0));
             continue;
         }
         if (key == QLatin1String("manufactureDate") || key == QLatin1String("expiryDate")) {
@@ -692,7 +691,7 @@ QJsonObject ItemFormDialog::collect() const
                                       key == QLatin1String("taxRate") || key == QLatin1String("lowStockAlert");
                 fields.insert(key, required ? QJsonValue(0.0) : QJsonValue(QJsonValue::Null));
             } else {
-                fields.insert(key, QLocale::c().toDouble(QString(text).remove(QLatin1Char(','))));
+                fields.insert(key, widgets::typedNumber(text).value_or(0));
             }
             continue;
         }
@@ -714,7 +713,7 @@ QJsonObject ItemFormDialog::collect() const
                 if (value.isEmpty())
                     own.insert(field.id, QJsonValue::Null);
                 else if (field.kind == core::settings::OwnFieldKind::Number)
-                    own.insert(field.id, QLocale::c().toDouble(value));
+                    own.insert(field.id, widgets::typedNumber(value).value_or(0));
                 else
                     own.insert(field.id, value);
             }

@@ -10,10 +10,10 @@
 #include "ui/shell/app_context.h"
 #include "ui/shell/router.h"
 #include "ui/shell/toast_overlay.h"
+#include "ui/widgets/number_input.h"
 #include "ui/widgets/page_header.h"
 
 #include <QComboBox>
-#include <QDoubleValidator>
 #include <QFrame>
 #include <QSet>
 #include <QHBoxLayout>
@@ -42,10 +42,7 @@ public:
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override
     {
         auto* edit = new QLineEdit(parent);
-        auto* validator = new QDoubleValidator(0, 1e12, 3, edit);
-        validator->setNotation(QDoubleValidator::StandardNotation);
-        validator->setLocale(QLocale::c());
-        edit->setValidator(validator);
+        widgets::makeNumberInput(edit);
         return edit;
     }
 };
@@ -56,6 +53,14 @@ constexpr int kFoundOffset = 1 << 24;
 QString differenceText(double delta)
 {
     return core::inventory::signedQuantityText(delta);
+}
+
+// A typed count as the stock count reads it: the number read with the user's marks, written plainly; a
+// text that is not a number stays as typed, so that it counts as nothing.
+QString countText(const QString& typed)
+{
+    const std::optional<double> value = widgets::typedNumber(typed);
+    return value ? QString::number(*value, 'g', 17) : typed;
 }
 
 } // namespace
@@ -313,10 +318,11 @@ void StockCountPage::showLines()
         counted->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         m_table->setItem(row, CountedColumn, counted);
         const std::optional<core::inventory::CountCorrection> correction =
-            core::inventory::correctionFor(line, typed);
+            core::inventory::correctionFor(line, countText(typed));
         QString difference;
-        bool ok = false;
-        const double value = QLocale::c().toDouble(typed.trimmed(), &ok);
+        const std::optional<double> read = widgets::typedNumber(typed);
+        const bool ok = read.has_value();
+        const double value = read.value_or(0);
         if (ok && value >= 0)
             difference = correction ? differenceText(correction->delta) : QStringLiteral("0");
         m_table->setItem(row, DifferenceColumn, readOnly(difference, Qt::AlignRight));
@@ -336,9 +342,11 @@ void StockCountPage::onItemChanged(QTableWidgetItem* item)
         return;
     const core::inventory::CountLine& line = m_lines.at(index);
     m_typed.insert(keyOf(line.itemId, line.batchId), item->text());
-    const std::optional<core::inventory::CountCorrection> correction = core::inventory::correctionFor(line, item->text());
-    bool ok = false;
-    const double value = QLocale::c().toDouble(item->text().trimmed(), &ok);
+    const std::optional<core::inventory::CountCorrection> correction =
+        core::inventory::correctionFor(line, countText(item->text()));
+    const std::optional<double> counted = widgets::typedNumber(item->text());
+    const bool ok = counted.has_value();
+    const double value = counted.value_or(0);
     m_filling = true;
     if (QTableWidgetItem* difference = m_table->item(item->row(), DifferenceColumn))
         difference->setText(ok && value >= 0 ? (correction ? differenceText(correction->delta) : QStringLiteral("0"))
@@ -358,7 +366,8 @@ QList<core::inventory::CountCorrection> StockCountPage::corrections() const
     QList<core::inventory::CountCorrection> list;
     for (const core::inventory::CountLine& line : m_lines) {
         if (std::optional<core::inventory::CountCorrection> correction =
-                core::inventory::correctionFor(line, m_typed.value(keyOf(line.itemId, line.batchId))))
+                core::inventory::correctionFor(
+                    line, countText(m_typed.value(keyOf(line.itemId, line.batchId)))))
             list << *correction;
     }
     for (const FoundLine& found : m_foundLines)
@@ -388,9 +397,8 @@ void StockCountPage::addFoundBatch()
         return fail(reading.error);
     if (!reading.details->hasDetails())
         return fail(core::i18n::text(QStringLiteral("inventory:batch.needsDetails")));
-    bool ok = false;
-    const double counted = QLocale::c().toDouble(m_foundQuantity->text().trimmed(), &ok);
-    if (!ok || counted <= 0)
+    const double counted = widgets::typedNumber(m_foundQuantity->text()).value_or(0);
+    if (counted <= 0)
         return fail(invText("count.enterCounted"));
     m_foundLines << FoundLine{m_foundItem->currentData().toString(), m_foundItem->currentText(), *reading.details,
                               core::inventory::roundQuantity(counted)};

@@ -8,6 +8,7 @@
 #include "ledger_session.h"
 #include "ui/shell/app_context.h"
 #include "ui/shell/toast_overlay.h"
+#include "ui/widgets/number_input.h"
 
 #include <QDateEdit>
 #include <QFormLayout>
@@ -50,6 +51,7 @@ AdjustCashDialog::AdjustCashDialog(shell::AppContext& context, double currentBal
     m_date->setCalendarPopup(true);
     m_date->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     m_amount = new QLineEdit(this);
+    widgets::makeAmountInput(m_amount);
     m_amount->setObjectName(QStringLiteral("amountField"));
     m_amount->setPlaceholderText(QStringLiteral("0.00"));
     m_description = new QLineEdit(this);

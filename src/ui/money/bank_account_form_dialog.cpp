@@ -6,6 +6,7 @@
 #include "ledger_session.h"
 #include "ui/shell/app_context.h"
 #include "ui/shell/toast_overlay.h"
+#include "ui/widgets/number_input.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -57,6 +58,7 @@ BankAccountFormDialog::BankAccountFormDialog(shell::AppContext& context, std::op
     m_numberError->setObjectName(QStringLiteral("errorMessage"));
     m_numberError->hide();
     m_opening = new QLineEdit(this);
+    widgets::makeAmountInput(m_opening);
     m_opening->setObjectName(QStringLiteral("openingField"));
     m_opening->setPlaceholderText(QStringLiteral("0.00"));
     auto* openingHelp = new QLabel(text("cashbank:accounts.form.openingHelp"), this);
@@ -117,7 +119,7 @@ BankAccountFormDialog::BankAccountFormDialog(shell::AppContext& context, std::op
         m_type->setCurrentIndex(qMax(0, m_type->findData(m_existing->value(u"account_type").toString())));
         m_bank->setText(m_existing->value(u"bank_name").toString());
         m_number->setText(m_existing->value(u"account_number").toString());
-        m_opening->setText(QString::number(m_existing->value(u"opening_balance").toDouble(), 'f', 2));
+        m_opening->setText(widgets::fixedInputText(m_existing->value(u"opening_balance").toDouble()));
         m_notes->setPlainText(m_existing->value(u"notes").toString());
     }
     updateNumberField();

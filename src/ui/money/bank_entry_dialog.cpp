@@ -11,6 +11,7 @@
 #include "ledger_session.h"
 #include "ui/shell/app_context.h"
 #include "ui/shell/toast_overlay.h"
+#include "ui/widgets/number_input.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -53,6 +54,7 @@ BankEntryDialog::BankEntryDialog(shell::AppContext& context, const host::Row& ac
     m_date->setCalendarPopup(true);
     m_date->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     m_amount = new QLineEdit(this);
+    widgets::makeAmountInput(m_amount);
     m_amount->setObjectName(QStringLiteral("amountField"));
     m_amount->setPlaceholderText(QStringLiteral("0.00"));
     m_destination = new QComboBox(this);

@@ -10,6 +10,7 @@
 #include "ledger_session.h"
 #include "ui/shell/app_context.h"
 #include "ui/shell/toast_overlay.h"
+#include "ui/widgets/number_input.h"
 #include "ui/widgets/party_picker.h"
 
 #include <QComboBox>
@@ -69,6 +70,7 @@ ChequeFormDialog::ChequeFormDialog(shell::AppContext& context, std::optional<hos
     m_bank = new QLineEdit(this);
     m_bank->setObjectName(QStringLiteral("chequeBank"));
     m_amount = new QLineEdit(this);
+    widgets::makeAmountInput(m_amount);
     m_amount->setObjectName(QStringLiteral("chequeAmount"));
     m_amount->setPlaceholderText(QStringLiteral("0.00"));
     m_amount->setValidator(new QRegularExpressionValidator(
@@ -148,7 +150,7 @@ ChequeFormDialog::ChequeFormDialog(shell::AppContext& context, std::optional<hos
         (row.value(u"type").toString() == QLatin1String("issued") ? m_supplierPicker : m_customerPicker)
             ->setCurrent(party);
         m_bank->setText(row.value(u"bank_name").toString());
-        m_amount->setText(QString::number(row.value(u"amount").toDouble(), 'f', 2));
+        m_amount->setText(widgets::fixedInputText(row.value(u"amount").toDouble()));
         m_date->setDate(QDate::fromString(row.value(u"date").toString(), Qt::ISODate));
         m_dueDate->setDate(QDate::fromString(row.value(u"due_date").toString(), Qt::ISODate));
         m_notes->setPlainText(row.value(u"notes").toString());

@@ -2,9 +2,7 @@
 
 #include "core/identity/organisation_context.h"
 #include "ui/shell/app_context.h"
-
-#include <QLocale>
-#include <cmath>
+#include "ui/widgets/number_input.h"
 
 namespace ui::money {
 
@@ -18,12 +16,7 @@ core::Result<core::money::LedgerContext> ledgerContext(const shell::AppContext& 
 
 std::optional<double> typedAmount(const QString& typed)
 {
-    const QString compact = typed.trimmed().remove(QLatin1Char(','));
-    if (compact.isEmpty())
-        return std::nullopt;
-    bool ok = false;
-    const double value = QLocale::c().toDouble(compact, &ok);
-    return ok && std::isfinite(value) ? std::optional<double>(value) : std::nullopt;
+    return widgets::typedAmount(typed);
 }
 
 } // namespace ui::money

@@ -13,7 +13,8 @@ namespace ui::money {
 // Fails when nobody is signed in.
 core::Result<core::money::LedgerContext> ledgerContext(const shell::AppContext& context);
 
-// Reads a typed amount ("1,250.50" or "1250.5"); nothing when empty or not a number.
+// Reads a typed amount with the user's marks (widgets::typedAmount): nothing when empty, not a number, or
+// beyond the money bound.
 std::optional<double> typedAmount(const QString& typed);
 
 } // namespace ui::money

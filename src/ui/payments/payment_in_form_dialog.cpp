@@ -12,6 +12,7 @@
 #include "ui/money/ledger_session.h"
 #include "ui/shell/app_context.h"
 #include "ui/shell/toast_overlay.h"
+#include "ui/widgets/number_input.h"
 #include "ui/widgets/party_picker.h"
 
 #include <QComboBox>
@@ -42,7 +43,7 @@ QLabel* sectionTitle(const QString& text, QWidget* parent)
 
 QString amountText(double amount)
 {
-    return QString::number(amount, 'f', 2);
+    return widgets::fixedInputText(amount);
 }
 
 } // namespace
@@ -140,6 +141,7 @@ QWidget* PaymentInFormDialog::buildFields()
     m_date->setObjectName(QStringLiteral("paymentDate"));
     m_date->setCalendarPopup(true);
     m_amount = new QLineEdit(fields);
+    widgets::makeAmountInput(m_amount);
     m_amount->setObjectName(QStringLiteral("paymentAmount"));
     m_amount->setPlaceholderText(QStringLiteral("0.00"));
     m_amount->setValidator(new QRegularExpressionValidator(

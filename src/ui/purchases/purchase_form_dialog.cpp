@@ -6,6 +6,7 @@
 #include "core/i18n/currencies.h"
 #include "core/identity/organisation_context.h"
 #include "core/inventory/stock_numbers.h"
+#include "core/money/money_bound.h"
 #include "core/purchases/purchase_operations.h"
 #include "core/purchases/purchase_queries.h"
 #include "core/purchases/purchase_totals.h"
@@ -16,6 +17,7 @@
 #include "ui/shell/app_context.h"
 #include "ui/shell/toast_overlay.h"
 #include "ui/widgets/item_picker.h"
+#include "ui/widgets/number_input.h"
 #include "ui/widgets/party_picker.h"
 
 #include <QComboBox>
@@ -139,9 +141,9 @@ PurchaseFormDialog::PurchaseFormDialog(shell::AppContext& context, const QString
     m_discountKind = new QComboBox(this);
     m_discountKind->addItem(QStringLiteral("%"), true);
     m_discountKind->addItem(core::i18n::currencySymbol(core::i18n::FormatSettings().currency), false);
-    m_discount = new QDoubleSpinBox(this);
+    m_discount = new widgets::AmountSpinBox(this);
     m_discount->setObjectName(QStringLiteral("documentDiscount"));
-    m_discount->setRange(0, 1e9);
+    m_discount->setRange(0, core::money::kMaxAmount);
     m_discount->setDecimals(2);
     connect(m_discount, &QDoubleSpinBox::valueChanged, this, &PurchaseFormDialog::updateSummary);
     connect(m_discountKind, &QComboBox::currentIndexChanged, this, &PurchaseFormDialog::updateSummary);
@@ -180,9 +182,9 @@ PurchaseFormDialog::PurchaseFormDialog(shell::AppContext& context, const QString
     m_paymentStatus->addItem(ptext("payment.unpaid"), QStringLiteral("unpaid"));
     m_paymentStatus->addItem(ptext("payment.partial"), QStringLiteral("partial"));
     m_paymentStatus->addItem(ptext("payment.paid"), QStringLiteral("paid"));
-    m_amountPaid = new QDoubleSpinBox(m_paymentBox);
+    m_amountPaid = new widgets::AmountSpinBox(m_paymentBox);
     m_amountPaid->setObjectName(QStringLiteral("amountPaid"));
-    m_amountPaid->setRange(0, 1e9);
+    m_amountPaid->setRange(0, core::money::kMaxAmount);
     m_amountPaid->setDecimals(2);
     m_payment = new PaymentFields(m_context, m_paymentBox);
     auto* paymentLayout = new QFormLayout(m_paymentBox);
@@ -430,9 +432,9 @@ void PurchaseFormDialog::readCell(int row, int column)
     Line& line = m_lines[row];
     core::purchases::PurchaseLineInput& in = line.input;
     const QString text = m_table->item(row, column)->text().trimmed();
-    bool ok = false;
-    const double value = QLocale().toDouble(text, &ok);
-    const double parsed = ok ? value : text.toDouble(&ok);
+    const std::optional<double> typed = widgets::typedNumber(text);
+    const bool ok = typed.has_value();
+    const double parsed = typed.value_or(0);
     switch (column) {
     case Qty:
         in.quantity = ok ? parsed : 0;

@@ -3,11 +3,13 @@
 #include "core/clock.h"
 #include "core/documents/document_totals.h"
 #include "core/money/bank_ledger.h"
+#include "core/money/money_bound.h"
 #include "core/purchases/purchase_payments.h"
 #include "payment_fields.h"
 #include "purchase_ui.h"
 #include "ui/shell/app_context.h"
 #include "ui/shell/toast_overlay.h"
+#include "ui/widgets/number_input.h"
 
 #include <QDateEdit>
 #include <QDoubleSpinBox>
@@ -32,9 +34,9 @@ PurchasePaymentDialog::PurchasePaymentDialog(shell::AppContext& context, const h
     auto* info = new QLabel(purchase.value(u"invoice_number").toString() + QStringLiteral("  \u00b7  ") +
                                 ptext("payment.amountDue", {{QStringLiteral("amount"), money(due)}}),
                             this);
-    m_amount = new QDoubleSpinBox(this);
+    m_amount = new widgets::AmountSpinBox(this);
     m_amount->setObjectName(QStringLiteral("paymentAmount"));
-    m_amount->setRange(0, 1e9);
+    m_amount->setRange(0, core::money::kMaxAmount);
     m_amount->setDecimals(2);
     m_amount->setValue(core::documents::fromCents(core::documents::toCents(due)));
     m_amount->selectAll();

@@ -13,6 +13,7 @@
 #include "ui/settings/business_profile_provider.h"
 #include "ui/shell/app_context.h"
 #include "ui/shell/toast_overlay.h"
+#include "ui/widgets/number_input.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -85,11 +86,8 @@ std::optional<double> numberIn(const QLineEdit* edit, bool* bad)
     const QString text = edit->text().trimmed();
     if (text.isEmpty())
         return std::nullopt;
-    bool ok = false;
-    double value = QLocale().toDouble(text, &ok);
-    if (!ok)
-        value = text.toDouble(&ok);
-    if (!ok || !std::isfinite(value)) {
+    const std::optional<double> value = widgets::typedNumber(text);
+    if (!value) {
         *bad = true;
         return std::nullopt;
     }

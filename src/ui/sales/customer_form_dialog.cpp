@@ -6,6 +6,7 @@
 #include "ui/settings/business_profile_provider.h"
 #include "ui/shell/app_context.h"
 #include "ui/shell/toast_overlay.h"
+#include "ui/widgets/number_input.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -30,15 +31,17 @@ QString text(const char* key, const core::i18n::Values& values = {})
     return core::i18n::text(QLatin1String(key), values);
 }
 
-// A typed number: nothing when empty, else the value; `ok` false when it does not read as a number.
+// A typed number, read with the user's marks: nothing when empty, else the value; `ok` false when it does
+// not read as a number or lies beyond the money bound.
 std::optional<double> number(const QLineEdit* field, bool& ok)
 {
     const QString typed = field->text().trimmed();
     ok = true;
     if (typed.isEmpty())
         return std::nullopt;
-    const double value = QLocale::c().toDouble(QString(typed).remove(QLatin1Char(',')), &ok);
-    return ok ? std::optional<double>(value) : std::nullopt;
+    const std::optional<double> value = widgets::typedAmount(typed);
+    ok = value.has_value();
+    return value;
 }
 
 QLabel* help(const QString& line, QWidget* parent)
@@ -128,7 +131,7 @@ CustomerFormDialog::CustomerFormDialog(shell::AppContext& context, std::optional
         m_taxId->setText(row.value(u"tax_id").toString());
         auto numberText = [&](const char16_t* column) {
             const QVariant value = row.value(QStringView(column));
-            return value.isNull() ? QString() : QString::number(value.toDouble(), 'g', 15);
+            return value.isNull() ? QString() : widgets::inputText(value.toDouble(), 3);
         };
         m_shelfLife->setText(numberText(u"min_shelf_life_months"));
         m_creditLimit->setText(numberText(u"credit_limit"));
@@ -159,6 +162,7 @@ QWidget* CustomerFormDialog::basicTab()
     form->addRow(text("customers:form.phone"), m_phone);
     form->addRow(text("customers:form.email"), m_email);
     m_opening = lineEdit(QStringLiteral("openingField"), page);
+    widgets::makeAmountInput(m_opening);
     if (!m_existing) {
         auto* box = new QWidget(page);
         auto* column = new QVBoxLayout(box);
@@ -212,6 +216,7 @@ QWidget* CustomerFormDialog::creditTab()
     auto* form = new QFormLayout(page);
     form->setFieldGrowthPolicy(QFormLayout::ExpandingFieldsGrow);
     m_creditLimit = lineEdit(QStringLiteral("creditLimitField"), page);
+    widgets::makeAmountInput(m_creditLimit);
     m_creditLimit->setEnabled(m_mayEditLimit);
     m_creditDays = lineEdit(QStringLiteral("creditDaysField"), page);
     m_notes = new QPlainTextEdit(page);

@@ -9,6 +9,7 @@
 #include "core/inventory/batch_expiry.h"
 #include "core/inventory/batch_plan.h"
 #include "core/inventory/stock_numbers.h"
+#include "core/money/money_bound.h"
 #include "core/sales/credit_limit.h"
 #include "core/sales/sale_invoice_queries.h"
 #include "core/sales/sale_invoices.h"
@@ -21,6 +22,7 @@
 #include "ui/shell/toast_overlay.h"
 #include "ui/widgets/confirm_dialog.h"
 #include "ui/widgets/item_picker.h"
+#include "ui/widgets/number_input.h"
 #include "ui/widgets/party_picker.h"
 
 #include <QComboBox>
@@ -328,9 +330,9 @@ void InvoiceForm::buildLower(QWidget* parent, QVBoxLayout* layout)
     m_discountKind->setObjectName(QStringLiteral("discountKind"));
     m_discountKind->addItem(itext(QStringLiteral("form.discountPercent")), true);
     m_discountKind->addItem(core::i18n::currencySymbol(core::i18n::FormatSettings().currency), false);
-    m_discount = new QDoubleSpinBox(parent);
+    m_discount = new widgets::AmountSpinBox(parent);
     m_discount->setObjectName(QStringLiteral("billDiscount"));
-    m_discount->setRange(0, 1e9);
+    m_discount->setRange(0, core::money::kMaxAmount);
     m_discount->setDecimals(2);
     connect(m_discount, &QDoubleSpinBox::valueChanged, this, [this] {
         m_dirty = true;
@@ -382,9 +384,9 @@ void InvoiceForm::buildLower(QWidget* parent, QVBoxLayout* layout)
     for (const char* status : {"unpaid", "partial", "paid"})
         m_paymentStatus->addItem(itext(QStringLiteral("form.") + QLatin1String(status)),
                                  QLatin1String(status));
-    m_amountPaid = new QDoubleSpinBox(paymentGroup);
+    m_amountPaid = new widgets::AmountSpinBox(paymentGroup);
     m_amountPaid->setObjectName(QStringLiteral("amountPaid"));
-    m_amountPaid->setRange(0, 1e9);
+    m_amountPaid->setRange(0, core::money::kMaxAmount);
     m_amountPaid->setDecimals(2);
     m_payment =
         new purchases::PaymentFields(m_context, paymentGroup, purchases::PaymentFields::Direction::In);

@@ -6,6 +6,7 @@
 #include "core/inventory/stock_numbers.h"
 #include "invoice_ui.h"
 #include "ui/widgets/flat_scroll_bar.h"
+#include "ui/widgets/number_input.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -27,17 +28,18 @@ namespace {
 
 using core::inventory::BatchStockRow;
 
+// A typed cell, read with the user's marks; text that is not a number is not read at all.
 double parsed(const QString& text, bool* ok)
 {
-    const double value = QLocale().toDouble(text.trimmed(), ok);
-    if (*ok)
-        return value;
-    return text.trimmed().toDouble(ok);
+    const std::optional<double> value = widgets::typedNumber(text);
+    *ok = value.has_value();
+    return value.value_or(0);
 }
 
+// A price as its cell shows it for editing: two decimals with the user's decimal mark.
 QString priceText(double value)
 {
-    return QString::number(value, 'f', 2);
+    return widgets::fixedInputText(value, 2);
 }
 
 const BatchStockRow* rowOf(const QList<BatchStockRow>& rows, const QString& batchId)
@@ -377,10 +379,10 @@ void InvoiceLinesTable::writeRow(int row)
         text(Expiry, line.expiryText, true);
         text(Mrp, line.input.mrp ? priceText(*line.input.mrp) : QString(), true);
     }
-    text(Qty, core::inventory::quantityText(line.input.quantity), true);
+    text(Qty, widgets::inputText(core::inventory::roundQuantity(line.input.quantity), 3), true);
     text(Rate, priceText(line.input.unitPrice), true);
     text(Disc, QString(), true);
-    text(Tax, core::inventory::quantityText(line.input.taxPercent), true);
+    text(Tax, widgets::inputText(line.input.taxPercent, 3), true);
     text(Amount, QString(), false);
     auto* remove = new QTableWidgetItem(QStringLiteral("\u2715"));
     remove->setFlags(Qt::ItemIsEnabled); // a click removes the line (see the constructor)

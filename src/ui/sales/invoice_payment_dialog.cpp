@@ -3,11 +3,13 @@
 #include "core/clock.h"
 #include "core/data/document_numbering.h"
 #include "core/documents/document_totals.h"
+#include "core/money/money_bound.h"
 #include "core/sales/payments_in.h"
 #include "invoice_ui.h"
 #include "ui/purchases/payment_fields.h"
 #include "ui/shell/app_context.h"
 #include "ui/shell/toast_overlay.h"
+#include "ui/widgets/number_input.h"
 
 #include <QDateEdit>
 #include <QDoubleSpinBox>
@@ -35,9 +37,9 @@ InvoicePaymentDialog::InvoicePaymentDialog(shell::AppContext& context, const hos
                                    {QStringLiteral("amount"), imoney(due)}}),
                             this);
     info->setObjectName(QStringLiteral("pageSubtitle"));
-    m_amount = new QDoubleSpinBox(this);
+    m_amount = new widgets::AmountSpinBox(this);
     m_amount->setObjectName(QStringLiteral("paymentAmount"));
-    m_amount->setRange(0, 1e9);
+    m_amount->setRange(0, core::money::kMaxAmount);
     m_amount->setDecimals(2);
     m_amount->setValue(due);
     m_amount->selectAll();
