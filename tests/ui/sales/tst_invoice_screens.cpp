@@ -645,6 +645,13 @@ private Q_SLOTS:
         });
         QComboBox* menu = page->detail()->statusMenu();
         QCOMPARE(menu->count(), 5);
+        // Partial follows the payments: choosing it by hand is refused with the reason, nothing changes.
+        menu->activated(menu->findData(QStringLiteral("partial")));
+        QVERIFY(m_app->toasted(
+            QStringLiteral("Paid, partial and unpaid follow the payments received: this invoice "
+                           "is unpaid. Record or delete a payment to change it.")));
+        QCOMPARE(value(QStringLiteral("SELECT status FROM sale_invoices WHERE id = ?"), {id}).toString(),
+                 QStringLiteral("unpaid"));
         menu->activated(menu->findData(QStringLiteral("paid")));
         QVERIFY(refused);
         QCOMPARE(value(QStringLiteral("SELECT status FROM sale_invoices WHERE id = ?"), {id}).toString(),
