@@ -20,6 +20,9 @@ namespace core::safety {
 //    posted by its payments, expenses, cheques, loans and their instalments; its payments in and out,
 //    estimates with their lines, credit notes with their lines, sale invoices, purchase lines, purchase
 //    returns with their lines, purchases, cheques, loan instalments, loans and expenses; the party row.
+//    A sale invoice of another party is never the party's: a payment in, received cheque or bank or cash
+//    row that belongs to such an invoice (its invoice_id or related_invoice_id) stays, with its history,
+//    even where it still names this party.
 // 2. Splits them into entries: each sale invoice, purchase, estimate, purchase return, credit note, loan,
 //    cheque, expense, payment in and payment out (in that order) is its own entry, unless its invoice_id,
 //    estimate_id, credit_note_id, return_id, loan_id or payment_id (in that order) names a record already

@@ -43,7 +43,8 @@ bool isPaymentMode(const QString& mode);
 
 // createPayment, one write job: refuses an empty party ("Please select a customer"), an amount not above 0,
 // an unknown mode, bank without an account ("Select the bank account this payment went into"), a cheque
-// without number, an invoice or party of another business (NotFound), an amount above the invoice's amount
+// without number, an invoice or party of another business (NotFound), an invoice of another party of the
+// business (Invalid: a payment settles only its own party's invoice), an amount above the invoice's amount
 // due ("Amount exceeds balance due ({{amount}})"), a receipt number in use (ignoring case) and a cheque
 // number another cheque carries. Then inserts the payment (branch: the invoice's, else the active one),
 // applies it to the invoice, lowers the party balance, posts the money, records the pending cheque and
