@@ -2,6 +2,7 @@
 
 #include "core/clock.h"
 #include "core/data/adapter.h"
+#include "core/data/business_date.h"
 #include "core/data/record_history.h"
 #include "core/i18n/catalog.h"
 
@@ -22,6 +23,10 @@ Status setItemExpiryDate(data::Adapter& adapter, const identity::AuthorStamp& au
                          const QString& activeBranchId, const QString& itemId,
                          const std::optional<QString>& expiryDate)
 {
+    if (expiryDate) {
+        if (Status valid = data::checkBusinessDate(*expiryDate); !valid)
+            return valid;
+    }
     return adapter.writeTransaction([&](data::Executor& db) -> Status {
         const Result<std::optional<host::Row>> item = db.get(
             QStringLiteral("SELECT id FROM items WHERE id = ? AND user_id = ?"), {itemId, author.businessId});

@@ -20,8 +20,8 @@ namespace core::settings {
 // stock_quantity, unit.
 data::SqlQuery expiredStockQuery(const QString& organisationId, const QDate& today);
 
-// Gives an item of the author's business a new expiry date (YYYY-MM-DD), or none, and records the edit in
-// its history, in one transaction. Refused with "This item no longer exists." when the item is gone.
+// Gives an item of the author's business a new expiry date (a real YYYY-MM-DD day; other text is
+// Invalid), or none, and records the edit in its history, in one transaction. Refused with "This item no longer exists." when the item is gone.
 Status setItemExpiryDate(data::Adapter& adapter, const identity::AuthorStamp& author,
                          const QString& activeBranchId, const QString& itemId,
                          const std::optional<QString>& expiryDate);

@@ -14,6 +14,7 @@
 #include "core/sales/payments_in.h"
 #include "core/sales/sale_context.h"
 #include "core/sales/sale_invoices.h"
+#include "core/settings/expired_stock.h"
 #include "support/test_support.h"
 
 #include <QJsonObject>
@@ -195,11 +196,11 @@ void TstSaleStockRules::entryPointsRefuseDatesThatAreNotDates_data()
     QTest::addColumn<QString>("entry");
     QTest::addColumn<QString>("bad");
     const QStringList entries = {QStringLiteral("item expiry"),      QStringLiteral("item manufacture"),
-                                 QStringLiteral("item edit"),        QStringLiteral("new batch expiry"),
-                                 QStringLiteral("batch correction"), QStringLiteral("sale date"),
-                                 QStringLiteral("sale due date"),    QStringLiteral("sale line expiry"),
-                                 QStringLiteral("sale date edit"),   QStringLiteral("payment in date"),
-                                 QStringLiteral("payment in cheque")};
+                                 QStringLiteral("item edit"),        QStringLiteral("item expiry setting"),
+                                 QStringLiteral("new batch expiry"), QStringLiteral("batch correction"),
+                                 QStringLiteral("sale date"),        QStringLiteral("sale due date"),
+                                 QStringLiteral("sale line expiry"), QStringLiteral("sale date edit"),
+                                 QStringLiteral("payment in date"),  QStringLiteral("payment in cheque")};
     for (const QString& entry : entries) {
         for (const QString& bad : {QStringLiteral("2026/09/01"), QStringLiteral("2026-02-30")})
             QTest::newRow(qPrintable(entry + QStringLiteral(" ") + bad)) << entry << bad;
@@ -234,6 +235,9 @@ void TstSaleStockRules::entryPointsRefuseDatesThatAreNotDates()
         if (entry == QLatin1String("item edit"))
             return core::inventory::updateItem(shop.adapter(), Shop::inventory(), stocked,
                                                {{QStringLiteral("expiryDate"), date}});
+        if (entry == QLatin1String("item expiry setting"))
+            return core::settings::setItemExpiryDate(shop.adapter(), Shop::inventory().author, QString(),
+                                                     stocked, date);
         if (entry == QLatin1String("new batch expiry")) {
             const auto id = shop.batch(tracked, QStringLiteral("N-") + date, date, 3);
             return id ? core::Status() : core::Status(id.error());
