@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -15,10 +16,51 @@ namespace support {
 // Each check reads committed rows only and answers one line per difference ("item 1a2b: stock 4 but
 // formula 5"), so a failing test can print what went wrong. New documents (purchases, returns, expenses)
 // add their checks to booksChecks() and every test that calls checkBooks() picks them up.
+//
+// A check runs over everything, or over a scope: the rows one operation touched (BooksWatch records them)
+// and what hangs off them, so that a long run can check after every operation at the cost of what the
+// operation changed rather than of the whole database.
+struct BooksScope
+{
+    bool everything = true;
+    QSet<QString> items;
+    QSet<QString> parties;
+    QSet<QString> invoices; // sale invoices and purchases
+    QSet<QString> payments; // payments in and out
+    QSet<QString> cheques;
+    QSet<QString> chequeNumbers; // trimmed, of cheques and cheque payments
+    QSet<QString> accounts;      // bank accounts
+    QSet<QString> cashFrom; // per cash scope (branch or business): "scope|created_at" of the earliest row
+                            // written or removed
+
+    static BooksScope all() { return {}; }
+    static BooksScope none()
+    {
+        BooksScope scope;
+        scope.everything = false;
+        return scope;
+    }
+    bool isEmpty() const;
+};
+
+using BooksCheckRun = std::function<QStringList(core::data::Adapter& adapter, const QString& business,
+                                                const BooksScope& scope)>;
+
 struct BooksCheck
 {
+    // Runs the check over everything, or over a scope.
+    struct Runner
+    {
+        BooksCheckRun check;
+        QStringList operator()(core::data::Adapter& adapter, const QString& business,
+                               const BooksScope& scope = BooksScope::all()) const
+        {
+            return check(adapter, business, scope);
+        }
+    };
+
     QString name;
-    std::function<QStringList(core::data::Adapter& adapter, const QString& business)> run;
+    Runner run;
 };
 
 // The checks, in the order they run:
@@ -34,13 +76,32 @@ struct BooksCheck
 //   - paid (0 once returned), and the stored status agrees with the amounts;
 // - payment postings: a cash payment has its cash row and a bank payment its bank row (same id, same
 //   amount); other modes have neither;
-// - cheques: a cheque has a bank row with its id exactly when it is cleared.
+// - cheques: a cheque has a bank row with its id exactly when it is cleared;
+// - cheques and payments: every pending or cleared received cheque that pays an invoice matches exactly one
+//   cheque payment in (party, number, amount), and every cheque payment in has exactly one live (pending or
+//   cleared) received cheque of its party and number with its amount (a received cheque with neither an
+//   invoice nor any payment of its number is one entered by hand);
+// - payment parties: a payment's party is the party of the invoice or purchase it pays;
+// - transfers: each transfer row has its deposit on another account (same reference, amount and date),
+//   and each deposit half of a transfer ("TRF-" reference, no document of its own) its transfer row;
+// - refunds: every refund payment out (number "REF-") belongs to one returned sale invoice of its party,
+//   and an invoice is refunded at most once;
+// - purchases: amount paid = the payments out against it, amount due = total - paid, and paid, partial
+//   and the other open statuses agree with the amounts;
+// - minor units: every stored amount of payments, invoices, purchases, cheques, cash and bank rows is a
+//   whole number of the business currency's minor unit (0, 2 or 3 decimals: ISO 4217 by ICU).
+// Money is compared in that minor unit.
 std::vector<BooksCheck>& booksChecks();
 
+// The decimals of the business's currency (company settings; USD when none is set).
+int currencyDigits(core::data::Adapter& adapter, const QString& business);
+
 // The stock movement totals check alone (for tests of the totals themselves).
-QStringList checkMovementTotals(core::data::Adapter& adapter, const QString& business);
+QStringList checkMovementTotals(core::data::Adapter& adapter, const QString& business,
+                                const BooksScope& scope = BooksScope::all());
 
 // Runs every check; an empty list means the books are true.
-QStringList checkBooks(core::data::Adapter& adapter, const QString& business);
+QStringList checkBooks(core::data::Adapter& adapter, const QString& business,
+                       const BooksScope& scope = BooksScope::all());
 
 } // namespace support

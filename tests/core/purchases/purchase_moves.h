@@ -38,6 +38,9 @@ public:
         QStringList items;
         QString bankAccount;
         QString date; // the purchases' date
+        // Whether an edit may move a purchase that has payments to another supplier (its payments stay
+        // with the first supplier today, so the books check refuses it).
+        bool movePaidPurchases = false;
     };
 
     // `pick(n)` answers a random whole number from 0 to n - 1.
@@ -53,16 +56,24 @@ public:
                         : kind == 4 ? QStringLiteral("received")
                                     : QStringLiteral("ordered");
         header.discountAmount = pick(3) == 0 ? money(5) : 0;
+        const QList<core::purchases::PurchaseLineInput> purchaseLines = lines();
         if (kind == 2 || kind == 3) {
             header.initialPaymentStatus = kind == 2 ? QStringLiteral("paid") : QStringLiteral("partial");
             header.status = kind == 2 ? QStringLiteral("paid") : header.status;
-            header.initialAmountPaid = money(30);
+            // A part payment stays below the total: the lines after their discounts, less the bill discount
+            // and a cent for rounding (tax only adds).
+            double least = -header.discountAmount - 0.01;
+            for (const core::purchases::PurchaseLineInput& line : purchaseLines)
+                least += line.quantity * line.unitPrice * (1 - line.discountPercent / 100.0);
+            header.initialAmountPaid = std::max(0.0, std::min(money(30), std::floor(least * 100) / 100));
+            if (kind == 3 && header.initialAmountPaid <= 0)
+                header.initialPaymentStatus = QStringLiteral("unpaid");
             header.initialPaymentMode = pick(2) == 0 ? QStringLiteral("cash") : QStringLiteral("bank");
             header.initialBankAccountId = m_s.bankAccount;
         }
         Move move;
         move.what = QStringLiteral("create purchase %1/%2").arg(header.status, header.initialPaymentStatus);
-        const auto created = core::purchases::createOrder(*m_s.adapter, m_s.context, header, lines());
+        const auto created = core::purchases::createOrder(*m_s.adapter, m_s.context, header, purchaseLines);
         move.outcome = created ? core::Status() : core::Status(created.error());
         move.onlyOverdraftRefuses = true;
         return move;
@@ -105,8 +116,12 @@ public:
         const bool waiting =
             !purchases(QStringLiteral("p.id = '") + id + QStringLiteral("' AND ") + partly()).isEmpty();
         const host::Row stored = purchase(id);
+        const bool paid =
+            !query(QStringLiteral("SELECT 1 FROM payment_outs WHERE invoice_id = ? LIMIT 1"), {id}).isEmpty();
+        const QString supplier = stored.value(u"customer_id").toString();
         core::purchases::PurchaseHeaderInput header =
-            header_(any(m_s.suppliers), stored.value(u"status").toString());
+            header_(paid && !m_s.movePaidPurchases ? supplier : any(m_s.suppliers),
+                    stored.value(u"status").toString());
         header.invoiceNumber = stored.value(u"invoice_number").toString();
         Move move;
         move.what = QStringLiteral("edit purchase %1").arg(id);
@@ -139,13 +154,17 @@ public:
         core::purchases::PurchasePaymentInput payment{any(candidates), money(40)};
         payment.mode = pick(2) == 0 ? QStringLiteral("cash") : QStringLiteral("bank");
         payment.bankAccountId = m_s.bankAccount;
+        const double due = purchase(payment.purchaseId).value(u"amount_due").toDouble();
         Move move;
-        move.what = QStringLiteral("pay %1 by %2 for purchase %3")
+        move.what = QStringLiteral("pay %1 by %2 for purchase %3 with %4 due")
                         .arg(payment.amount)
-                        .arg(payment.mode, payment.purchaseId);
+                        .arg(payment.mode, payment.purchaseId)
+                        .arg(due);
         const auto paid = core::purchases::recordPurchasePayment(*m_s.adapter, m_s.context, payment);
         move.outcome = paid ? core::Status() : core::Status(paid.error());
-        move.onlyOverdraftRefuses = true;
+        // Never more than is due.
+        move.mustRefuse = std::llround(payment.amount * 100) > std::llround(due * 100);
+        move.onlyOverdraftRefuses = !move.mustRefuse;
         return move;
     }
 

@@ -6,6 +6,7 @@
 
 #include "purchase_moves.h"
 #include "purchases_fixture.h"
+#include "support/books_check.h"
 
 #include <QCryptographicHash>
 #include <QRandomGenerator>
@@ -145,6 +146,10 @@ void TstPurchaseBooks::randomPurchasesKeepTheBooks()
         QVERIFY2(breach.isEmpty(), qPrintable(breach + QStringLiteral(" after ") + context));
         const QString batches = batchBreach(f);
         QVERIFY2(batches.isEmpty(), qPrintable(batches + QStringLiteral(" after ") + context));
+        // The whole books check too: amounts paid and due, and paid, partial and the rest agreeing with them.
+        const QStringList books = support::checkBooks(f.adapter(), PurchasesFixture::kBusiness);
+        QVERIFY2(books.isEmpty(),
+                 qPrintable(books.join(QLatin1Char('\n')) + QStringLiteral("\nafter ") + context));
     }
     QVERIFY2(refusals > 0, qPrintable(QStringLiteral("seed %1 never met a refusal").arg(seed)));
     QCOMPARE(f.booksBreach(PurchasesFixture::kOther), QString());

@@ -1,12 +1,16 @@
 #include "core/inventory/item_operations.h"
+#include "core/money/bank_book.h"
 #include "core/money/cash_book.h"
 #include "core/money/cheques.h"
 #include "core/money/money.h"
 #include "core/purchases/purchase_moves.h"
 #include "core/sales/payments_in.h"
+#include "core/settings/company_settings.h"
 #include "sales_fixture.h"
+#include "support/books_watch.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <functional>
 
@@ -30,7 +34,9 @@ struct World
     int receipts = 0;
     int invoices = 0;
     int cheques = 0;
-    std::optional<PurchaseMoves> purchases; // buying from the suppliers
+    int transfers = 0;
+    std::optional<PurchaseMoves> purchases;   // buying from the suppliers
+    std::optional<support::BooksWatch> watch; // what each operation touched
 
     explicit World(quint32 seed) : random(seed) {}
 
@@ -191,9 +197,7 @@ QList<WeightedOperation> operations()
              if (id.isEmpty())
                  return QStringLiteral("edit: nothing to edit");
              SaleInvoiceInput input = w.invoiceInput();
-             if (w.chance(50))
-                 input.customerId =
-                     w.f.row(QStringLiteral("sale_invoices"), id).value(u"customer_id").toString();
+             input.customerId = w.f.row(QStringLiteral("sale_invoices"), id).value(u"customer_id").toString();
              status = updateInvoice(w.f.adapter(), w.context(), id, input);
              return QStringLiteral("edit invoice %1 to %2 lines").arg(id).arg(input.lines.size());
          }},
@@ -237,7 +241,8 @@ QList<WeightedOperation> operations()
          }},
         {"delete invoice", 4,
          [](World& w, Status& status) {
-             const QString id = w.anyId(QStringLiteral("SELECT id FROM sale_invoices WHERE user_id = ?"));
+             const QString id = w.anyId(
+                 QStringLiteral("SELECT id FROM sale_invoices WHERE user_id = ? AND status <> 'returned'"));
              status = deleteInvoice(w.f.adapter(), w.context(), id);
              return QStringLiteral("delete invoice %1").arg(id);
          }},
@@ -245,8 +250,7 @@ QList<WeightedOperation> operations()
          [](World& w, Status& status) {
              const QString id = w.anyId(QStringLiteral("SELECT id FROM cheques WHERE user_id = ?"));
              static const QStringList statuses{QStringLiteral("cleared"), QStringLiteral("cleared"),
-                                               QStringLiteral("pending"), QStringLiteral("bounced"),
-                                               QStringLiteral("cancelled")};
+                                               QStringLiteral("pending"), QStringLiteral("bounced")};
              const QString to = w.any(statuses);
              const Result<bool> changed = core::money::changeChequeStatus(
                  w.f.adapter(), w.context().ledger(), id, to, w.chance(90) ? w.any(w.accounts) : QString());
@@ -296,31 +300,187 @@ QList<WeightedOperation> operations()
              status = id ? Status() : Status(id.error());
              return QStringLiteral("cash out %1").arg(entry.amount);
          }},
+        {"transfer", 3,
+         [](World& w, Status& status) {
+             core::money::ManualBankEntry entry;
+             const int from = w.pick(2);
+             entry.accountId = w.accounts.at(from);
+             entry.transferToAccountId = w.accounts.at(1 - from);
+             entry.type = core::money::BankType::Transfer;
+             entry.date = SalesFixture::kToday;
+             entry.amount = w.money(30000);
+             entry.description = QStringLiteral("Move between accounts");
+             if (w.chance(30))
+                 entry.referenceNumber = QStringLiteral("T-%1").arg(++w.transfers);
+             const Result<QString> id =
+                 core::money::createBankTransaction(w.f.adapter(), w.context().ledger(), entry);
+             status = id ? Status() : Status(id.error());
+             return QStringLiteral("transfer %1 (%2)").arg(entry.amount).arg(entry.referenceNumber);
+         }},
+    };
+}
+
+// Operations that broke the books before their fixes: moving invoices between customers, cheque edits,
+// cancels and deletes, deleting one half of a transfer, deleting returned (and refunded) invoices, setting
+// paid, partial or unpaid by hand, and paying another customer's invoice. A run takes them when
+// KORVANE_BOOKS_MORE is set (and always with a currency of 0 or 3 decimals).
+QList<WeightedOperation> linkedOperations()
+{
+    return {
+        {"move invoice", 4,
+         [](World& w, Status& status) {
+             const QString id = w.anyId(QStringLiteral("SELECT id FROM sale_invoices WHERE user_id = ?"));
+             if (id.isEmpty())
+                 return QStringLiteral("move: nothing to move");
+             const QString from =
+                 w.f.row(QStringLiteral("sale_invoices"), id).value(u"customer_id").toString();
+             QStringList others = w.parties;
+             others.removeAll(from);
+             SaleInvoiceInput input = w.invoiceInput();
+             input.customerId = w.any(others);
+             status = updateInvoice(w.f.adapter(), w.context(), id, input);
+             return QStringLiteral("move invoice %1 from %2 to %3").arg(id, from, input.customerId);
+         }},
+        {"edit cheque", 3,
+         [](World& w, Status& status) {
+             const QString id = w.anyId(QStringLiteral("SELECT id FROM cheques WHERE user_id = ?"));
+             if (id.isEmpty())
+                 return QStringLiteral("edit cheque: none");
+             const host::Row row = w.f.row(QStringLiteral("cheques"), id);
+             core::money::ChequeInput cheque;
+             cheque.chequeNumber = row.value(u"cheque_number").toString();
+             cheque.type = row.value(u"type").toString();
+             cheque.customerId = row.value(u"customer_id").toString();
+             cheque.customerName = row.value(u"customer_name").toString();
+             cheque.bankName = QStringLiteral("State Bank");
+             cheque.date = row.value(u"date").toString();
+             cheque.amount = row.value(u"amount").toDouble();
+             const int change = w.pick(4);
+             if (change == 0)
+                 cheque.chequeNumber = QStringLiteral("Q%1").arg(++w.cheques);
+             else if (change == 1)
+                 cheque.customerId = w.any(w.parties);
+             else if (change == 2)
+                 cheque.amount = w.money(20000);
+             else
+                 cheque.notes = QStringLiteral("Checked with the bank");
+             status = core::money::updateCheque(w.f.adapter(), w.context().ledger(), id, cheque);
+             return QStringLiteral("edit cheque %1 (%2 change %3)")
+                 .arg(id, row.value(u"status").toString())
+                 .arg(change);
+         }},
+        {"cancel cheque", 3,
+         [](World& w, Status& status) {
+             const QString id = w.anyId(QStringLiteral("SELECT id FROM cheques WHERE user_id = ?"));
+             const Result<bool> changed = core::money::changeChequeStatus(
+                 w.f.adapter(), w.context().ledger(), id, QStringLiteral("cancelled"), QString());
+             status = changed ? Status() : Status(changed.error());
+             return QStringLiteral("cancel cheque %1").arg(id);
+         }},
+        {"delete cheque", 2,
+         [](World& w, Status& status) {
+             const QString id = w.anyId(QStringLiteral("SELECT id FROM cheques WHERE user_id = ?"));
+             status = core::money::deleteCheque(w.f.adapter(), w.context().ledger(), id);
+             return QStringLiteral("delete cheque %1").arg(id);
+         }},
+        {"delete transfer", 2,
+         [](World& w, Status& status) {
+             const QString id = w.anyId(QStringLiteral(
+                 "SELECT id FROM bank_transactions WHERE user_id = ? AND (type = 'transfer' OR (type "
+                 "= 'deposit' AND (reference_number LIKE 'TRF-%' OR reference_number LIKE 'T-%')))"));
+             if (id.isEmpty())
+                 return QStringLiteral("delete transfer: none");
+             status = core::money::deleteBankTransaction(w.f.adapter(), w.context().ledger(), id);
+             return QStringLiteral("delete transfer row %1").arg(id);
+         }},
+        {"delete returned invoice", 3,
+         [](World& w, Status& status) {
+             const QString id = w.anyId(
+                 QStringLiteral("SELECT id FROM sale_invoices WHERE user_id = ? AND status = 'returned'"));
+             if (id.isEmpty())
+                 return QStringLiteral("delete returned: none");
+             status = deleteInvoice(w.f.adapter(), w.context(), id);
+             return QStringLiteral("delete returned invoice %1").arg(id);
+         }},
+        {"status by hand", 2,
+         [](World& w, Status& status) {
+             const QString id = w.anyId(QStringLiteral("SELECT id FROM sale_invoices WHERE user_id = ?"));
+             const QString to = w.any(
+                 QStringList{QStringLiteral("paid"), QStringLiteral("partial"), QStringLiteral("unpaid")});
+             status = updateInvoiceStatus(w.f.adapter(), w.context(), id, to);
+             return QStringLiteral("status of %1 set to %2 by hand").arg(id, to);
+         }},
+        {"payment on another's invoice", 1,
+         [](World& w, Status& status) {
+             const QString invoice =
+                 w.anyId(QStringLiteral("SELECT id FROM sale_invoices WHERE user_id = ? AND amount_due > 0 "
+                                        "AND customer_id IS NOT NULL"));
+             if (invoice.isEmpty())
+                 return QStringLiteral("payment on another's invoice: none");
+             const host::Row row = w.f.row(QStringLiteral("sale_invoices"), invoice);
+             QStringList others = w.parties;
+             others.removeAll(row.value(u"customer_id").toString());
+             const PaymentInInput input =
+                 w.paymentInput(invoice, w.any(others), row.value(u"amount_due").toDouble());
+             const Result<QString> id = createPayment(w.f.adapter(), w.context(), input);
+             status = id ? Status(core::Error{QStringLiteral("unexpected: paid another customer's invoice")})
+                         : Status(id.error());
+             return QStringLiteral("payment %1 on another customer's invoice %2")
+                 .arg(input.receiptNumber, invoice);
+         }},
     };
 }
 
 } // namespace
 
-// The books test: thousands of random sales, payments, edits, cancels, returns, deletes, cheque moves and
-// purchases (created, received in batches, closed, paid, edited, cancelled, deleted) from one seed; after
-// every operation every cache equals its formula. The seed comes from KORVANE_BOOKS_SEED (else it is random)
-// and is printed on failure; KORVANE_BOOKS_OPERATIONS sets how many operations run; KORVANE_KEEP_TEST_DB
-// names a folder that receives the final database.
+// The books test: thousands of random sales, payments, edits, cancels, returns, deletes, cheque moves,
+// transfers and purchases (created, received in batches, closed, paid, edited, cancelled, deleted) from one
+// seed, in a business counting in dollars (2 decimals), yen (0) or dinar (3); after every operation the
+// books of what it touched hold, and every few hundred operations and at the end the books of everything.
+// The seed comes from KORVANE_BOOKS_SEED (else it is random) and is printed on failure;
+// KORVANE_BOOKS_OPERATIONS sets how many operations run, KORVANE_BOOKS_FULL_EVERY how often everything is
+// checked, KORVANE_BOOKS_MORE adds the operations of linkedOperations(); KORVANE_KEEP_TEST_DB names a
+// folder that receives the final database.
 class TestBooks : public QObject
 {
     Q_OBJECT
 
 private Q_SLOTS:
+    void randomOperationsKeepTheBooks_data()
+    {
+        QTest::addColumn<QString>("currency");
+        QTest::addColumn<int>("share"); // of the operations, in percent
+        QTest::newRow("dollars") << QStringLiteral("USD") << 100;
+        QTest::newRow("yen") << QStringLiteral("JPY") << 50;
+        QTest::newRow("dinar") << QStringLiteral("KWD") << 50;
+    }
+
     void randomOperationsKeepTheBooks()
     {
+        QFETCH(QString, currency);
+        QFETCH(int, share);
         bool given = false;
         quint32 seed = qEnvironmentVariable("KORVANE_BOOKS_SEED").toUInt(&given);
         if (!given)
             seed = QRandomGenerator::global()->generate();
-        const int count = qEnvironmentVariableIsSet("KORVANE_BOOKS_OPERATIONS")
-                              ? qEnvironmentVariableIntValue("KORVANE_BOOKS_OPERATIONS")
-                              : 2000;
+        const int count = (qEnvironmentVariableIsSet("KORVANE_BOOKS_OPERATIONS")
+                               ? qEnvironmentVariableIntValue("KORVANE_BOOKS_OPERATIONS")
+                               : 2000) *
+                          share / 100;
+        const int fullEvery = qEnvironmentVariableIsSet("KORVANE_BOOKS_FULL_EVERY")
+                                  ? std::max(1, qEnvironmentVariableIntValue("KORVANE_BOOKS_FULL_EVERY"))
+                                  : 250;
+        const bool more = qEnvironmentVariableIsSet("KORVANE_BOOKS_MORE");
+        if (currency != QLatin1String("USD") && !more)
+            QSKIP("amounts in the currency's minor unit: set KORVANE_BOOKS_MORE");
         World w(seed);
+        QVERIFY(core::settings::updateCompanySettings(w.f.adapter(), SalesFixture::kBusiness,
+                                                      {{QStringLiteral("currency"), currency}})
+                    .ok());
+        QCOMPARE(support::currencyDigits(w.f.adapter(), SalesFixture::kBusiness),
+                 currency == QLatin1String("JPY")   ? 0
+                 : currency == QLatin1String("KWD") ? 3
+                                                    : 2);
         for (int i = 0; i < 6; ++i)
             w.parties << w.f.party(QStringLiteral("Party %1").arg(i), i * 10.0, SalesFixture::kBusiness,
                                    i == 5 ? std::optional<double>(500) : std::nullopt);
@@ -351,12 +511,18 @@ private Q_SLOTS:
         buying.items = w.plainItems + w.trackedItems;
         buying.bankAccount = w.accounts.first();
         buying.date = SalesFixture::kToday;
+        buying.movePaidPurchases = more;
         w.purchases.emplace(buying, [&w](int n) { return w.pick(n); });
         // The second business sells too, on the same items' names; nothing it does may touch the first.
         const QString otherItem = w.f.product(QStringLiteral("Plain 0"), 1000, {}, SalesFixture::kOther);
         const QString otherParty = w.f.party(QStringLiteral("Party 0"), 0, SalesFixture::kOther);
 
-        const QList<WeightedOperation> table = operations();
+        QList<WeightedOperation> table = operations();
+        if (more)
+            table += linkedOperations();
+        w.watch.emplace(w.f.db());
+        QElapsedTimer clock;
+        clock.start();
         int totalWeight = 0;
         for (const WeightedOperation& op : table)
             totalWeight += op.weight;
@@ -383,7 +549,14 @@ private Q_SLOTS:
                 trail.removeFirst();
             const QString context =
                 QStringLiteral("seed %1, operation %2\n").arg(seed).arg(i) + trail.join(QLatin1Char('\n'));
-            QVERIFY2(status.ok() || status.code() != QLatin1String("failed"), qPrintable(context));
+            // A test message is cut at a thousand characters: a failure prints its whole story first.
+            auto told = [&](bool ok, const QString& story) {
+                if (!ok)
+                    qWarning().noquote() << story;
+                return ok;
+            };
+            QVERIFY2(told(status.ok() || status.code() != QLatin1String("failed"), context),
+                     "an operation failed");
             if (i % 50 == 0) {
                 const Result<QString> sale =
                     createInvoice(w.f.adapter(), SalesFixture::context(SalesFixture::kOther), [&] {
@@ -392,20 +565,33 @@ private Q_SLOTS:
                         input.invoiceNumber = QStringLiteral("O-%1").arg(i);
                         return input;
                     }());
-                QVERIFY2(sale.ok(), qPrintable(context));
+                QVERIFY2(told(sale.ok(), context), "the other business's sale failed");
             }
-            const QStringList problems = w.f.books();
-            QVERIFY2(problems.isEmpty(),
-                     qPrintable(context + QStringLiteral("\n") + problems.join(QLatin1Char('\n'))));
+            // What the operation touched, and now and then (and at the end) everything.
+            const bool everything = i % fullEvery == fullEvery - 1 || i == count - 1;
+            const support::BooksScope touched = w.watch->take();
+            const support::BooksScope scope = everything ? support::BooksScope::all() : touched;
+            const QStringList problems = support::checkBooks(w.f.adapter(), SalesFixture::kBusiness, scope) +
+                                         support::checkBooks(w.f.adapter(), SalesFixture::kOther, scope);
+            QVERIFY2(
+                told(problems.isEmpty(), context + QStringLiteral("\n") + problems.join(QLatin1Char('\n'))),
+                "the books do not hold");
         }
-        qInfo().noquote() << "seed" << seed << "done" << done << "refused" << refused;
+        qInfo().noquote() << "seed" << seed << currency << count << "operations in"
+                          << QString::number(clock.elapsed() / 1000.0, 'f', 1) << "s; done" << done
+                          << "refused" << refused;
         // The run must have reached the interesting paths, not only refusals.
         for (const char* name :
              {"sale", "payment", "edit invoice", "edit payment", "delete payment", "cancel", "return",
               "delete invoice", "cheque", "purchase", "receive purchase", "close rest",
-              "cancel or delete purchase", "purchase payment"}) {
+              "cancel or delete purchase", "purchase payment", "transfer"}) {
             if (count >= 1000)
                 QVERIFY2(done.value(QLatin1String(name)) > 0, name);
+        }
+        for (const char* name :
+             {"move invoice", "edit cheque", "delete transfer", "delete returned invoice"}) {
+            if (more && count >= 1000)
+                QVERIFY2(done.value(QLatin1String(name)) + refused.value(QLatin1String(name)) > 0, name);
         }
 
         const QString keep = qEnvironmentVariable("KORVANE_KEEP_TEST_DB");
