@@ -14,7 +14,8 @@ data::SqlQuery expiredStockQuery(const QString& organisationId, const QDate& tod
                            "WHERE user_id = ? AND COALESCE(type, '') <> 'service' AND is_active = 1 "
                            "AND COALESCE(tracking_mode, '') <> 'none' AND stock_quantity > 0 "
                            "AND expiry_date IS NOT NULL AND TRIM(expiry_date) <> '' "
-                           "AND substr(expiry_date, 1, 10) < ? "
+                           // An older build's 2026/09/01 is read as that day, as sales read it.
+                           "AND replace(replace(substr(expiry_date, 1, 10), '/', '-'), '.', '-') < ? "
                            "ORDER BY expiry_date, name LIMIT 200"),
             {organisationId, today.toString(Qt::ISODate)}};
 }

@@ -401,6 +401,14 @@ void TstSaleStockRules::legacyDatesCompareAsDates()
     }
     const auto sale = shop.sell(customer, {Shop::line(item, 1)});
     QVERIFY2(sale.ok() == sold, qPrintable(sale.ok() ? QStringLiteral("sold") : sale.error().message));
+    // The expired-stock card lists a tracked item by its own expiry read the same way.
+    const QString carded = shop.mustItem(QStringLiteral("Drops"), {{QStringLiteral("openingStock"), 2}});
+    shop.query(QStringLiteral("UPDATE items SET expiry_date = ? WHERE id = ?"), {stored, carded});
+    const core::data::SqlQuery card = core::settings::expiredStockQuery(kBusiness, QDate(2026, 9, 15));
+    QStringList listed;
+    for (const host::Row& row : shop.query(card.sql, card.params))
+        listed << row.value(u"id").toString();
+    QCOMPARE(listed.contains(carded), !sold);
 }
 
 // A saved line keeps its batch when the edit asks no more of it than the invoice held; asking more is
