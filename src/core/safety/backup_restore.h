@@ -31,7 +31,8 @@ using RestoreProgress = std::function<void(const QString& table, qint64 rows)>;
 // Rows of other businesses are never touched; a file row whose id another business's row holds refuses
 // the restore before anything changes (checkBackupIdsAreFree). The stock movement totals (not part of the
 // file) are refilled for the business from the restored documents, and every cached figure (stock, party,
-// cash and bank balances) is set to its formula, in the same job (recomputeRestoredCaches). A row the
+// cash and bank balances, items' folded name keys) is set to its formula (recomputeRestoredCaches), all in
+// the same job. A row the
 // database still refuses fails the restore with a sentence naming its table, never the engine's text.
 Result<QString> restoreBackup(data::Adapter& adapter, const QString& path, const QString& userId,
                               const RestoreProgress& progress = {});

@@ -1,6 +1,7 @@
 #include "backup_restore_caches.h"
 
 #include "core/data/adapter.h"
+#include "core/inventory/item_fold_keys.h"
 #include "core/inventory/stock_formula.h"
 #include "core/sales/party_balance.h"
 
@@ -114,10 +115,39 @@ Status cashChain(data::Executor& tx, const QString& businessId)
     return {};
 }
 
+// Items' folded name and substitute keys, made from their names by the rule every item write follows.
+Status itemFoldKeys(data::Executor& tx, const QString& businessId)
+{
+    const Result<data::Rows> rows = tx.getAll(
+        QStringLiteral("SELECT id, name, generic_name, strength, name_fold, substitute_key FROM items WHERE "
+                       "user_id = ?"),
+        {businessId});
+    if (!rows)
+        return rows.error();
+    for (const data::Row& row : *rows) {
+        const inventory::ItemFoldKeys keys =
+            inventory::itemFoldKeys(row.value(u"name").toString(), row.value(u"generic_name").toString(),
+                                    row.value(u"strength").toString());
+        const QVariant fold = row.value(u"name_fold");
+        const QVariant substitute = row.value(u"substitute_key");
+        if (!fold.isNull() && !substitute.isNull() && fold.toString() == keys.nameFold &&
+            substitute.toString() == keys.substituteKey)
+            continue;
+        const Result<data::Rows> written = tx.execute(
+            QStringLiteral("UPDATE items SET name_fold = ?, substitute_key = ? WHERE id = ? AND user_id = ?"),
+            {keys.nameFold, keys.substituteKey, row.value(u"id").toString(), businessId});
+        if (!written)
+            return written.error();
+    }
+    return {};
+}
+
 } // namespace
 
 Status recomputeRestoredCaches(data::Executor& tx, const QString& businessId, const QString& now)
 {
+    if (Status done = itemFoldKeys(tx, businessId); !done)
+        return done;
     if (Status done = itemStock(tx, businessId, now); !done)
         return done;
     if (Status done = partyBalances(tx, businessId, now); !done)

@@ -1,5 +1,6 @@
 #include "backup_fixture.h"
 #include "core/clock.h"
+#include "core/inventory/item_fold_keys.h"
 #include "core/safety/backup_names.h"
 #include "core/safety/backup_parser.h"
 #include "core/safety/backup_restore.h"
@@ -535,6 +536,14 @@ private Q_SLOTS:
                                    {"amount", 20},
                                    {"date", "2024-05-01"}}}}})
             << s("bank_accounts") << s("a1") << s("current_balance") << QJsonValue(70);
+        QTest::newRow("folded name made from the name")
+            << file({{"items",
+                      {QJsonObject{{"id", "i3"},
+                                   {"name", "PARACÉTAMOL 500"},
+                                   {"generic_name", "Paracétamol"},
+                                   {"name_fold", "stale"}}}}})
+            << s("items") << s("i3") << s("name_fold")
+            << QJsonValue(core::inventory::itemFoldKeys(s("PARACÉTAMOL 500"), s("Paracétamol"), {}).nameFold);
         QTest::newRow("right figures keep their time")
             << file({{"customers",
                       {QJsonObject{{"id", "c2"},
