@@ -11,4 +11,7 @@ namespace core::money {
 // the currency it is written in. Fails when the database fails.
 Result<MinorUnit> businessMinorUnit(data::Executor& db, const QString& organisationId);
 
+// The same, read on its own for a screen (how many decimals an amount input takes).
+Result<MinorUnit> businessMinorUnit(data::Adapter& adapter, const QString& organisationId);
+
 } // namespace core::money

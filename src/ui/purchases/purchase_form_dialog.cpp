@@ -185,7 +185,8 @@ PurchaseFormDialog::PurchaseFormDialog(shell::AppContext& context, const QString
     m_amountPaid = new widgets::AmountSpinBox(m_paymentBox);
     m_amountPaid->setObjectName(QStringLiteral("amountPaid"));
     m_amountPaid->setRange(0, core::money::kMaxAmount);
-    m_amountPaid->setDecimals(2);
+    m_amountPaid->setDecimals(
+        widgets::moneyDecimals(m_context.adapter, m_context.organisation.organisationId()));
     m_payment = new PaymentFields(m_context, m_paymentBox);
     auto* paymentLayout = new QFormLayout(m_paymentBox);
     paymentLayout->setContentsMargins(0, 0, 0, 0);

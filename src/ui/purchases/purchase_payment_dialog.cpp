@@ -2,6 +2,7 @@
 
 #include "core/clock.h"
 #include "core/documents/document_totals.h"
+#include "core/identity/organisation_context.h"
 #include "core/money/bank_ledger.h"
 #include "core/money/money_bound.h"
 #include "core/purchases/purchase_payments.h"
@@ -37,8 +38,9 @@ PurchasePaymentDialog::PurchasePaymentDialog(shell::AppContext& context, const h
     m_amount = new widgets::AmountSpinBox(this);
     m_amount->setObjectName(QStringLiteral("paymentAmount"));
     m_amount->setRange(0, core::money::kMaxAmount);
-    m_amount->setDecimals(2);
-    m_amount->setValue(core::documents::fromCents(core::documents::toCents(due)));
+    m_amount->setDecimals(
+        widgets::moneyDecimals(m_context.adapter, m_context.organisation.organisationId()));
+    m_amount->setValue(due);
     m_amount->selectAll();
     m_date = new QDateEdit(core::Clock::today(), this);
     m_date->setCalendarPopup(true);

@@ -387,7 +387,8 @@ void InvoiceForm::buildLower(QWidget* parent, QVBoxLayout* layout)
     m_amountPaid = new widgets::AmountSpinBox(paymentGroup);
     m_amountPaid->setObjectName(QStringLiteral("amountPaid"));
     m_amountPaid->setRange(0, core::money::kMaxAmount);
-    m_amountPaid->setDecimals(2);
+    m_amountPaid->setDecimals(
+        widgets::moneyDecimals(m_context.adapter, m_context.organisation.organisationId()));
     m_payment =
         new purchases::PaymentFields(m_context, paymentGroup, purchases::PaymentFields::Direction::In);
     auto* paymentLayout = new QFormLayout(paymentGroup);

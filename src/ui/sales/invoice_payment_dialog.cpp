@@ -3,6 +3,7 @@
 #include "core/clock.h"
 #include "core/data/document_numbering.h"
 #include "core/documents/document_totals.h"
+#include "core/identity/organisation_context.h"
 #include "core/money/money_bound.h"
 #include "core/sales/payments_in.h"
 #include "invoice_ui.h"
@@ -28,8 +29,7 @@ InvoicePaymentDialog::InvoicePaymentDialog(shell::AppContext& context, const hos
     setObjectName(QStringLiteral("invoicePaymentDialog"));
     setWindowTitle(itext(QStringLiteral("payment.title")));
     setModal(true);
-    const double due = core::documents::fromCents(
-        core::documents::toCents(std::max(0.0, invoice.value(u"amount_due").toDouble())));
+    const double due = std::max(0.0, invoice.value(u"amount_due").toDouble());
     auto* title = new QLabel(windowTitle(), this);
     title->setObjectName(QStringLiteral("cardTitle"));
     auto* info = new QLabel(itext(QStringLiteral("payment.info"),
@@ -40,7 +40,8 @@ InvoicePaymentDialog::InvoicePaymentDialog(shell::AppContext& context, const hos
     m_amount = new widgets::AmountSpinBox(this);
     m_amount->setObjectName(QStringLiteral("paymentAmount"));
     m_amount->setRange(0, core::money::kMaxAmount);
-    m_amount->setDecimals(2);
+    m_amount->setDecimals(
+        widgets::moneyDecimals(m_context.adapter, m_context.organisation.organisationId()));
     m_amount->setValue(due);
     m_amount->selectAll();
     m_date = new QDateEdit(core::Clock::today(), this);

@@ -1,5 +1,6 @@
 #include "number_input.h"
 
+#include "core/money/business_minor_unit.h"
 #include "core/money/money_bound.h"
 
 #include <QLineEdit>
@@ -71,6 +72,12 @@ QString fixedInputText(double value, int decimals)
         return {};
     QString text = QString::number(value == 0 ? 0.0 : value, 'f', std::max(0, decimals));
     return text.replace(QLatin1Char('.'), inputMarks().decimal);
+}
+
+int moneyDecimals(core::data::Adapter& adapter, const QString& organisationId)
+{
+    const core::Result<core::money::MinorUnit> unit = core::money::businessMinorUnit(adapter, organisationId);
+    return unit ? unit->digits : core::money::MinorUnit{}.digits;
 }
 
 NumberValidator::NumberValidator(Kind kind, QObject* parent) : QValidator(parent), m_kind(kind) {}

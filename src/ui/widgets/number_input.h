@@ -8,6 +8,10 @@
 
 class QLineEdit;
 
+namespace core::data {
+class Adapter;
+}
+
 namespace ui::widgets {
 
 // Every number a person types (amounts, quantities, prices, rates) is read here, with one parser
@@ -32,6 +36,10 @@ QString inputText(double value, int decimals = 2);
 
 // As inputText(), with exactly `decimals` decimals ("12.50"): how an amount input is filled.
 QString fixedInputText(double value, int decimals = 2);
+
+// The decimals an amount input of the business takes: those of its currency's minor unit (2 when the
+// settings cannot be read).
+int moneyDecimals(core::data::Adapter& adapter, const QString& organisationId);
 
 // Checks a line edit's text as it is typed: a keystroke that makes the text unreadable (a letter, a
 // second decimal mark) or, for amounts, larger than the money bound is refused; a text on its way to a
