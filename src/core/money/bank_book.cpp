@@ -2,6 +2,7 @@
 
 #include "bank_transfer_pair.h"
 #include "core/data/adapter.h"
+#include "core/data/business_date.h"
 #include "core/data/history_text.h"
 #include "core/data/record_history.h"
 #include "core/data/record_id.h"
@@ -26,6 +27,8 @@ Status validate(const ManualBankEntry& entry)
 {
     if (entry.date.trimmed().isEmpty())
         return Error::invalid(text("cashbank:bank.entry.dateRequired"));
+    if (const Status date = data::checkBusinessDate(entry.date); !date)
+        return date;
     if (!std::isfinite(entry.amount) || toCents(entry.amount) <= 0)
         return Error::invalid(text("cashbank:errors.amountPositive"));
     if (entry.description.trimmed().isEmpty())

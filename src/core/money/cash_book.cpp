@@ -1,6 +1,7 @@
 #include "cash_book.h"
 
 #include "core/data/adapter.h"
+#include "core/data/business_date.h"
 #include "core/data/history_text.h"
 #include "core/data/record_history.h"
 #include "core/data/record_id.h"
@@ -14,6 +15,8 @@ namespace core::money {
 
 Result<QString> createCashTransaction(data::Adapter& adapter, const LedgerContext& context, CashEntry entry)
 {
+    if (const Status date = data::checkBusinessDate(entry.date); !date)
+        return date.error();
     entry.id = data::newRecordId();
     QString id;
     const Status written = adapter.write([&](data::Executor& tx) -> Status {

@@ -5,6 +5,7 @@
 #include "cheque_payment_link.h"
 #include "core/clock.h"
 #include "core/data/adapter.h"
+#include "core/data/business_date.h"
 #include "core/data/record_id.h"
 #include "core/i18n/catalog.h"
 #include "core/purchases/purchase_payments.h"
@@ -73,6 +74,10 @@ Status validate(const ChequeInput& cheque)
         return Error::invalid(i18n::text(QStringLiteral("cashbank:errors.amountPositive")));
     if (!withinMoneyBound(cheque.amount))
         return amountTooLargeError();
+    if (const Status date = data::checkBusinessDate(cheque.date); !date)
+        return date;
+    if (const Status due = data::checkBusinessDate(cheque.dueDate, true); !due)
+        return due;
     return {};
 }
 
@@ -435,6 +440,8 @@ Result<bool> changeChequeStatus(data::Adapter& adapter, const LedgerContext& con
             return Error::refused(
                 tr("errors.transition", {{QStringLiteral("from"), current}, {QStringLiteral("to"), status}}));
         const QString on = date.isEmpty() ? Clock::today().toString(Qt::ISODate) : date;
+        if (const Status valid = data::checkBusinessDate(on); !valid)
+            return valid;
         if (status == QLatin1String("cleared") && bankAccountId.isEmpty())
             return Error::invalid(tr("errors.noAccount"));
 

@@ -1,3 +1,5 @@
+#include "core/money/bank_book.h"
+#include "core/money/cash_book.h"
 #include "core/money/cheques.h"
 #include "core/purchases/purchase_operations.h"
 #include "core/purchases/purchase_payments.h"
@@ -593,6 +595,63 @@ private Q_SLOTS:
                               "SELECT COUNT(*) FROM trash WHERE entity_type = 'cheque' AND record_id = ?"),
                           {id}),
                  1);
+        VERIFY_BOOKS(*f);
+    }
+
+    // Cash and bank entries and cheques take their dates as real year-month-day days only: a date in
+    // another form would sort and compare as text, so it is refused and nothing is written.
+    void manualEntriesTakeRealDatesOnly_data()
+    {
+        QTest::addColumn<QString>("date");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("a day") << QStringLiteral("2026-09-01") << true;
+        QTest::newRow("leap day") << QStringLiteral("2024-02-29") << true;
+        QTest::newRow("slashes") << QStringLiteral("2026/09/01") << false;
+        QTest::newRow("no such day") << QStringLiteral("2026-02-30") << false;
+        QTest::newRow("short month") << QStringLiteral("2026-9-01") << false;
+        QTest::newRow("padded") << QStringLiteral(" 2026-09-01") << false;
+    }
+    void manualEntriesTakeRealDatesOnly()
+    {
+        QFETCH(QString, date);
+        QFETCH(bool, taken);
+        const auto rows = [&] {
+            return f->count(QStringLiteral("SELECT (SELECT COUNT(*) FROM cash_transactions) + "
+                                           "(SELECT COUNT(*) FROM bank_transactions) + "
+                                           "(SELECT COUNT(*) FROM cheques)"));
+        };
+        const int before = rows();
+
+        CashEntry cash;
+        cash.date = date;
+        cash.type = CashType::In;
+        cash.amount = 5;
+        cash.description = QStringLiteral("Float");
+        QCOMPARE(bool(createCashTransaction(f->adapter(), m_ledger, cash)), taken);
+
+        ManualBankEntry bank;
+        bank.accountId = m_bank;
+        bank.date = date;
+        bank.amount = 5;
+        bank.description = QStringLiteral("Deposit");
+        QCOMPARE(bool(createBankTransaction(f->adapter(), m_ledger, bank)), taken);
+
+        ChequeInput dated = cheque(QStringLiteral("D-1"), 5);
+        dated.date = date;
+        QCOMPARE(bool(createCheque(f->adapter(), m_ledger, dated)), taken);
+        ChequeInput due = cheque(QStringLiteral("D-2"), 5);
+        due.dueDate = date;
+        QCOMPARE(bool(createCheque(f->adapter(), m_ledger, due)), taken);
+
+        // Clearing on a date: a refused date leaves the cheque pending.
+        const QString pending = create(cheque(QStringLiteral("D-3"), 5));
+        QCOMPARE(bool(changeChequeStatus(f->adapter(), m_ledger, pending, QStringLiteral("cleared"), m_bank,
+                                         date)),
+                 taken);
+        QCOMPARE(status(pending), taken ? QStringLiteral("cleared") : QStringLiteral("pending"));
+
+        // Taken: a cash row, a bank row, three cheques and the clearing row; refused: the third cheque only.
+        QCOMPARE(rows() - before, taken ? 6 : 1);
         VERIFY_BOOKS(*f);
     }
 };
