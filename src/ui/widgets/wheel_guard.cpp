@@ -51,6 +51,15 @@ bool WheelGuard::guards(const QWidget* widget)
 
 bool WheelGuard::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::Polish && watched->isWidgetType()) {
+        // The application gives the focus to a control with wheel focus before any filter sees the wheel,
+        // which would make every notch over it "focused". Guarded controls take the focus by click and
+        // Tab only.
+        auto* widget = static_cast<QWidget*>(watched);
+        if (guards(widget) && (widget->focusPolicy() & Qt::WheelFocus) == Qt::WheelFocus)
+            widget->setFocusPolicy(Qt::StrongFocus);
+        return false;
+    }
     if (event->type() != QEvent::Wheel || !watched->isWidgetType())
         return false;
     QWidget* control = guardedControl(static_cast<QWidget*>(watched));

@@ -1,5 +1,6 @@
 #include "ui/shell/theme.h"
 #include "ui/widgets/icon.h"
+#include "ui/widgets/real_wheel.h"
 #include "ui/widgets/unsaved_changes.h"
 #include "ui/widgets/wheel_guard.h"
 
@@ -81,14 +82,7 @@ private:
         }
     };
 
-    // Turns the wheel one notch down over `target`, as the window system would deliver it.
-    static void wheelDown(QWidget* target, int notches = 1)
-    {
-        const QPoint inside = target->rect().center();
-        QWheelEvent wheel(inside, target->mapToGlobal(inside), QPoint(), QPoint(0, -120 * notches),
-                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-        QApplication::sendEvent(target, &wheel);
-    }
+    static void wheelDown(QWidget* target, int notches = 1) { turnWheel(target, notches); }
 
 private Q_SLOTS:
     void initTestCase()
