@@ -122,7 +122,8 @@ Result<InvoiceWithLines> loadInvoice(data::Adapter& adapter, const QString& orga
     return InvoiceWithLines{**header, *lines, *payments ? (*payments)->value(u"count").toInt() : 0};
 }
 
-InvoiceFigures invoiceFigures(const host::Row& header, const host::Rows& lines, bool linesExcludeTax)
+InvoiceFigures invoiceFigures(const host::Row& header, const host::Rows& lines, bool linesExcludeTax,
+                              money::MinorUnit unit)
 {
     QList<documents::TotalsLine> totalsLines;
     for (const host::Row& line : lines) {
@@ -130,7 +131,7 @@ InvoiceFigures invoiceFigures(const host::Row& header, const host::Rows& lines, 
             line.value(u"quantity").toDouble(), line.value(u"unit_price").toDouble(),
             line.value(u"discount_percent").toDouble(), line.value(u"tax_percent").toDouble()};
     }
-    const documents::DocumentTotals totals = documents::computeDocumentTotals(totalsLines);
+    const documents::DocumentTotals totals = documents::computeDocumentTotals(totalsLines, {}, unit);
     InvoiceFigures figures;
     figures.linesExcludeTax = linesExcludeTax;
     figures.tax = header.value(u"tax_amount").toDouble();
@@ -147,32 +148,33 @@ InvoiceFigures invoiceFigures(const host::Row& header, const host::Rows& lines, 
         InvoiceFigureLine shown;
         if (linesExcludeTax) {
             shown.gross = line.subtotal();
-            shown.amount = documents::fromCents(line.netCents());
+            shown.amount = money::fromMinor(line.netCents(), unit);
             subtotal += line.subtotalCents;
             amounts += line.netCents();
         } else {
             const qint64 grossTax = documents::roundHalfUp(double(line.subtotalCents) * taxPercent / 100.0);
             const qint64 ownTax = line.taxCents;
-            shown.gross = documents::fromCents(line.subtotalCents + grossTax);
-            shown.amount = documents::fromCents(line.netCents() + ownTax);
+            shown.gross = money::fromMinor(line.subtotalCents + grossTax, unit);
+            shown.amount = money::fromMinor(line.netCents() + ownTax, unit);
             subtotal += line.subtotalCents + grossTax;
             amounts += line.netCents() + ownTax;
         }
         figures.lines << shown;
     }
-    figures.subtotal = documents::fromCents(subtotal);
-    figures.itemDiscounts = documents::fromCents(subtotal - amounts);
+    figures.subtotal = money::fromMinor(subtotal, unit);
+    figures.itemDiscounts = money::fromMinor(subtotal - amounts, unit);
     if (linesExcludeTax) {
-        const qint64 stored = money::toCents(header.value(u"discount_amount").toDouble());
-        figures.billDiscount = documents::fromCents(std::max<qint64>(0, stored - (subtotal - amounts)));
+        const qint64 stored = money::toMinor(header.value(u"discount_amount").toDouble(), unit);
+        figures.billDiscount = money::fromMinor(std::max<qint64>(0, stored - (subtotal - amounts)), unit);
     } else {
         figures.billDiscount =
-            documents::fromCents(std::max<qint64>(0, amounts - money::toCents(figures.total)));
+            money::fromMinor(std::max<qint64>(0, amounts - money::toMinor(figures.total, unit)), unit);
     }
     return figures;
 }
 
-documents::DocumentDiscount restoredBillDiscount(const host::Row& header, const host::Rows& lines)
+documents::DocumentDiscount restoredBillDiscount(const host::Row& header, const host::Rows& lines,
+                                                 money::MinorUnit unit)
 {
     const QVariant percent = header.value(u"bill_discount_percent");
     if (!percent.isNull() && percent.toDouble() > 0)
@@ -184,11 +186,11 @@ documents::DocumentDiscount restoredBillDiscount(const host::Row& header, const 
                                              line.value(u"discount_percent").toDouble(), 0};
     }
     qint64 lineDiscounts = 0;
-    for (const documents::LineTotals& line : documents::computeDocumentTotals(totalsLines).lines)
+    for (const documents::LineTotals& line : documents::computeDocumentTotals(totalsLines, {}, unit).lines)
         lineDiscounts += line.discountCents;
-    const qint64 stored = money::toCents(header.value(u"discount_amount").toDouble());
+    const qint64 stored = money::toMinor(header.value(u"discount_amount").toDouble(), unit);
     return documents::DocumentDiscount::ofAmount(
-        documents::fromCents(std::max<qint64>(0, stored - lineDiscounts)));
+        money::fromMinor(std::max<qint64>(0, stored - lineDiscounts), unit));
 }
 
 } // namespace core::sales

@@ -84,10 +84,13 @@ struct InvoiceFigures
 };
 
 // `linesExcludeTax` is the invoice setting that says whether line amounts exclude tax (unset: include).
-InvoiceFigures invoiceFigures(const host::Row& header, const host::Rows& lines, bool linesExcludeTax);
+// The figures are rounded in `unit`, the minor unit of the business's currency.
+InvoiceFigures invoiceFigures(const host::Row& header, const host::Rows& lines, bool linesExcludeTax,
+                              money::MinorUnit unit = {});
 
 // The bill discount restored when the invoice is reopened: the stored percentage when above 0, else an
-// amount of max(0, stored discount_amount - the lines' own discounts), rounded to cents.
-documents::DocumentDiscount restoredBillDiscount(const host::Row& header, const host::Rows& lines);
+// amount of max(0, stored discount_amount - the lines' own discounts), rounded to `unit`.
+documents::DocumentDiscount restoredBillDiscount(const host::Row& header, const host::Rows& lines,
+                                                 money::MinorUnit unit = {});
 
 } // namespace core::sales

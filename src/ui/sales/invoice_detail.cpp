@@ -4,6 +4,7 @@
 #include "core/data/history_reader.h"
 #include "core/i18n/date_format.h"
 #include "core/identity/organisation_context.h"
+#include "core/money/business_minor_unit.h"
 #include "core/inventory/batch_expiry.h"
 #include "core/inventory/stock_numbers.h"
 #include "core/sales/payments_in.h"
@@ -465,7 +466,10 @@ void InvoiceDetail::rebuild()
 void InvoiceDetail::rebuildSections()
 {
     const host::Rows lines = m_lines->rows();
-    const core::sales::InvoiceFigures figures = core::sales::invoiceFigures(m_record, lines, false);
+    const core::Result<core::money::MinorUnit> unit =
+        core::money::businessMinorUnit(m_context.adapter, m_context.organisation.organisationId());
+    const core::sales::InvoiceFigures figures =
+        core::sales::invoiceFigures(m_record, lines, false, unit ? *unit : core::money::MinorUnit{});
     bool anyBatch = false;
     bool anyMrp = false;
     for (const host::Row& line : lines) {

@@ -9,6 +9,7 @@
 #include "core/inventory/batch_expiry.h"
 #include "core/inventory/batch_plan.h"
 #include "core/inventory/stock_numbers.h"
+#include "core/money/business_minor_unit.h"
 #include "core/money/money_bound.h"
 #include "core/sales/credit_limit.h"
 #include "core/sales/sale_invoice_queries.h"
@@ -547,7 +548,10 @@ void InvoiceForm::load()
                                                   : QList<core::inventory::BatchStockRow>());
     }
     m_noLines->setVisible(m_lines->lineCount() == 0);
-    const core::documents::DocumentDiscount discount = core::sales::restoredBillDiscount(h, invoice->lines);
+    const core::Result<core::money::MinorUnit> unit =
+        core::money::businessMinorUnit(m_context.adapter, m_context.organisation.organisationId());
+    const core::documents::DocumentDiscount discount =
+        core::sales::restoredBillDiscount(h, invoice->lines, unit ? *unit : core::money::MinorUnit{});
     m_discountKind->setCurrentIndex(discount.percent > 0 ? 0 : 1);
     m_discount->setValue(discount.percent > 0 ? discount.percent : discount.amount);
 }

@@ -6,6 +6,7 @@
 #include "core/purchases/purchase_operations.h"
 #include "core/result.h"
 #include "core/sales/payments_in.h"
+#include "core/sales/sale_invoice_queries.h"
 #include "core/sales/sales_fixture.h"
 #include "core/settings/company_settings.h"
 
@@ -263,7 +264,15 @@ void TestMoneyUnits::roundsInTheBusinessCurrency()
         f->value(QStringLiteral("SELECT SUM(amount) FROM sale_invoice_items WHERE invoice_id = ?"),
                  {*invoice})
             .toDouble();
-    QVERIFY(core::money::sameMoney(lineSum, total, core::money::MinorUnit::ofCurrency(currency)));
+    const core::money::MinorUnit unit = core::money::MinorUnit::ofCurrency(currency);
+    QVERIFY(core::money::sameMoney(lineSum, total, unit));
+
+    // The detail's figures are in the same unit: no bill discount appears out of a rounding difference.
+    const host::Rows storedLines = support::mustQuery(
+        f->db(), QStringLiteral("SELECT * FROM sale_invoice_items WHERE invoice_id = ?"), {*invoice});
+    const InvoiceFigures figures = invoiceFigures(stored, storedLines, false, unit);
+    QCOMPARE(figures.billDiscount, 0.0);
+    QVERIFY(core::money::sameMoney(figures.subtotal - figures.itemDiscounts, total, unit));
 
     // The second business keeps dollars and cents.
     QList<core::documents::TotalsLine> cents;
