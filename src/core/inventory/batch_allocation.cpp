@@ -4,6 +4,7 @@
 #include "core/data/adapter.h"
 #include "core/documents/document_totals.h"
 #include "core/i18n/catalog.h"
+#include "core/money/business_minor_unit.h"
 #include "stock_numbers.h"
 
 #include <QHash>
@@ -97,6 +98,10 @@ Result<Allocation> allocateBatches(data::Executor& db, const QString& businessId
         return out;
     }
 
+    // A line split over batches shares its amount in the business currency's minor unit.
+    const Result<money::MinorUnit> unit = money::businessMinorUnit(db, businessId);
+    if (!unit)
+        return unit.error();
     Result<QList<BatchStockRow>> stock =
         loadBatchStock(db, businessId, QStringList(tracked.cbegin(), tracked.cend()));
     if (!stock)
@@ -172,7 +177,7 @@ Result<Allocation> allocateBatches(data::Executor& db, const QString& businessId
         QList<double> quantities;
         for (const PlanPart& part : plan.parts)
             quantities << part.quantity;
-        const QList<double> amounts = documents::splitAmount(line.amount, quantities);
+        const QList<double> amounts = documents::splitAmount(line.amount, quantities, *unit);
         for (qsizetype i = 0; i < plan.parts.size(); ++i) {
             const PlanPart& part = plan.parts.at(i);
             SaleLine split = line;

@@ -3,6 +3,7 @@
 #include "core/data/adapter.h"
 #include "core/documents/document_totals.h"
 #include "core/inventory/stock_numbers.h"
+#include "core/money/business_minor_unit.h"
 #include "purchase_effects.h"
 #include "purchase_text.h"
 #include "purchase_totals.h"
@@ -98,6 +99,10 @@ Result<bool> receiveLoadedInFull(data::Executor& db, const PurchaseContext& cont
         return valid.error();
     const qint64 discountInForce =
         documentDiscountInForce(loaded->rows, loaded->header.value(u"discount_amount").toDouble());
+    // A line received in parts shares its amount in the business currency's minor unit.
+    const Result<money::MinorUnit> unit = money::businessMinorUnit(db, business);
+    if (!unit)
+        return unit.error();
 
     bool anyPriceChanged = false;
     for (const ReceiptPlanLine& planLine : plan) {
@@ -111,7 +116,7 @@ Result<bool> receiveLoadedInFull(data::Executor& db, const PurchaseContext& cont
         }
         anyPriceChanged = anyPriceChanged || changes;
         const QList<double> shares =
-            documents::splitAmount(line.value(QLatin1String("amount")).toDouble(), quantities);
+            documents::splitAmount(line.value(QLatin1String("amount")).toDouble(), quantities, *unit);
         for (qsizetype i = 0; i < planLine.parts.size(); ++i) {
             const ReceiptPart& part = planLine.parts.at(i);
             const auto batch = resolvePartBatch(db, business, line, tracked, part, now);
@@ -228,6 +233,10 @@ Result<ReceiveOutcome> receivePurchase(data::Executor& db, const PurchaseContext
 
     const qint64 discountInForce =
         documentDiscountInForce(loaded->rows, loaded->header.value(u"discount_amount").toDouble());
+    // A line received in parts shares its amount in the business currency's minor unit.
+    const Result<money::MinorUnit> unit = money::businessMinorUnit(db, business);
+    if (!unit)
+        return unit.error();
     QHash<QString, QJsonObject> current;
     for (auto it = loaded->byId.constBegin(); it != loaded->byId.constEnd(); ++it)
         current.insert(it.key(), it->toJsonObject());
@@ -266,7 +275,7 @@ Result<ReceiveOutcome> receivePurchase(data::Executor& db, const PurchaseContext
             } else {
                 const double remaining = roundQty(quantity.value(lineId) - partQty);
                 const QList<double> shares =
-                    documents::splitAmount(amount.value(lineId), {remaining, partQty});
+                    documents::splitAmount(amount.value(lineId), {remaining, partQty}, *unit);
                 const auto updated =
                     db.execute(QStringLiteral("UPDATE purchase_invoice_items SET quantity = ?, amount = ? "
                                               "WHERE id = ? AND user_id = ?"),

@@ -432,10 +432,10 @@ Status updateInvoice(data::Adapter& adapter, const PurchaseContext& context, con
             purchaseCountsForStock(old) || !old.value(u"received_at").toString().isEmpty();
         QString status = header.status;
         if (isPaymentStatus(status)) {
-            status = dueCents <= 0  ? QStringLiteral("paid")
-                     : paid > 0.005 ? QStringLiteral("partial")
-                     : wasReceived  ? QStringLiteral("received")
-                                    : QStringLiteral("ordered");
+            status = dueCents <= 0                              ? QStringLiteral("paid")
+                     : documents::roundToMinor(paid, *unit) > 0 ? QStringLiteral("partial")
+                     : wasReceived                              ? QStringLiteral("received")
+                                                                : QStringLiteral("ordered");
         }
         const QString dueDate = header.dueDate.isEmpty() ? header.date : header.dueDate;
 

@@ -69,8 +69,8 @@ Status rederivePaymentStatus(data::Executor& db, const QString& businessId, cons
 {
     const auto updated = db.execute(
         QStringLiteral("UPDATE purchase_invoices SET status = CASE "
-                       "WHEN COALESCE(amount_due, 0) <= 0.005 THEN 'paid' "
-                       "WHEN COALESCE(amount_paid, 0) > 0.005 THEN 'partial' ELSE 'received' END "
+                       "WHEN COALESCE(amount_due, 0) < 0.0005 THEN 'paid' "
+                       "WHEN COALESCE(amount_paid, 0) >= 0.0005 THEN 'partial' ELSE 'received' END "
                        "WHERE id = ? AND user_id = ? AND status IN ('paid', 'partial', ?)"),
         {purchaseId, businessId, includeReceived ? QStringLiteral("received") : QStringLiteral("paid")});
     return updated ? Status() : Status(updated.error());

@@ -23,10 +23,11 @@ qint64 documentDiscountInForce(const host::Rows& lines, double storedDiscountAmo
 Status recomputePurchaseTotals(data::Executor& db, const QString& businessId, const QString& purchaseId,
                                qint64 discountCents, const QString& now);
 
-// The status a paid or partly paid purchase takes after its totals changed: paid when amount_due is at
-// most 0.005, partial when amount_paid is above 0.005, else received. Other statuses stay; with
-// `includeReceived` a received purchase is re-derived too (closing the rest). Runs inside the caller's
-// write job.
+// The status a paid or partly paid purchase takes after its totals changed: paid when nothing is due,
+// partial when something was paid, else received. Amounts are stored rounded to the currency's minor
+// unit, so half of the smallest minor unit (a thousandth's half) separates nothing from something. Other
+// statuses stay; with `includeReceived` a received purchase is re-derived too (closing the rest). Runs inside
+// the caller's write job.
 Status rederivePaymentStatus(data::Executor& db, const QString& businessId, const QString& purchaseId,
                              bool includeReceived = false);
 

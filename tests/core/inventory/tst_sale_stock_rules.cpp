@@ -14,6 +14,7 @@
 #include "core/sales/payments_in.h"
 #include "core/sales/sale_context.h"
 #include "core/sales/sale_invoices.h"
+#include "core/settings/company_settings.h"
 #include "core/settings/expired_stock.h"
 #include "support/test_support.h"
 
@@ -153,6 +154,8 @@ private Q_SLOTS:
     void legacyDatesCompareAsDates();
     void editedLineNeverTakesItsBatchBelowZero_data();
     void editedLineNeverTakesItsBatchBelowZero();
+    void splitLinesKeepTheCurrencysMinorUnit_data();
+    void splitLinesKeepTheCurrencysMinorUnit();
 };
 
 void TstSaleStockRules::businessDates_data()
@@ -470,6 +473,51 @@ void TstSaleStockRules::editedLineNeverTakesItsBatchBelowZero()
                         .toString(),
                     kOther),
         100.0);
+}
+
+void TstSaleStockRules::splitLinesKeepTheCurrencysMinorUnit_data()
+{
+    QTest::addColumn<QString>("currency");
+    QTest::addColumn<QList<double>>("parts"); // the stored line amounts, first expiry first
+    // 3 x 33.35 = 100.05 over batches of 1 and 2.
+    QTest::newRow("dollars") << QStringLiteral("USD") << QList<double>{33.35, 66.70};
+    QTest::newRow("yen") << QStringLiteral("JPY") << QList<double>{33.0, 67.0};
+    QTest::newRow("dinar") << QStringLiteral("KWD") << QList<double>{33.35, 66.70};
+}
+
+// A line taken from two batches is stored as two lines whose amounts add up to the line's, each in the
+// business currency's minor unit: whole yen, never a third of one.
+void TstSaleStockRules::splitLinesKeepTheCurrencysMinorUnit()
+{
+    QFETCH(QString, currency);
+    QFETCH(QList<double>, parts);
+    Shop shop;
+    const core::Status set = core::settings::updateCompanySettings(shop.adapter(), kBusiness,
+                                                                   {{QStringLiteral("currency"), currency}});
+    QVERIFY2(set.ok(), qPrintable(set.message()));
+    const QString customer = shop.customer(QStringLiteral("Kiran"));
+    const QString item = shop.mustItem(QStringLiteral("Cough syrup"),
+                                       {{QStringLiteral("trackingMode"), QStringLiteral("batch")}});
+    shop.mustBatch(item, QStringLiteral("C1"), QStringLiteral("2027-03-31"), 1);
+    shop.mustBatch(item, QStringLiteral("C2"), QStringLiteral("2027-06-30"), 5);
+    SaleLineInput line = Shop::line(item, 3);
+    line.unitPrice = 33.35;
+    const auto id = shop.sell(customer, {line});
+    QVERIFY2(id.ok(), qPrintable(id.error().message));
+
+    const host::Rows rows = shop.query(
+        QStringLiteral("SELECT l.amount FROM sale_invoice_items l JOIN item_batches b ON b.id = l.batch_id "
+                       "WHERE l.invoice_id = ? ORDER BY b.expiry_date"),
+        {*id});
+    QList<double> stored;
+    for (const host::Row& row : rows)
+        stored << row.value(u"amount").toDouble();
+    QCOMPARE(stored, parts);
+    const double total = shop.query(QStringLiteral("SELECT total FROM sale_invoices WHERE id = ?"), {*id})
+                             .first()
+                             .value(u"total")
+                             .toDouble();
+    QCOMPARE(stored.value(0) + stored.value(1), total);
 }
 
 QTEST_GUILESS_MAIN(TstSaleStockRules)
