@@ -17,6 +17,7 @@
 #include "screen_frame.h"
 #include "screen_registry.h"
 #include "sidebar.h"
+#include "sidebar_entries.h"
 #include "splash_screen.h"
 #include "startup_error_page.h"
 #include "toast_overlay.h"
@@ -42,6 +43,31 @@ namespace {
 QString text(const char* key)
 {
     return core::i18n::text(QLatin1String(key));
+}
+
+// The sidebar's name for a path: its own entry's, else the entry of the nearest path above it
+// (/reports/sales/summary is part of Reports). Empty when no entry leads there.
+QString sidebarName(const QString& path)
+{
+    std::function<QString(const QList<SidebarEntry>&, const QString&)> find =
+        [&find](const QList<SidebarEntry>& entries, const QString& wanted) -> QString {
+        for (const SidebarEntry& entry : entries) {
+            if (!entry.path.isEmpty() && entry.path == wanted)
+                return core::i18n::text(entry.labelKey);
+            const QString child = find(entry.children, wanted);
+            if (!child.isEmpty())
+                return child;
+        }
+        return {};
+    };
+    for (QString wanted = path; wanted.size() > 1; wanted = wanted.section(QLatin1Char('/'), 0, -2)) {
+        for (const QList<SidebarEntry>* entries : {&mainSidebarEntries(), &footerSidebarEntries()}) {
+            const QString name = find(*entries, wanted);
+            if (!name.isEmpty())
+                return name;
+        }
+    }
+    return {};
 }
 
 } // namespace
@@ -182,6 +208,14 @@ void AppRoot::showStartupError(const QString& message)
 QWidget* AppRoot::buildScreen(const Resolution& resolution)
 {
     const Router::ScreenFactory factory = m_router.screenFor(resolution.route);
+    const QString comingName = resolution.route ? sidebarName(resolution.route->pattern) : QString();
+    if (!factory && !comingName.isEmpty()) {
+        // A known place whose screen is not built yet: a calm page, not an error.
+        MessagePage* page = makeComingPage(comingName);
+        connect(page->findChild<QPushButton*>(QStringLiteral("home")), &QPushButton::clicked, this,
+                [this] { m_router.navigate(QStringLiteral("/")); });
+        return page;
+    }
     if (!factory) {
         MessagePage* page = makeNotFoundPage();
         connect(page->findChild<QPushButton*>(QStringLiteral("home")), &QPushButton::clicked, this,
@@ -205,8 +239,10 @@ void AppRoot::present(const Resolution& resolution)
 {
     m_path = resolution.location.path;
     const bool signedIn = m_auth && m_auth->state().isAuthenticated();
-    const Layout layout =
-        resolution.route ? resolution.route->layout : (signedIn ? Layout::Main : Layout::Bare);
+    Layout layout = resolution.route ? resolution.route->layout : (signedIn ? Layout::Main : Layout::Bare);
+    // A full-window screen that is not built yet waits inside the main layout, so the sidebar leads on.
+    if (layout == Layout::Pos && !m_router.screenFor(resolution.route))
+        layout = Layout::Main;
     // While the first-run business set-up is pending, it stands in for every signed-in screen, the
     // full-window point of sale included.
     const bool signedInArea = signedIn && (layout == Layout::Main || layout == Layout::Pos);

@@ -17,8 +17,8 @@ QString text(const char* key)
 
 } // namespace
 
-MessagePage::MessagePage(const QString& objectName, const QString& code, const QString& title, const QString& message,
-                         QWidget* parent)
+MessagePage::MessagePage(const QString& objectName, const QString& code, const QString& title,
+                         const QString& message, QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(objectName);
@@ -65,15 +65,26 @@ QPushButton* MessagePage::addAction(const QString& name, const QString& label)
 
 MessagePage* makeNotFoundPage(QWidget* parent)
 {
-    auto* page = new MessagePage(QStringLiteral("notFound"), text("layout:notFound.code"), text("layout:notFound.title"),
-                                 text("layout:notFound.message"), parent);
+    auto* page = new MessagePage(QStringLiteral("notFound"), text("layout:notFound.code"),
+                                 text("layout:notFound.title"), text("layout:notFound.message"), parent);
     page->addAction(QStringLiteral("home"), text("layout:notFound.home"));
+    return page;
+}
+
+MessagePage* makeComingPage(const QString& name, QWidget* parent)
+{
+    auto* page = new MessagePage(
+        QStringLiteral("comingSoon"), QString(),
+        core::i18n::text(QStringLiteral("layout:coming.title"), {{QStringLiteral("name"), name}}),
+        text("layout:coming.message"), parent);
+    page->addAction(QStringLiteral("home"), text("layout:coming.home"));
     return page;
 }
 
 MessagePage* makeScreenErrorPage(const QString& message, QWidget* parent)
 {
-    auto* page = new MessagePage(QStringLiteral("screenError"), QString(), text("layout:error.title"), message, parent);
+    auto* page = new MessagePage(QStringLiteral("screenError"), QString(), text("layout:error.title"),
+                                 message, parent);
     page->addAction(QStringLiteral("tryAgain"), text("layout:error.tryAgain"));
     page->addAction(QStringLiteral("back"), text("layout:error.back"));
     return page;

@@ -28,6 +28,10 @@ private:
 // "404", "Page Not Found", and "Go Back Home".
 MessagePage* makeNotFoundPage(QWidget* parent = nullptr);
 
+// A calm page for a screen of the sidebar that is not built yet: "<name> is coming soon", a line that
+// points to the sidebar, and "Go to the Dashboard". Shown inside the main layout, so the person goes on.
+MessagePage* makeComingPage(const QString& name, QWidget* parent = nullptr);
+
 // "Something went wrong", the error's message, "Go Back" and "Try Again".
 MessagePage* makeScreenErrorPage(const QString& message, QWidget* parent = nullptr);
 

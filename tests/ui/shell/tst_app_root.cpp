@@ -388,6 +388,78 @@ private Q_SLOTS:
         QVERIFY(sidebar->isCollapsed());
     }
 
+    // A sidebar entry whose screen is not built yet opens a calm page inside the layout, the sidebar
+    // beside it, so the person goes on with a click; the point of sale too.
+    void screensNotBuiltYetWaitInTheLayout_data()
+    {
+        QTest::addColumn<QString>("group");
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("estimates") << "sale"
+                                   << "sale-estimates"
+                                   << "/sale/estimates"
+                                   << "Estimates/Quotations is coming soon";
+        QTest::newRow("credit notes") << "sale"
+                                      << "sale-credit-notes"
+                                      << "/sale/credit-notes"
+                                      << "Credit Notes is coming soon";
+        QTest::newRow("utilities") << ""
+                                   << "utilities"
+                                   << "/utilities"
+                                   << "Utilities is coming soon";
+        QTest::newRow("help") << ""
+                              << "help"
+                              << "/help"
+                              << "Help & Support is coming soon";
+        QTest::newRow("point of sale") << ""
+                                       << "pos"
+                                       << "/pos"
+                                       << "POS is coming soon";
+    }
+    void screensNotBuiltYetWaitInTheLayout()
+    {
+        QFETCH(QString, group);
+        QFETCH(QString, entry);
+        QFETCH(QString, path);
+        QFETCH(QString, title);
+        auto root = start();
+        root->resize(1366, 768);
+        QVERIFY(createAccount(*root));
+        ui::shell::Sidebar* sidebar = root->mainLayout()->sidebar();
+        if (!group.isEmpty() && !sidebar->entryButton(entry)->isVisible())
+            QTest::mouseClick(sidebar->entryButton(group), Qt::LeftButton);
+        QTRY_VERIFY(sidebar->entryButton(entry)->isVisible());
+        QTest::mouseClick(sidebar->entryButton(entry), Qt::LeftButton);
+        QCOMPARE(root->currentPath(), path);
+
+        QWidget* page = root->currentPage();
+        QCOMPARE(page->objectName(), QStringLiteral("comingSoon"));
+        QVERIFY(!page->findChild<QLabel*>(QStringLiteral("bigCode")));
+        QCOMPARE(page->findChild<QLabel*>(QStringLiteral("pageTitle"))->text(), title);
+        // Inside the layout: the sidebar is there and marks the entry.
+        QVERIFY(root->mainLayout() && root->mainLayout()->isVisible());
+        QCOMPARE(root->mainLayout()->sidebar(), sidebar);
+        QVERIFY(sidebar->isVisible());
+        QCOMPARE(sidebar->activeId(), entry);
+        for (const char* theme : {"light", "dark"}) {
+            ui::shell::applyTheme(*qApp, ui::shell::themeFor(QLatin1String(theme)));
+            QApplication::processEvents();
+            shoot(root.get(), QStringLiteral("coming-%1-%2").arg(entry, QLatin1String(theme)));
+        }
+        ui::shell::applyTheme(*qApp);
+
+        // Its button leads home; the sidebar leads anywhere.
+        QTest::mouseClick(page->findChild<QPushButton*>(QStringLiteral("home")), Qt::LeftButton);
+        QCOMPARE(root->currentPath(), QStringLiteral("/"));
+        root->navigate(path);
+        QTest::mouseClick(sidebar->entryButton(QStringLiteral("items")), Qt::LeftButton);
+        QCOMPARE(root->currentPath(), QStringLiteral("/items"));
+        // An address nobody leads to is still not found.
+        root->navigate(QStringLiteral("/no/such/page"));
+        QCOMPARE(root->currentPage()->objectName(), QStringLiteral("notFound"));
+    }
+
     // Leaving a page with unsaved edits asks; Cancel stays, Save writes and goes on.
     void leavingUnsavedEditsAsks()
     {
