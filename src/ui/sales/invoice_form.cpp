@@ -97,6 +97,9 @@ InvoiceForm::InvoiceForm(shell::AppContext& context, const QString& invoiceId, Q
     LinesSetup setup;
     setup.today = core::Clock::today();
     setup.businessId = m_context.organisation.organisationId();
+    if (const core::Result<core::money::MinorUnit> unit =
+            core::money::businessMinorUnit(m_context.adapter, setup.businessId))
+        setup.unit = *unit;
     if (m_context.profile) {
         setup.showBatch = m_context.profile->isShown(QStringLiteral("batch.number"));
         setup.showExpiry = m_context.profile->isShown(QStringLiteral("batch.expiry_date"));
@@ -586,8 +589,8 @@ void InvoiceForm::updateSummary()
     m_payment->setVisible(paying);
     const double paid = paidNow(totals.total());
     m_paidValue->setText(imoney(paid));
-    m_balanceValue->setText(
-        imoney(core::documents::fromCents(totals.totalCents - core::documents::toCents(paid))));
+    const qint64 dueMinor = totals.totalCents - core::money::toMinor(paid, totals.unit);
+    m_balanceValue->setText(imoney(core::money::fromMinor(dueMinor, totals.unit)));
     for (QWidget* widget : {static_cast<QWidget*>(m_paidLabel), static_cast<QWidget*>(m_paidValue),
                             static_cast<QWidget*>(m_balanceLabel), static_cast<QWidget*>(m_balanceValue)})
         widget->setVisible(paying);

@@ -204,6 +204,7 @@ private:
 InvoiceLinesTable::InvoiceLinesTable(core::data::Adapter& adapter, const LinesSetup& setup, QWidget* parent)
     : QTableWidget(0, ColumnCount, parent), m_adapter(adapter), m_setup(setup)
 {
+    m_sums.unit = setup.unit;
     setObjectName(QStringLiteral("invoiceLines"));
     setHorizontalHeaderLabels({itext(QStringLiteral("lines.item")), itext(QStringLiteral("lines.batchNo")),
                                itext(QStringLiteral("lines.expiryOnly")), itext(QStringLiteral("lines.mrp")),
@@ -604,7 +605,8 @@ void InvoiceLinesTable::planLine(int row)
                 in.unitPrice = target;
                 line.autoPrice = target;
                 line.cents = core::documents::computeDocumentTotals(
-                                 {{in.quantity, in.unitPrice, in.discountPercent, in.taxPercent}})
+                                 {{in.quantity, in.unitPrice, in.discountPercent, in.taxPercent}}, {},
+                                 m_setup.unit)
                                  .lines.first();
                 addToSums(line.cents, 1);
                 writeNumbers(row);
@@ -642,7 +644,7 @@ void InvoiceLinesTable::recomputeCents(int row)
     addToSums(line.cents, -1);
     const core::sales::SaleLineInput& in = line.input;
     line.cents = core::documents::computeDocumentTotals(
-                     {{in.quantity, in.unitPrice, in.discountPercent, in.taxPercent}})
+                     {{in.quantity, in.unitPrice, in.discountPercent, in.taxPercent}}, {}, m_setup.unit)
                      .lines.first();
     addToSums(line.cents, 1);
 }
@@ -666,7 +668,7 @@ InvoiceLinesTable::totals(const core::documents::DocumentDiscount& discount) con
     for (const FormLine& line : m_lines)
         lines.append(
             {line.input.quantity, line.input.unitPrice, line.input.discountPercent, line.input.taxPercent});
-    return core::documents::computeDocumentTotals(lines, discount);
+    return core::documents::computeDocumentTotals(lines, discount, m_setup.unit);
 }
 
 void InvoiceLinesTable::setCustomerMinimum(const std::optional<QString>& minimum, int months)

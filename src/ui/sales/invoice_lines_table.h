@@ -46,6 +46,7 @@ struct LinesSetup
     bool sellAtMrp = false;  // batches.sell_at_mrp
     QDate today;
     QString businessId;
+    core::money::MinorUnit unit = {}; // the company currency's: running amounts and totals round to it
 };
 
 // The lines of the sale form, edited in place: item (with the plan explanation and warnings under its
