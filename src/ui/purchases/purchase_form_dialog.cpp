@@ -6,6 +6,7 @@
 #include "core/i18n/currencies.h"
 #include "core/identity/organisation_context.h"
 #include "core/inventory/stock_numbers.h"
+#include "core/money/business_minor_unit.h"
 #include "core/money/money_bound.h"
 #include "core/purchases/purchase_operations.h"
 #include "core/purchases/purchase_queries.h"
@@ -80,6 +81,9 @@ PurchaseFormDialog::PurchaseFormDialog(shell::AppContext& context, const QString
     setWindowTitle(m_id.isEmpty() ? ptext("form.newTitle") : ptext("form.editTitle"));
     setModal(true);
     const QString business = m_context.organisation.organisationId();
+    if (const core::Result<core::money::MinorUnit> unit =
+            core::money::businessMinorUnit(m_context.adapter, business))
+        m_unit = *unit;
     if (m_context.profile) {
         m_showBatch = m_context.profile->isShown(QStringLiteral("batch.number"));
         m_showMrp = m_context.profile->isShown(QStringLiteral("batch.mrp"));
@@ -484,8 +488,10 @@ void PurchaseFormDialog::updateSummary()
     }
     const bool percent = m_discountKind->currentData().toBool();
     const auto totals = core::documents::computeDocumentTotals(
-        lines, percent ? core::documents::DocumentDiscount::ofPercent(m_discount->value())
-                       : core::documents::DocumentDiscount::ofAmount(m_discount->value()));
+        lines,
+        percent ? core::documents::DocumentDiscount::ofPercent(m_discount->value())
+                : core::documents::DocumentDiscount::ofAmount(m_discount->value()),
+        m_unit);
     m_filling = true;
     for (int r = 0; r < m_lines.size() && r < totals.lines.size(); ++r) {
         if (QTableWidgetItem* cell = m_table->item(r, Amount))
@@ -508,8 +514,8 @@ void PurchaseFormDialog::updateSummary()
         form->setRowVisible(m_amountPaid, status == QLatin1String("partial"));
     m_payment->setVisible(status != QLatin1String("unpaid"));
     m_paidValue->setText(money(paid));
-    m_balanceValue->setText(
-        money(core::documents::fromCents(totals.totalCents - core::documents::toCents(paid))));
+    const qint64 dueMinor = totals.totalCents - core::money::toMinor(paid, m_unit);
+    m_balanceValue->setText(money(core::money::fromMinor(dueMinor, m_unit)));
     for (QLabel* l : {m_paidValue, m_balanceValue})
         l->setVisible(showsPaid);
     updateButtons();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/money/minor_unit.h"
 #include "core/purchases/purchase_types.h"
 #include "host/result_row.h"
 
@@ -82,6 +83,7 @@ private:
     QList<int> columns() const;
 
     shell::AppContext& m_context;
+    core::money::MinorUnit m_unit; // the company currency's: the summary rounds to it, as saving does
     QString m_id;
     QString m_savedId;
     host::Row m_existing;
