@@ -3,6 +3,7 @@
 #include "core/i18n/catalog.h"
 #include "ui/widgets/elided_label.h"
 #include "ui/widgets/icon.h"
+#include "ui/widgets/number_input.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -10,6 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QStyle>
 
 namespace ui::settings {
 
@@ -110,10 +112,9 @@ TaxRateRow::TaxRateRow(const core::settings::TaxRate& rate, QWidget* parent) : Q
     m_rateEdit->setAccessibleName(text("settings:tax.rates.rate"));
     m_rateEdit->setFixedWidth(96);
     m_rateEdit->setAlignment(Qt::AlignRight);
-    connect(m_rateEdit, &QLineEdit::editingFinished, this, [this] {
-        // What the person typed is kept, so the screen can say when the stored rate differs from it.
-        m_typedRate = m_rateEdit->text();
-        m_rateEdit->setText(rateInput(core::settings::taxRateFromInput(m_typedRate)));
+    connect(m_rateEdit, &QLineEdit::textEdited, this, [this] {
+        m_rateEdit->setProperty("invalid", false);
+        m_rateEdit->style()->polish(m_rateEdit);
     });
     auto* percent = new QLabel(QStringLiteral("%"), editing);
     m_save = button("settings:tax.rates.save", "saveRate", editing);
@@ -149,7 +150,6 @@ void TaxRateRow::startEditing(const QString& name, const QString& rate)
 {
     m_nameEdit->setText(name);
     m_rateEdit->setText(rate);
-    m_typedRate = rate;
     m_modes->setCurrentIndex(1);
     m_nameEdit->setFocus();
     m_nameEdit->selectAll();
@@ -170,19 +170,27 @@ QString TaxRateRow::typedRate() const
     return m_rateEdit->text();
 }
 
-bool TaxRateRow::typedRateWasAdjusted() const
+std::optional<double> TaxRateRow::typedRateValue() const
 {
-    bool ok = false;
-    const double typed = m_typedRate.trimmed().toDouble(&ok);
-    return !ok || typed != core::settings::taxRateFromInput(m_typedRate);
+    if (m_rateEdit->text().trimmed().isEmpty())
+        return 0.0;
+    const std::optional<double> typed = widgets::typedNumber(m_rateEdit->text());
+    if (!typed || !core::settings::validateTaxRate(*typed))
+        return std::nullopt;
+    return typed;
+}
+
+void TaxRateRow::markRateRefused()
+{
+    m_rateEdit->setProperty("invalid", true);
+    m_rateEdit->style()->polish(m_rateEdit);
+    m_rateEdit->setFocus();
+    m_rateEdit->selectAll();
 }
 
 void TaxRateRow::requestSave()
 {
-    if (m_rateEdit->text() != rateInput(core::settings::taxRateFromInput(m_typedRate)))
-        m_typedRate = m_rateEdit->text();
-    Q_EMIT saveRequested(m_rate.id, m_nameEdit->text().trimmed(),
-                         core::settings::taxRateFromInput(m_rateEdit->text()));
+    Q_EMIT saveRequested(m_rate.id, m_nameEdit->text().trimmed(), typedRateValue());
 }
 
 void TaxRateRow::keyPressEvent(QKeyEvent* event)

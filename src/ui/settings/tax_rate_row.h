@@ -3,6 +3,7 @@
 #include "core/settings/tax_rates.h"
 
 #include <QFrame>
+#include <optional>
 
 class QLabel;
 class QLineEdit;
@@ -33,8 +34,10 @@ public:
     bool isEditing() const;
     QString typedName() const;
     QString typedRate() const;
-    // Whether the rate typed was not a number from 0 to 100, so the rate saved is not what was typed.
-    bool typedRateWasAdjusted() const;
+    // The rate typed, when it is a number from 0 to 100 (an empty field reads as 0); nothing otherwise.
+    std::optional<double> typedRateValue() const;
+    // Marks the rate field as refused until it is typed in again.
+    void markRateRefused();
 
     // The rate as shown: "17.5%".
     static QString rateText(double rate);
@@ -51,8 +54,8 @@ public:
 
 Q_SIGNALS:
     void editRequested(const QString& id);
-    // The typed rate is already clamped to 0..100.
-    void saveRequested(const QString& id, const QString& name, double rate);
+    // Save or Enter while editing; `rate` is typedRateValue(), nothing when the rate cannot be stored.
+    void saveRequested(const QString& id, const QString& name, std::optional<double> rate);
     void cancelRequested(const QString& id);
     void makeDefaultRequested(const QString& id);
     void deleteRequested(const QString& id);
@@ -72,7 +75,6 @@ private:
     QPushButton* m_delete = nullptr;
     QPushButton* m_save = nullptr;
     QPushButton* m_cancel = nullptr;
-    QString m_typedRate; // the rate field as last typed, before it was brought into 0..100
 };
 
 } // namespace ui::settings

@@ -178,7 +178,7 @@ bool TaxSettingsPage::hasUnsavedChanges() const
             return true;
         const core::settings::TaxRate& stored = editing->rate();
         if (editing->typedName().trimmed() != stored.name ||
-            core::settings::taxRateFromInput(editing->typedRate()) != stored.rate)
+            editing->typedRateValue() != std::optional<double>(stored.rate))
             return true;
     }
     if (!m_loaded)
@@ -189,8 +189,7 @@ bool TaxSettingsPage::hasUnsavedChanges() const
 bool TaxSettingsPage::saveUnsavedChanges()
 {
     if (TaxRateRow* editing = rateRow(m_editingId); editing && editing->isEditing()) {
-        saveRate(m_editingId, editing->typedName().trimmed(),
-                 core::settings::taxRateFromInput(editing->typedRate()));
+        saveRate(m_editingId, editing->typedName().trimmed(), editing->typedRateValue());
         if (!m_editingId.isEmpty())
             return false; // the rate was refused; its row says why
     }
@@ -536,7 +535,7 @@ void TaxSettingsPage::rebuildRates()
         const QString rowId = rate.id.isEmpty() ? kDraftId : rate.id;
         connect(row, &TaxRateRow::editRequested, this, &TaxSettingsPage::editRate);
         connect(row, &TaxRateRow::saveRequested, this,
-                [this, rowId](const QString&, const QString& name, double value) {
+                [this, rowId](const QString&, const QString& name, std::optional<double> value) {
                     saveRate(rowId, name, value);
                 });
         connect(row, &TaxRateRow::cancelRequested, this, [this, rowId] { cancelRate(rowId); });
@@ -606,10 +605,16 @@ void TaxSettingsPage::editRate(const QString& id)
     }
 }
 
-void TaxSettingsPage::saveRate(const QString& id, const QString& name, double rate)
+void TaxSettingsPage::saveRate(const QString& id, const QString& name, std::optional<double> typedRate)
 {
-    const TaxRateRow* row = rateRow(id);
-    const bool adjusted = row && row->typedRateWasAdjusted();
+    // A rate that is not a number from 0 to 100 is refused, and its row stays open to be put right.
+    if (!typedRate) {
+        if (TaxRateRow* row = rateRow(id))
+            row->markRateRefused();
+        m_context.toasts.showError(text("settings:errors.taxRateRange"));
+        return;
+    }
+    const double rate = *typedRate;
     const QString owner = m_context.organisation.organisationId();
     QString savedId = id;
     core::Status saved;
@@ -639,11 +644,6 @@ void TaxSettingsPage::saveRate(const QString& id, const QString& name, double ra
     m_focusId = savedId;
     m_ratesQuery->refresh();
     rebuildRates();
-    if (adjusted) {
-        m_context.toasts.show(
-            text("settings:tax.rates.clamped", {{QStringLiteral("rate"), TaxRateRow::rateInput(rate)}}),
-            shell::ToastOverlay::Kind::Info);
-    }
 }
 
 void TaxSettingsPage::cancelRate(const QString& id)

@@ -100,7 +100,7 @@ private:
     void showLoadError();
     void addRate();
     void editRate(const QString& id);
-    void saveRate(const QString& id, const QString& name, double rate);
+    void saveRate(const QString& id, const QString& name, std::optional<double> rate);
     void cancelRate(const QString& id);
     void makeDefault(const QString& id);
     void deleteRate(const QString& id);

@@ -396,7 +396,8 @@ private Q_SLOTS:
     }
 
     // Rates are written as soon as their row is saved: added (a draft opened for editing), edited in
-    // place, made default, deleted. A rate out of range is stored brought into range, and said so.
+    // place, made default, deleted. A rate out of range, or not a number, is refused with its row left
+    // open as typed, and nothing is written.
     void taxRatesInPlace()
     {
         QVERIFY(startSignedIn());
@@ -423,30 +424,47 @@ private Q_SLOTS:
         QCOMPARE(row->nameEdit()->selectedText(), QStringLiteral("New Tax"));
         QVERIFY(rows(QStringLiteral("SELECT id FROM tax_rates")).isEmpty());
 
-        // Typed over: the rate is clamped to 100 (and the screen says so), Enter saves the rate (not the
-        // page), and the focus stays on the rate.
+        // Typed over with 150: Enter refuses it, the row stays open with what was typed, nothing is
+        // written. Put right, Enter saves the rate (not the page), and the focus stays on the rate.
         QTest::keyClicks(row->nameEdit(), QStringLiteral("GST"));
         QTest::keyClick(row->nameEdit(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), row->rateEdit());
         row->rateEdit()->selectAll();
         QTest::keyClicks(row->rateEdit(), QStringLiteral("150"));
         QTest::keyClick(row->rateEdit(), Qt::Key_Return);
+        QVERIFY(toasted(QStringLiteral("Tax rate must be between 0 and 100")));
+        QCOMPARE(page->rateRows().size(), 1);
+        row = page->rateRows().first();
+        QVERIFY(row->isEditing());
+        QCOMPARE(row->nameEdit()->text(), QStringLiteral("GST"));
+        QCOMPARE(row->rateEdit()->text(), QStringLiteral("150"));
+        QVERIFY(row->rateEdit()->property("invalid").toBool());
+        QCOMPARE(QApplication::focusWidget(), row->rateEdit());
+        QVERIFY(rows(QStringLiteral("SELECT id FROM tax_rates")).isEmpty());
+        QVERIFY(page->hasUnsavedChanges());
+        shoot(&root(), QStringLiteral("tax-rate-refused"));
+        QTest::keyClicks(row->rateEdit(), QStringLiteral("18"));
+        QVERIFY(!row->rateEdit()->property("invalid").toBool());
+        QTest::keyClick(row->rateEdit(), Qt::Key_Return);
         QTRY_VERIFY(!page->rateRows().isEmpty() && !page->rateRows().first()->isEditing());
         host::Row stored = rows(QStringLiteral("SELECT * FROM tax_rates")).first();
         QCOMPARE(stored.value(u"name").toString(), QStringLiteral("GST"));
-        QCOMPARE(stored.value(u"rate").toDouble(), 100.0);
+        QCOMPARE(stored.value(u"rate").toDouble(), 18.0);
         QCOMPARE(stored.value(u"type").toString(), QStringLiteral("percentage"));
         QCOMPARE(stored.value(u"is_default").toLongLong(), 0);
         QCOMPARE(stored.value(u"is_active").toLongLong(), 1);
         QVERIFY(rows(QStringLiteral("SELECT id FROM invoice_settings")).isEmpty());
-        QVERIFY(toasted(QStringLiteral("Tax rates are between 0 and 100 %, so 100 % was stored.")));
         QTRY_COMPARE(QApplication::focusWidget(), page->rateRows().first()->editButton());
 
-        // A second rate, typed badly: non-numbers become 0, and the screen says so.
+        // A second rate, typed badly: a text that is not a number is refused as well; emptied, it is 0.
         page->addRateButton()->click();
         row = page->rateRows().last(); // the draft stands below the stored rates
         QVERIFY(row->isEditing());
         row->rateEdit()->setText(QStringLiteral("abc"));
+        row->saveButton()->click();
+        QVERIFY(row->isEditing());
+        QCOMPARE(rows(QStringLiteral("SELECT id FROM tax_rates")).size(), 1);
+        row->rateEdit()->clear();
         row->saveButton()->click();
         QTRY_COMPARE(page->rateRows().size(), 2);
         QCOMPARE(rows(QStringLiteral("SELECT rate FROM tax_rates WHERE name = 'New Tax'"))
@@ -454,7 +472,6 @@ private Q_SLOTS:
                      .value(u"rate")
                      .toDouble(),
                  0.0);
-        QVERIFY(toasted(QStringLiteral("Tax rates are between 0 and 100 %, so 0 % was stored.")));
 
         // Edit, then cancel with Esc: nothing changes.
         const QString gst = rows(QStringLiteral("SELECT id FROM tax_rates WHERE name = 'GST'"))
@@ -470,7 +487,7 @@ private Q_SLOTS:
                      .first()
                      .value(u"rate")
                      .toDouble(),
-                 100.0);
+                 18.0);
 
         // Set Default, on one and then the other: one default at a time.
         page->rateRow(gst)->defaultButton()->click();
