@@ -235,8 +235,9 @@ int verify(const QString& path)
 
 int restore(core::data::Adapter& adapter, const QString& userId, const QString& path)
 {
+    // The ids another business holds are found by the restore itself, as it writes: no extra pass.
     core::safety::BackupSummary summary;
-    if (const std::optional<int> refused = refuseUnfit(path, &adapter, userId, &summary))
+    if (const std::optional<int> refused = refuseUnfit(path, nullptr, userId, &summary))
         return *refused;
     const core::safety::BackupOutcome outcome = core::safety::restoreWithSafetyCopy(
         adapter, path, summary, userId, host::downloadsDirectory(), [](const QString& table, qint64 rows) {

@@ -159,7 +159,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message");
         const QByteArray meta =
             R"({"_meta": {"version": "2.0", "edition": "offline", "tables": ["customers"]}, )";
-        QTest::newRow("a folder") << QByteArray() << s("is a folder, not a backup file");
+        QTest::newRow("a folder") << QByteArray() << s(" is a folder, not a backup file"); // after its path
         QTest::newRow("deep nesting")
             << QByteArray(50000, '[') << s("Invalid backup file: values are nested more than 8 levels deep");
         QTest::newRow("numbers for rows")
@@ -178,12 +178,19 @@ private Q_SLOTS:
             "INSERT INTO customers (id, user_id, name) VALUES ('theirs', 'another-business', 'Elsewhere')"));
         const QString file = text.isEmpty() ? m_folder->file(s("home")) : writeFile(s("odd.json"), text);
         QDir().mkpath(m_folder->file(s("home")));
+        if (text.isEmpty())
+            message.prepend(QDir::toNativeSeparators(file));
         const host::Rows before = query(s("SELECT * FROM customers ORDER BY id"));
         for (const char* command : {"verify", "restore"}) {
             const Run r = run({s(command), file});
             QCOMPARE(r.code, 1);
-            QVERIFY2(r.err.startsWith(s("Not a valid backup file: ")), qPrintable(r.err));
-            QVERIFY2(r.err.trimmed().endsWith(message), qPrintable(r.err));
+            // verify (and restore, for what the file alone shows) refuse it outright; a restore finds the
+            // ids of another business as it writes, and says nothing changed.
+            const bool found =
+                r.err.trimmed() == s("Not a valid backup file: ") + message ||
+                (QLatin1String(command) == QLatin1String("restore") &&
+                 r.err.contains(s("Restore failed: ") + message + s(". Your data from before")));
+            QVERIFY2(found, qPrintable(r.err));
             QVERIFY2(!r.err.contains(s("constraint")) && !r.err.contains(s("document is empty")),
                      qPrintable(r.err));
         }
@@ -308,8 +315,12 @@ private Q_SLOTS:
         process.start(s(KORVANE_EXECUTABLE), {s("restore"), file});
         QByteArray progress;
         // The customers are already replaced inside the open transaction when the lines start.
+        // Waits for the lines to start, or for the run to end early (a failure, said at once).
         QTRY_VERIFY_WITH_TIMEOUT(
-            (progress += process.readAllStandardError()).contains("Restoring sale_invoice_items"), 240000);
+            (progress += process.readAllStandardError()).contains("Restoring sale_invoice_items") ||
+                process.state() == QProcess::NotRunning,
+            240000);
+        QVERIFY2(process.state() != QProcess::NotRunning, progress.constData());
         process.kill();
         QVERIFY(process.waitForFinished(10000));
 

@@ -1,6 +1,5 @@
 #include "backup_restore.h"
 
-#include "backup_foreign_ids.h"
 #include "backup_restore_caches.h"
 #include "backup_tables.h"
 #include "core/clock.h"
@@ -105,6 +104,7 @@ public:
                 break;
             }
         }
+        m_ids.append(QString::fromUtf8(row.text(row.values[0]))); // a text id: the reader's rule
         ++m_rows;
         if (m_rows >= kMaxRowsPerInsert || (m_rows + 1) * m_columnCount > kMaxValuesPerInsert)
             return flush();
@@ -138,6 +138,8 @@ public:
             }
             m_sqlRows = m_rows;
         }
+        if (Status free = idsAreFree(); !free)
+            return free;
         const Result<data::Rows> inserted = m_tx.executeCompact(m_sql, m_values);
         m_values.clear();
         m_rows = 0;
@@ -151,6 +153,31 @@ public:
     }
 
 private:
+    // Row ids are unique in each table across businesses: an id of the gathered rows that another business
+    // holds refuses the restore, named, before the engine would refuse the insert.
+    Status idsAreFree()
+    {
+        QJsonArray params{QString::fromUtf8(m_userId)};
+        QStringList marks;
+        for (const QJsonValue& id : std::as_const(m_ids)) {
+            params.append(id);
+            marks << QStringLiteral("?");
+        }
+        m_ids = QJsonArray();
+        const Result<data::Rows> taken =
+            m_tx.getAll(QStringLiteral("SELECT id FROM ") + quoted(m_table) +
+                            QStringLiteral(" WHERE user_id IS NOT ? AND id IN (") +
+                            marks.join(QLatin1Char(',')) + QStringLiteral(") LIMIT 1"),
+                        params);
+        if (!taken)
+            return taken.error();
+        if (taken->isEmpty())
+            return {};
+        return Error::invalid(i18n::text(QStringLiteral("settings:backup.errors.foreignId"),
+                                         {{QStringLiteral("table"), m_table},
+                                          {QStringLiteral("id"), taken->first().value(u"id").toString()}}));
+    }
+
     // Columns the restore fills itself rather than from the file as it stands.
     enum class Role : std::uint8_t { Plain, UserId, BranchId, StockOnReceipt };
 
@@ -187,7 +214,8 @@ private:
     qsizetype m_columnCount = 0;
     qsizetype m_rows = 0;
     host::BoundValues m_values;
-    QString m_sql; // the INSERT text for m_sqlRows rows of the current table and columns
+    QString m_sql;    // the INSERT text for m_sqlRows rows of the current table and columns
+    QJsonArray m_ids; // the ids of the rows gathered
     qsizetype m_sqlRows = 0;
 };
 
@@ -305,13 +333,6 @@ Result<QString> restoreBackup(data::Adapter& adapter, const QString& path, const
         QSet<QString> branches;
         for (const data::Row& row : *branchRows)
             branches.insert(row.value(u"id").toString());
-        // Ids another business holds: refused before anything changes, in the job, so none can appear
-        // between the look-up and the inserts.
-        if (Status free = checkBackupIdsAreFree(
-                path, userId,
-                [&tx](const QString& sql, const QJsonArray& params) { return tx.getAll(sql, params); });
-            !free)
-            return free;
 
         // Tables that take many rows lose their secondary indexes while they fill and get them back,
         // built in one sorted pass, before the job commits (still all or nothing).

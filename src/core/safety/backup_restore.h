@@ -29,11 +29,11 @@ using RestoreProgress = std::function<void(const QString& table, qint64 rows)>;
 //   knows (a row with none is skipped). A purchase invoice without `stock_on_receipt` gets 0, a
 //   `branch_id` that is not a branch of the business becomes null, and `user_id` becomes `userId`.
 // Rows of other businesses are never touched; a file row whose id another business's row holds refuses
-// the restore before anything changes (checkBackupIdsAreFree). The stock movement totals (not part of the
-// file) are refilled for the business from the restored documents, and every cached figure (stock, party,
-// cash and bank balances, items' folded name keys) is set to its formula (recomputeRestoredCaches), all in
-// the same job. A row the
-// database still refuses fails the restore with a sentence naming its table, never the engine's text.
+// the restore, naming the table and the id (as checkBackupIdsAreFree finds it beforehand). The stock movement
+// totals (not part of the file) are refilled for the business from the restored documents, and every cached
+// figure (stock, party, cash and bank balances, items' folded name keys) is set to its formula
+// (recomputeRestoredCaches), all in the same job. A row the database still refuses fails the restore with a
+// sentence naming its table, never the engine's text.
 Result<QString> restoreBackup(data::Adapter& adapter, const QString& path, const QString& userId,
                               const RestoreProgress& progress = {});
 

@@ -356,6 +356,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message"); // empty: accepted
         const QString tooDeep = s("Invalid backup file: values are nested more than 8 levels deep");
         QTest::newRow("50,000 opening brackets") << QByteArray(50000, '[') << tooDeep;
+        QTest::newRow("a million opening brackets") << QByteArray(1000000, '[') << tooDeep;
         QTest::newRow("50,000 objects in a row")
             << withTable("customers", "[{\"id\": \"c\", \"notes\": " + QByteArray(50000, '[')) << tooDeep;
         QByteArray objects;
