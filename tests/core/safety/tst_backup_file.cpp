@@ -9,6 +9,7 @@
 #include "support/books_check.h"
 
 #include <QJsonDocument>
+#include <QRandomGenerator>
 #include <QTest>
 
 using namespace core::safety;
@@ -456,6 +457,55 @@ private Q_SLOTS:
         QCOMPARE(restored.error().message, message);
         QCOMPARE(m_f->snapshot(BackupFixture::kBusiness), mine);
         QCOMPARE(m_f->snapshot(BackupFixture::kOther), theirs);
+    }
+
+    // A few hundred damaged copies of a real backup (cut short, bytes changed, brackets and quotes put in,
+    // parts repeated): the reader answers each one, a refusal or a summary, and never crashes; what it
+    // accepts, the row reader reads through.
+    void readerSurvivesDamagedFiles()
+    {
+        m_f->seedEverything(BackupFixture::kBusiness, s("mine"), 1);
+        const QByteArray good = BackupFixture::readAll(m_f->backupTo(s("good.json")));
+        QRandomGenerator random(4242);
+        const char inserts[] = {'[', '{', ']', '}', '"', ',', ':', '1', '\\', '\0'};
+        int refused = 0;
+        for (int round = 0; round < 300; ++round) {
+            QByteArray text = good;
+            for (int change = 0, changes = random.bounded(1, 6); change < changes; ++change) {
+                const qsizetype at = random.bounded(text.size());
+                switch (random.bounded(4)) {
+                case 0:
+                    text.truncate(at);
+                    break;
+                case 1:
+                    text[at] = char(random.bounded(256));
+                    break;
+                case 2:
+                    text.insert(
+                        at, QByteArray(random.bounded(1, 40), inserts[random.bounded(int(sizeof inserts))]));
+                    break;
+                default:
+                    text.insert(at, text.mid(random.bounded(text.size()), random.bounded(1, 200)));
+                    break;
+                }
+                if (text.isEmpty())
+                    break;
+            }
+            const core::Result<BackupSummary> summary = readBackupSummaryFromText(text);
+            if (!summary.ok()) {
+                ++refused;
+                QVERIFY(!summary.error().message.isEmpty());
+                continue;
+            }
+            qint64 rows = 0;
+            BackupRowSink sink;
+            sink.row = [&rows](const QString&, const BackupRow&) -> core::Status {
+                ++rows;
+                return {};
+            };
+            QVERIFY(parseBackupRows(m_f->writeText(s("damaged.json"), text), sink).ok());
+        }
+        QVERIFY(refused > 0);
     }
 
     void aFolderIsNotABackupFile()
