@@ -1,6 +1,7 @@
 #include "books_watch.h"
 
 #include "host/database.h"
+#include "test_support.h"
 
 #include <QHash>
 
@@ -181,6 +182,48 @@ BooksScope BooksWatch::take()
     }
     for (auto it = earliestCash.cbegin(); it != earliestCash.cend(); ++it)
         scope.cashFrom << it.key() + QLatin1Char('|') + it.value();
+
+    // What hangs off a touched document even where the operation wrote nothing: its party, the items of
+    // its lines, its payments and their accounts and cheque numbers (a fault that forgets one of them is
+    // what the check is for).
+    const QJsonArray invoices =
+        QJsonArray::fromStringList(QStringList(scope.invoices.cbegin(), scope.invoices.cend()));
+    auto add = [&](QSet<QString>& into, const QString& sql) {
+        for (const host::Row& row : support::mustQuery(m_db, sql, QJsonArray{QJsonValue(invoices)}))
+            into << row.value(u"value").toString();
+    };
+    if (!scope.invoices.isEmpty()) {
+        add(scope.parties,
+            QStringLiteral("SELECT customer_id AS value FROM sale_invoices WHERE id IN (SELECT value FROM "
+                           "json_each(?1)) AND customer_id IS NOT NULL UNION SELECT customer_id FROM "
+                           "purchase_invoices WHERE id IN (SELECT value FROM json_each(?1)) AND "
+                           "customer_id IS NOT NULL"));
+        add(scope.items,
+            QStringLiteral("SELECT item_id AS value FROM sale_invoice_items WHERE invoice_id IN (SELECT "
+                           "value FROM json_each(?1)) AND item_id IS NOT NULL UNION SELECT item_id FROM "
+                           "purchase_invoice_items WHERE invoice_id IN (SELECT value FROM json_each(?1)) "
+                           "AND item_id IS NOT NULL"));
+        add(scope.payments,
+            QStringLiteral("SELECT id AS value FROM payment_ins WHERE invoice_id IN (SELECT value FROM "
+                           "json_each(?1)) UNION SELECT id FROM payment_outs WHERE invoice_id IN "
+                           "(SELECT value FROM json_each(?1))"));
+    }
+    const QJsonArray payments =
+        QJsonArray::fromStringList(QStringList(scope.payments.cbegin(), scope.payments.cend()));
+    for (const host::Row& row : support::mustQuery(
+             m_db,
+             QStringLiteral("SELECT TRIM(cheque_number) AS number, NULL AS account FROM payment_ins WHERE "
+                            "id IN (SELECT value FROM json_each(?1)) AND payment_mode = 'cheque' UNION "
+                            "SELECT TRIM(cheque_number), NULL FROM payment_outs WHERE id IN (SELECT value "
+                            "FROM json_each(?1)) AND payment_mode = 'cheque' UNION SELECT NULL, "
+                            "account_id FROM bank_transactions WHERE id IN (SELECT value FROM "
+                            "json_each(?1))"),
+             QJsonArray{QJsonValue(payments)})) {
+        if (!row.value(u"number").toString().isEmpty())
+            scope.chequeNumbers << row.value(u"number").toString();
+        if (!row.value(u"account").toString().isEmpty())
+            scope.accounts << row.value(u"account").toString();
+    }
     return scope;
 }
 

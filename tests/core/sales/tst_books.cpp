@@ -320,10 +320,23 @@ QList<WeightedOperation> operations()
     };
 }
 
+// Whether a run takes one of the operations of linkedOperations(), a currency ("yen", "dinar") or moving
+// paid purchases to another supplier ("move paid purchase"): those that keep the books are always taken,
+// the others when KORVANE_BOOKS_MORE names them ("all", or names separated by commas).
+bool taken(const QString& name)
+{
+    static const QStringList keepTheBooks{
+        QStringLiteral("move invoice"),    QStringLiteral("edit cheque"),
+        QStringLiteral("cancel cheque"),   QStringLiteral("delete cheque"),
+        QStringLiteral("delete transfer"), QStringLiteral("delete returned invoice"),
+        QStringLiteral("status by hand"),  QStringLiteral("payment on another's invoice")};
+    const QStringList more = qEnvironmentVariable("KORVANE_BOOKS_MORE").split(QLatin1Char(','));
+    return keepTheBooks.contains(name) || more.contains(QLatin1String("all")) || more.contains(name);
+}
+
 // Operations that broke the books before their fixes: moving invoices between customers, cheque edits,
 // cancels and deletes, deleting one half of a transfer, deleting returned (and refunded) invoices, setting
-// paid, partial or unpaid by hand, and paying another customer's invoice. A run takes them when
-// KORVANE_BOOKS_MORE is set (and always with a currency of 0 or 3 decimals).
+// paid, partial or unpaid by hand, and paying another customer's invoice.
 QList<WeightedOperation> linkedOperations()
 {
     return {
@@ -439,8 +452,8 @@ QList<WeightedOperation> linkedOperations()
 // books of what it touched hold, and every few hundred operations and at the end the books of everything.
 // The seed comes from KORVANE_BOOKS_SEED (else it is random) and is printed on failure;
 // KORVANE_BOOKS_OPERATIONS sets how many operations run, KORVANE_BOOKS_FULL_EVERY how often everything is
-// checked, KORVANE_BOOKS_MORE adds the operations of linkedOperations(); KORVANE_KEEP_TEST_DB names a
-// folder that receives the final database.
+// checked, KORVANE_BOOKS_MORE adds operations (taken()); KORVANE_KEEP_TEST_DB names a folder that receives
+// the final database.
 class TestBooks : public QObject
 {
     Q_OBJECT
@@ -470,9 +483,11 @@ private Q_SLOTS:
         const int fullEvery = qEnvironmentVariableIsSet("KORVANE_BOOKS_FULL_EVERY")
                                   ? std::max(1, qEnvironmentVariableIntValue("KORVANE_BOOKS_FULL_EVERY"))
                                   : 250;
-        const bool more = qEnvironmentVariableIsSet("KORVANE_BOOKS_MORE");
-        if (currency != QLatin1String("USD") && !more)
-            QSKIP("amounts in the currency's minor unit: set KORVANE_BOOKS_MORE");
+        const QString money = currency == QLatin1String("JPY")   ? QStringLiteral("yen")
+                              : currency == QLatin1String("KWD") ? QStringLiteral("dinar")
+                                                                 : QString();
+        if (!money.isEmpty() && !taken(money))
+            QSKIP("amounts in a currency of 0 or 3 decimals: KORVANE_BOOKS_MORE=yen,dinar");
         World w(seed);
         QVERIFY(core::settings::updateCompanySettings(w.f.adapter(), SalesFixture::kBusiness,
                                                       {{QStringLiteral("currency"), currency}})
@@ -511,15 +526,20 @@ private Q_SLOTS:
         buying.items = w.plainItems + w.trackedItems;
         buying.bankAccount = w.accounts.first();
         buying.date = SalesFixture::kToday;
-        buying.movePaidPurchases = more;
+        buying.movePaidPurchases = taken(QStringLiteral("move paid purchase"));
         w.purchases.emplace(buying, [&w](int n) { return w.pick(n); });
         // The second business sells too, on the same items' names; nothing it does may touch the first.
         const QString otherItem = w.f.product(QStringLiteral("Plain 0"), 1000, {}, SalesFixture::kOther);
         const QString otherParty = w.f.party(QStringLiteral("Party 0"), 0, SalesFixture::kOther);
 
         QList<WeightedOperation> table = operations();
-        if (more)
-            table += linkedOperations();
+        QStringList linked;
+        for (const WeightedOperation& op : linkedOperations()) {
+            if (taken(QLatin1String(op.name))) {
+                table << op;
+                linked << QLatin1String(op.name);
+            }
+        }
         w.watch.emplace(w.f.db());
         QElapsedTimer clock;
         clock.start();
@@ -588,10 +608,9 @@ private Q_SLOTS:
             if (count >= 1000)
                 QVERIFY2(done.value(QLatin1String(name)) > 0, name);
         }
-        for (const char* name :
-             {"move invoice", "edit cheque", "delete transfer", "delete returned invoice"}) {
-            if (more && count >= 1000)
-                QVERIFY2(done.value(QLatin1String(name)) + refused.value(QLatin1String(name)) > 0, name);
+        for (const QString& name : std::as_const(linked)) {
+            if (count >= 1000)
+                QVERIFY2(done.value(name) + refused.value(name) > 0, qPrintable(name));
         }
 
         const QString keep = qEnvironmentVariable("KORVANE_KEEP_TEST_DB");
