@@ -13,6 +13,7 @@
 #include <QFocusEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QLocale>
 #include <QPainter>
 #include <QStandardItemModel>
@@ -63,6 +64,22 @@ class LineCellDelegate : public QStyledItemDelegate
 {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
+
+    // Number cells take only what the one number parser reads; prices stop at the money bound.
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override
+    {
+        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+        if (auto* edit = qobject_cast<QLineEdit*>(editor)) {
+            const int column = index.column();
+            if (column == InvoiceLinesTable::Rate || column == InvoiceLinesTable::Mrp)
+                widgets::makeAmountInput(edit);
+            else if (column == InvoiceLinesTable::Qty || column == InvoiceLinesTable::Disc ||
+                     column == InvoiceLinesTable::Tax)
+                widgets::makeNumberInput(edit);
+        }
+        return editor;
+    }
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
