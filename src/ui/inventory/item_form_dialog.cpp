@@ -183,6 +183,18 @@ ItemFormDialog::ItemFormDialog(shell::AppContext& context, std::optional<host::R
                                  unit.trimmed() != m_existing->value(u"unit").toString());
     });
     lineField(QStringLiteral("name"))->setFocus();
+    m_filled = widgets::inputSnapshot(this);
+}
+
+bool ItemFormDialog::hasUnsavedChanges() const
+{
+    return m_savedId.isEmpty() && widgets::inputSnapshot(this) != m_filled;
+}
+
+void ItemFormDialog::reject()
+{
+    if (widgets::mayReject(this))
+        QDialog::reject();
 }
 
 QLineEdit* ItemFormDialog::lineField(const QString& key) const

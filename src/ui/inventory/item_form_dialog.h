@@ -3,6 +3,7 @@
 #include "core/settings/effective_profile.h"
 #include "core/settings/own_field.h"
 #include "host/result_row.h"
+#include "ui/widgets/unsaved_changes.h"
 
 #include <QDialog>
 #include <QHash>
@@ -32,8 +33,9 @@ namespace ui::inventory {
 // against the unit, and the SKU against every other item of the business; each failure moves to the tab of
 // its first field, marks the fields and toasts. Then it sends only the fields the profile shows, creates or
 // updates the item (asking first whether to move batch stock to No batch when tracking is switched off
-// while batches hold stock) and closes with the item's id in savedId().
-class ItemFormDialog : public QDialog
+// while batches hold stock) and closes with the item's id in savedId(). Closed with edits (Esc, Cancel), it
+// asks first whether to save them.
+class ItemFormDialog : public QDialog, public widgets::UnsavedChanges
 {
     Q_OBJECT
 
@@ -69,6 +71,10 @@ public:
     // Opens "Add New Category" for a new category.
     void addCategory();
 
+    bool hasUnsavedChanges() const override;
+    bool saveUnsavedChanges() override { return submit(); }
+    void reject() override;
+
 private:
     QWidget* basicTab();
     QWidget* pricingTab();
@@ -94,12 +100,12 @@ private:
     QList<core::settings::OwnField> m_ownFields;
     QString m_savedId;
     QTabWidget* m_tabs = nullptr;
-    QHash<QString, QWidget*> m_fields;         // form key -> input
-    QHash<QString, QString> m_profileKeys;     // form key -> profile field key (empty: always shown)
-    QHash<QString, QFormLayout*> m_forms; // form key -> the form holding its row
-    QHash<QString, int> m_tabOf;               // form key -> its tab
-    QHash<QString, QLabel*> m_messages;        // form key -> its message line
-    QHash<QString, QWidget*> m_ownInputs;      // own field id -> input
+    QHash<QString, QWidget*> m_fields;     // form key -> input
+    QHash<QString, QString> m_profileKeys; // form key -> profile field key (empty: always shown)
+    QHash<QString, QFormLayout*> m_forms;  // form key -> the form holding its row
+    QHash<QString, int> m_tabOf;           // form key -> its tab
+    QHash<QString, QLabel*> m_messages;    // form key -> its message line
+    QHash<QString, QWidget*> m_ownInputs;  // own field id -> input
     QComboBox* m_type = nullptr;
     QComboBox* m_unit = nullptr;
     QComboBox* m_category = nullptr;
@@ -112,6 +118,7 @@ private:
     QLabel* m_profit = nullptr;
     QLabel* m_unitNotice = nullptr;
     QPushButton* m_save = nullptr;
+    QString m_filled; // the inputs as filled: what "unsaved" is measured against
 };
 
 } // namespace ui::inventory

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/inventory/stock_count.h"
+#include "ui/widgets/unsaved_changes.h"
 
 #include <QHash>
 #include <QWidget>
@@ -24,8 +25,9 @@ class BatchFields;
 // and per item otherwise; the person types what was counted. Filters (item name, category, brand) narrow
 // the table without losing typed counts. Batches found on the shelf can be added (batches module on and a
 // tracked item listed). "Save count ({{count}})" turns every difference into one adjustment, all in one
-// transaction; "Print sheet" prints the filtered lines with an empty "Counted" column.
-class StockCountPage : public QWidget
+// transaction; "Print sheet" prints the filtered lines with an empty "Counted" column. Counts that would
+// correct the stock, and found batches, are unsaved edits until saved: leaving the page asks first.
+class StockCountPage : public QWidget, public widgets::UnsavedChanges
 {
     Q_OBJECT
 
@@ -53,13 +55,27 @@ public:
     // The printable sheet of the filtered lines, as HTML.
     QString countSheetHtml() const;
 
+    bool hasUnsavedChanges() const override { return !corrections().isEmpty(); }
+    bool saveUnsavedChanges() override
+    {
+        save();
+        return corrections().isEmpty();
+    }
+
     void addFoundBatch();
     void save();
     void print();
     void reload();
 
-    enum Column { ItemColumn, BatchColumn, ExpiryColumn, SystemColumn, CountedColumn, DifferenceColumn,
-                  RemoveColumn };
+    enum Column {
+        ItemColumn,
+        BatchColumn,
+        ExpiryColumn,
+        SystemColumn,
+        CountedColumn,
+        DifferenceColumn,
+        RemoveColumn
+    };
 
 private:
     struct FoundLine

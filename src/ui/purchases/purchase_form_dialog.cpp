@@ -276,6 +276,18 @@ PurchaseFormDialog::PurchaseFormDialog(shell::AppContext& context, const QString
     setTabOrder(m_expected, m_itemPicker);
     setTabOrder(m_itemPicker, m_table);
     m_supplier->setFocus();
+    m_filled = widgets::inputSnapshot(this);
+}
+
+bool PurchaseFormDialog::hasUnsavedChanges() const
+{
+    return m_savedId.isEmpty() && widgets::inputSnapshot(this) != m_filled;
+}
+
+void PurchaseFormDialog::reject()
+{
+    if (widgets::mayReject(this))
+        QDialog::reject();
 }
 
 bool PurchaseFormDialog::receiving() const

@@ -3,6 +3,7 @@
 #include "core/money/minor_unit.h"
 #include "core/purchases/purchase_types.h"
 #include "host/result_row.h"
+#include "ui/widgets/unsaved_changes.h"
 
 #include <QDialog>
 
@@ -34,8 +35,9 @@ class PaymentFields;
 // profile shows; while the purchase is being received, bonus, "Mfg (MM/YYYY)" and "Expiry (MM/YYYY)" for
 // tracked items); Delete removes the current line. The document discount is a percent or an amount; the
 // summary follows every change. A new purchase asks how it is paid. "Save as Draft" and "Save Purchase"
-// check in the stated order and show the first problem under the form; Esc closes.
-class PurchaseFormDialog : public QDialog
+// check in the stated order and show the first problem under the form; Esc closes, asking first when
+// anything was typed or chosen.
+class PurchaseFormDialog : public QDialog, public widgets::UnsavedChanges
 {
     Q_OBJECT
 
@@ -61,6 +63,10 @@ public:
 
     // Saves as "Save Purchase" (or "Save as Draft") would; answers whether it saved.
     bool save(bool draft);
+
+    bool hasUnsavedChanges() const override;
+    bool saveUnsavedChanges() override { return save(false); }
+    void reject() override;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -116,6 +122,7 @@ private:
     QLabel* m_error = nullptr;
     QPushButton* m_draft = nullptr;
     QPushButton* m_save = nullptr;
+    QString m_filled; // the inputs as filled: what "unsaved" is measured against
 };
 
 } // namespace ui::purchases

@@ -2,9 +2,16 @@
 
 #include "core/i18n/catalog.h"
 
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTableWidget>
+#include <QTextEdit>
 #include <QVBoxLayout>
 
 namespace ui::widgets {
@@ -73,22 +80,70 @@ UnsavedChangesDialog::UnsavedChangesDialog(QWidget* parent) : QDialog(parent)
     m_save->setFocus();
 }
 
-bool mayLeave(QWidget* screen)
+namespace {
+
+enum class Leaving { Clean, Discarded, Saved, SaveFailed, Stayed };
+
+Leaving askBeforeLeaving(QWidget* screen)
 {
     auto* pending = dynamic_cast<UnsavedChanges*>(screen);
     if (!pending || !pending->hasUnsavedChanges())
-        return true;
+        return Leaving::Clean;
     UnsavedChangesDialog dialog(screen);
     dialog.exec();
     switch (dialog.answer()) {
     case UnsavedChangesDialog::Answer::Save:
-        return pending->saveUnsavedChanges();
+        return pending->saveUnsavedChanges() ? Leaving::Saved : Leaving::SaveFailed;
     case UnsavedChangesDialog::Answer::Discard:
-        return true;
+        return Leaving::Discarded;
     case UnsavedChangesDialog::Answer::Cancel:
         break;
     }
-    return false;
+    return Leaving::Stayed;
+}
+
+} // namespace
+
+bool mayLeave(QWidget* screen)
+{
+    const Leaving answer = askBeforeLeaving(screen);
+    return answer == Leaving::Clean || answer == Leaving::Discarded || answer == Leaving::Saved;
+}
+
+bool mayReject(QDialog* form)
+{
+    const Leaving answer = askBeforeLeaving(form);
+    return answer == Leaving::Clean || answer == Leaving::Discarded;
+}
+
+QString inputSnapshot(const QWidget* form)
+{
+    QStringList parts;
+    for (const QWidget* widget : form->findChildren<QWidget*>()) {
+        if (const auto* line = qobject_cast<const QLineEdit*>(widget))
+            parts << line->text();
+        else if (const auto* plain = qobject_cast<const QPlainTextEdit*>(widget))
+            parts << plain->toPlainText();
+        else if (const auto* rich = qobject_cast<const QTextEdit*>(widget))
+            parts << rich->toPlainText();
+        else if (const auto* combo = qobject_cast<const QComboBox*>(widget))
+            parts << QString::number(combo->currentIndex()) + QLatin1Char(':') + combo->currentText();
+        else if (const auto* spin = qobject_cast<const QAbstractSpinBox*>(widget))
+            parts << spin->text();
+        else if (const auto* button = qobject_cast<const QAbstractButton*>(widget);
+                 button && button->isCheckable())
+            parts << QString::number(int(button->isChecked()));
+        else if (const auto* table = qobject_cast<const QTableWidget*>(widget)) {
+            parts << QString::number(table->rowCount());
+            for (int row = 0; row < table->rowCount(); ++row) {
+                for (int column = 0; column < table->columnCount(); ++column) {
+                    const QTableWidgetItem* cell = table->item(row, column);
+                    parts << (cell ? cell->text() : QString());
+                }
+            }
+        }
+    }
+    return parts.join(QChar(0x1f)); // a separator no one types
 }
 
 } // namespace ui::widgets

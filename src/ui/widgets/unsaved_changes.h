@@ -6,9 +6,10 @@ class QPushButton;
 
 namespace ui::widgets {
 
-// A screen that collects edits before a Save implements this next to QWidget, and the shell asks before
-// anything takes the screen away (another page, Reload, signing out, closing the window): "Save",
-// "Discard" or "Cancel". Screens that save every control at once need nothing.
+// A screen or form that collects edits before a Save implements this next to QWidget or QDialog, and is
+// asked before anything takes it away: the shell asks for a page (another page, Reload, signing out,
+// closing the window), a form dialog asks in its reject() (Esc, Cancel, the window's close button) through
+// mayReject(). "Save", "Discard" or "Cancel". Screens that save every control at once need nothing.
 class UnsavedChanges
 {
 public:
@@ -52,5 +53,16 @@ private:
 // Whether `screen` may be left now: true when it has no unsaved edits (or is not an UnsavedChanges),
 // when the person discards them, or when they chose Save and the save succeeded. Asks and waits.
 bool mayLeave(QWidget* screen);
+
+// For a form dialog's reject(): whether it may close as cancelled now. True when it holds no unsaved edits
+// or the person chose Discard; false when they chose Cancel (they stay), and when they chose Save (its save
+// has closed the form as saved, or shows why it could not and the form stays).
+//     void MyForm::reject() { if (widgets::mayReject(this)) QDialog::reject(); }
+bool mayReject(QDialog* form);
+
+// What a person has put into a form: the text of every line, text and number field, the choice of every
+// drop-down, the state of every check box and radio button, and the cells of every table under `form`.
+// A form keeps the one taken when it was filled; a different one now means unsaved edits.
+QString inputSnapshot(const QWidget* form);
 
 } // namespace ui::widgets

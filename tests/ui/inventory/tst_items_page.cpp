@@ -192,7 +192,7 @@ private Q_SLOTS:
             if (!checked)
                 qWarning() << "tab" << form->tabs()->currentIndex() << "message" << form->fieldMessage(field);
             SignedInRoot::shootWidget(form, s("item-form-") + QString::number(tab));
-            form->reject();
+            form->done(QDialog::Rejected); // without the unsaved-changes question
         });
         page->openForm(false);
         QVERIFY(checked);
