@@ -248,7 +248,7 @@ PurchaseReceiptDialog::Part* PurchaseReceiptDialog::addPart(Block* block, double
     part->row = new QWidget;
     auto* grid = new QHBoxLayout(part->row);
     grid->setContentsMargins(0, 0, 0, 0);
-    const QString price = QString::number(block->line.value(u"unit_price").toDouble(), 'f', 2);
+    const QString price = widgets::fixedInputText(block->line.value(u"unit_price").toDouble());
     auto add = [&](const QString& name, const QString& placeholder, const QString& value, bool shown,
                    int stretch) {
         auto* edit = new QLineEdit(value, part->row);
@@ -257,6 +257,11 @@ PurchaseReceiptDialog::Part* PurchaseReceiptDialog::addPart(Block* block, double
         edit->setToolTip(placeholder);
         edit->setVisible(shown);
         edit->setFixedWidth(widthOf(name));
+        if (name == QLatin1String("mrp") || name == QLatin1String("price"))
+            widgets::makeAmountInput(edit);
+        else if (name == QLatin1String("quantity") || name == QLatin1String("bonus") ||
+                 name == QLatin1String("discount"))
+            widgets::makeNumberInput(edit);
         Q_UNUSED(stretch);
         grid->addWidget(edit);
         part->fields.insert(name, edit);
@@ -269,7 +274,7 @@ PurchaseReceiptDialog::Part* PurchaseReceiptDialog::addPart(Block* block, double
         return edit;
     };
     const bool first = block->rows.isEmpty();
-    add(QStringLiteral("quantity"), ptext("receipt.quantity"), quantityText(quantity), true, 1);
+    add(QStringLiteral("quantity"), ptext("receipt.quantity"), widgets::inputText(quantity, 3), true, 1);
     const bool t = block->tracked;
     QLineEdit* number =
         add(QStringLiteral("batchNumber"), ptext("receipt.batchNumber"),
@@ -282,7 +287,7 @@ PurchaseReceiptDialog::Part* PurchaseReceiptDialog::addPart(Block* block, double
     add(QStringLiteral("price"), price, QString(), true, 1); // the line's price shows as the placeholder
     add(QStringLiteral("discount"), ptext("receipt.discount"), QString(), true, 1);
     if (first && t && block->line.value(u"mrp").toDouble() > 0) {
-        mrp->setText(QString::number(block->line.value(u"mrp").toDouble(), 'f', 2));
+        mrp->setText(widgets::fixedInputText(block->line.value(u"mrp").toDouble()));
         part->mrpSuggested = true;
     }
     grid->addSpacing(8);
@@ -355,7 +360,8 @@ void PurchaseReceiptDialog::updateCost(Part* part)
     bool bad = false;
     const double quantity = numberIn(part->fields.value(QStringLiteral("quantity")), &bad).value_or(0);
     const QLineEdit* priceEdit = part->fields.value(QStringLiteral("price"));
-    const double price = numberIn(priceEdit, &bad).value_or(priceEdit->placeholderText().toDouble());
+    const double price =
+        numberIn(priceEdit, &bad).value_or(widgets::typedNumber(priceEdit->placeholderText()).value_or(0));
     const double discount = numberIn(part->fields.value(QStringLiteral("discount")), &bad).value_or(0);
     const double bonus = numberIn(part->fields.value(QStringLiteral("bonus")), &bad).value_or(0);
     const auto cost = core::purchases::partCostPerUnit(quantity, price, discount, bonus);
@@ -403,7 +409,7 @@ void PurchaseReceiptDialog::lookUpBatch(Block* block, Part* part)
     if (identity && m_showMrp && mrp->text().trimmed().isEmpty()) {
         const auto latest = core::inventory::latestMrp(m_context.adapter, business, itemId);
         if (latest && latest->has_value()) {
-            mrp->setText(QString::number(**latest, 'f', 2));
+            mrp->setText(widgets::fixedInputText(**latest));
             part->mrpSuggested = true;
         }
     }
@@ -419,7 +425,7 @@ void PurchaseReceiptDialog::fillFromBatch(Part* part, const host::Row& batch)
                       .toString(QStringLiteral("MM/yyyy")));
     if (batch.value(u"mrp").toDouble() > 0) {
         part->fields.value(QStringLiteral("mrp"))
-            ->setText(QString::number(batch.value(u"mrp").toDouble(), 'f', 2));
+            ->setText(widgets::fixedInputText(batch.value(u"mrp").toDouble()));
         part->mrpSuggested = false;
     }
     changed();
