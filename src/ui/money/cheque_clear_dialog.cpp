@@ -1,5 +1,6 @@
 #include "cheque_clear_dialog.h"
 
+#include "bank_account_form_dialog.h"
 #include "cheque_ui.h"
 #include "core/clock.h"
 #include "core/data/adapter.h"
@@ -38,20 +39,13 @@ ChequeClearDialog::ChequeClearDialog(shell::AppContext& context, const host::Row
     what->setWordWrap(true);
     m_account = new QComboBox(this);
     m_account->setObjectName(QStringLiteral("clearAccount"));
-    m_account->addItem(chequeText("clear.chooseAccount"), QString());
-    const auto query = core::money::accountsQuery(m_context.organisation.organisationId(), true);
-    const auto rows = m_context.adapter.getAll(query.sql, query.params);
-    if (rows) {
-        for (const host::Row& row : *rows)
-            m_account->addItem(chequeText("clear.accountOption",
-                                          {{QStringLiteral("name"), row.value(u"name").toString()},
-                                           {QStringLiteral("bank"), row.value(u"bank_name").toString()},
-                                           {QStringLiteral("balance"),
-                                            chequeMoney(row.value(u"current_balance").toDouble())}}),
-                               row.value(u"id").toString());
-    }
-    if (m_account->count() == 2)
-        m_account->setCurrentIndex(1);
+    m_addAccount = new QPushButton(chequeText("clear.addAccount"), this);
+    m_addAccount->setObjectName(QStringLiteral("addBankAccount"));
+    m_addAccount->setAutoDefault(false);
+    connect(m_addAccount, &QPushButton::clicked, this, &ChequeClearDialog::addAccount);
+    auto* accountRow = new QHBoxLayout;
+    accountRow->addWidget(m_account, 1);
+    accountRow->addWidget(m_addAccount);
     m_date = new QDateEdit(core::Clock::today(), this);
     m_date->setObjectName(QStringLiteral("clearDate"));
     m_date->setCalendarPopup(true);
@@ -63,7 +57,7 @@ ChequeClearDialog::ChequeClearDialog(shell::AppContext& context, const host::Row
     m_error->setWordWrap(true);
     m_error->hide();
     auto* form = new QFormLayout;
-    form->addRow(received ? chequeText("clear.depositInto") : chequeText("clear.payFrom"), m_account);
+    form->addRow(received ? chequeText("clear.depositInto") : chequeText("clear.payFrom"), accountRow);
     form->addRow(chequeText("clear.date"), m_date);
 
     auto* cancel = new QPushButton(chequeText("form.cancel"), this);
@@ -76,6 +70,7 @@ ChequeClearDialog::ChequeClearDialog(shell::AppContext& context, const host::Row
     connect(m_confirm, &QPushButton::clicked, this, &ChequeClearDialog::confirm);
     auto update = [this] { m_confirm->setEnabled(!m_account->currentData().toString().isEmpty()); };
     connect(m_account, &QComboBox::currentIndexChanged, this, update);
+    loadAccounts(QString());
     update();
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -93,6 +88,37 @@ ChequeClearDialog::ChequeClearDialog(shell::AppContext& context, const host::Row
     layout->addLayout(buttons);
     setMinimumWidth(460);
     m_account->setFocus();
+}
+
+void ChequeClearDialog::loadAccounts(const QString& select)
+{
+    m_account->clear();
+    m_account->addItem(chequeText("clear.chooseAccount"), QString());
+    const auto query = core::money::accountsQuery(m_context.organisation.organisationId(), true);
+    const auto rows = m_context.adapter.getAll(query.sql, query.params);
+    if (rows) {
+        for (const host::Row& row : *rows)
+            m_account->addItem(chequeText("clear.accountOption",
+                                          {{QStringLiteral("name"), row.value(u"name").toString()},
+                                           {QStringLiteral("bank"), row.value(u"bank_name").toString()},
+                                           {QStringLiteral("balance"),
+                                            chequeMoney(row.value(u"current_balance").toDouble())}}),
+                               row.value(u"id").toString());
+    }
+    if (!select.isEmpty())
+        m_account->setCurrentIndex(std::max(0, m_account->findData(select)));
+    else if (m_account->count() == 2)
+        m_account->setCurrentIndex(1);
+}
+
+void ChequeClearDialog::addAccount()
+{
+    BankAccountFormDialog dialog(m_context, std::nullopt, this);
+    if (dialog.exec() != QDialog::Accepted || dialog.savedId().isEmpty())
+        return;
+    loadAccounts(dialog.savedId());
+    m_error->hide();
+    m_confirm->setFocus();
 }
 
 bool ChequeClearDialog::confirm()

@@ -19,7 +19,8 @@ namespace ui::money {
 // out of ("Pay from", an issued one), required, among the active accounts with their balances; "Cleared
 // Date" (today); the hint that the amount is recorded in the account. Confirming clears the cheque with
 // changeChequeStatus; a refusal (an issued cheque that would overdraw the account) stays in the dialog
-// with its own message, and the cheque keeps its status.
+// with its own message, and the cheque keeps its status. "Add New" beside the accounts opens the new bank
+// account form; the account saved there is chosen, so a business without an account can clear at once.
 class ChequeClearDialog : public QDialog
 {
     Q_OBJECT
@@ -29,15 +30,21 @@ public:
 
     QComboBox* accountBox() const { return m_account; }
     QDateEdit* dateField() const { return m_date; }
+    QPushButton* addAccountButton() const { return m_addAccount; }
     QLabel* errorLabel() const { return m_error; }
     QPushButton* confirmButton() const { return m_confirm; }
 
     bool confirm();
+    // Opens the new bank account form and chooses the account saved there.
+    void addAccount();
 
 private:
+    void loadAccounts(const QString& select);
+
     shell::AppContext& m_context;
     host::Row m_cheque;
     QComboBox* m_account = nullptr;
+    QPushButton* m_addAccount = nullptr;
     QDateEdit* m_date = nullptr;
     QLabel* m_error = nullptr;
     QPushButton* m_confirm = nullptr;
