@@ -268,6 +268,10 @@ private:
                 if (value.length > kMaxBackupTextBytes)
                     return refuseRow(tooLong());
                 const QByteArrayView text(value.text, qsizetype(value.length));
+                if (numeric && text.trimmed().isEmpty()) {
+                    cell = {BackupRow::Kind::Null}; // a number left blank is no number
+                    break;
+                }
                 if (numeric && !isNumberText(text))
                     return refuseRow(notNumber());
                 setText(cell, text);

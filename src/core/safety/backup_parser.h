@@ -73,9 +73,9 @@ struct BackupRowSink
 // object; `_meta` has a `version` and a non-empty array `tables`; an `edition` of "online" or "offline"
 // is this build's; every backup table present is an array; and every row fits its table: an object
 // (one with no column the table knows is skipped) with a text `id` not used by an earlier row of the
-// table, numbers (or numeric text, or booleans) in the schema's number columns, texts of at most
-// kMaxBackupTextBytes, and in the columns that hold business dates (documents' dates, expiry and
-// manufacture dates) nothing, or a real YYYY-MM-DD day (a time may follow it after a "T"). Errors carry
+// table, numbers (or numeric text, booleans, or blank text, read as null) in the schema's number columns,
+// texts of at most kMaxBackupTextBytes, and in the columns that hold business dates (documents' dates, expiry
+// and manufacture dates) nothing, or a real YYYY-MM-DD day (a time may follow it after a "T"). Errors carry
 // ErrorCode::Invalid and name the table and the row (counted from 1). Ids that another business holds in a
 // database are found by findForeignBackupIds().
 Result<BackupSummary> readBackupSummary(const QString& path);

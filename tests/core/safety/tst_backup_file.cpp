@@ -390,6 +390,8 @@ private Q_SLOTS:
         QTest::newRow("object in a number column")
             << withTable("items", "[{\"id\": \"a\", \"opening_stock\": {\"n\": 1}}]")
             << refusedRow("items", 1, ": \"opening_stock\" must be a number");
+        QTest::newRow("blank text in a number column")
+            << withTable("items", "[{\"id\": \"a\", \"mrp\": \"\", \"sale_price\": \"  \"}]") << QString();
         QTest::newRow("numeric text and booleans in number columns")
             << withTable("items", "[{\"id\": \"a\", \"stock_quantity\": \" 12.5\", \"is_active\": true}]")
             << QString();
