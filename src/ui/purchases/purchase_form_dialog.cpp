@@ -67,9 +67,10 @@ QString monthYear(const QString& isoDate)
     return date.isValid() ? date.toString(QStringLiteral("MM/yyyy")) : QString();
 }
 
+// A number as its cell shows it for editing, with the user's decimal mark.
 QString number(double value)
 {
-    return core::inventory::quantityText(value);
+    return widgets::inputText(core::inventory::roundQuantity(value), 3);
 }
 
 } // namespace
@@ -429,11 +430,11 @@ void PurchaseFormDialog::rebuildTable()
             in.itemName + (in.isBonus ? QStringLiteral("  \u00b7  ") + ptext("detail.bonus") : QString()),
             false);
         set(Qty, number(in.quantity), true);
-        set(Price, QString::number(in.unitPrice, 'f', 2), !in.isBonus);
+        set(Price, widgets::fixedInputText(in.unitPrice), !in.isBonus);
         set(Disc, number(in.discountPercent), !in.isBonus);
         set(Tax, number(in.taxPercent), !in.isBonus);
         set(Batch, in.batchNumber, true);
-        set(Mrp, in.mrp ? QString::number(*in.mrp, 'f', 2) : QString(), true);
+        set(Mrp, in.mrp ? widgets::fixedInputText(*in.mrp) : QString(), true);
         set(Bonus, extra && in.bonusQuantity > 0 ? number(in.bonusQuantity) : QString(), extra);
         set(Mfg, extra ? line.mfgText : QString(), extra);
         set(Expiry, extra ? line.expiryText : QString(), extra);

@@ -474,7 +474,7 @@ void InvoiceLinesTable::writeNumbers(int row)
         item(row, Disc)->setText(priceText(
             core::documents::fromCents(core::documents::toCents(gross * in.discountPercent / 100.0))));
     } else {
-        item(row, Disc)->setText(core::inventory::quantityText(in.discountPercent));
+        item(row, Disc)->setText(widgets::inputText(in.discountPercent, 3));
     }
     item(row, Amount)
         ->setText(imoney(lineRunningAmount(in.quantity, in.unitPrice, in.discountPercent, in.taxPercent)));
