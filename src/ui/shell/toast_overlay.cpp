@@ -2,6 +2,7 @@
 
 #include "core/i18n/catalog.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QLabel>
 #include <QTimer>
@@ -9,7 +10,7 @@
 
 namespace ui::shell {
 
-ToastOverlay::ToastOverlay(QWidget* host) : QWidget(host)
+ToastOverlay::ToastOverlay(QWidget* host, Qt::Edge edge) : QWidget(host)
 {
     setObjectName(QStringLiteral("toastOverlay"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -17,6 +18,8 @@ ToastOverlay::ToastOverlay(QWidget* host) : QWidget(host)
     m_stack = new QVBoxLayout(this);
     m_stack->setContentsMargins(16, 16, 16, 16);
     m_stack->setSpacing(8);
+    if (edge == Qt::TopEdge)
+        m_stack->setDirection(QBoxLayout::BottomToTop); // the stretch goes below, the newest on top
     m_stack->addStretch(1);
     host->installEventFilter(this);
     setGeometry(host->rect());
@@ -24,6 +27,18 @@ ToastOverlay::ToastOverlay(QWidget* host) : QWidget(host)
 }
 
 void ToastOverlay::show(const QString& message, Kind kind)
+{
+    addToast(message, kind);
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal || modal == window() || !parentWidget())
+        return;
+    auto* onDialog = modal->findChild<ToastOverlay*>(objectName(), Qt::FindDirectChildrenOnly);
+    if (!onDialog)
+        onDialog = new ToastOverlay(modal, Qt::TopEdge);
+    onDialog->addToast(message, kind);
+}
+
+void ToastOverlay::addToast(const QString& message, Kind kind)
 {
     auto* toast = new QLabel(message, this);
     toast->setObjectName(QStringLiteral("toast"));
@@ -45,7 +60,8 @@ void ToastOverlay::show(const QString& message, Kind kind)
 
 void ToastOverlay::showError(const QString& message)
 {
-    show(message.isEmpty() ? core::i18n::text(QStringLiteral("layout:errors.unexpected")) : message, Kind::Error);
+    show(message.isEmpty() ? core::i18n::text(QStringLiteral("layout:errors.unexpected")) : message,
+         Kind::Error);
 }
 
 QStringList ToastOverlay::messages() const

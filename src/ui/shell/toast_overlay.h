@@ -7,7 +7,9 @@ class QVBoxLayout;
 namespace ui::shell {
 
 // Transient messages at the bottom right of the window. Each fades away on its own after a few seconds;
-// several stack upwards. The overlay lets every click through to the screen below.
+// several stack upwards. The overlay lets every click through to the screen below. While a modal dialog
+// is open over the window, a message shows on the dialog as well (at its top right, clear of its
+// buttons), so that it is never hidden behind the dialog.
 class ToastOverlay : public QWidget
 {
     Q_OBJECT
@@ -15,8 +17,8 @@ class ToastOverlay : public QWidget
 public:
     enum class Kind { Success, Error, Info };
 
-    // Covers `host` and follows its size.
-    explicit ToastOverlay(QWidget* host);
+    // Covers `host` and follows its size; the messages stack at the bottom, or at the top.
+    explicit ToastOverlay(QWidget* host, Qt::Edge edge = Qt::BottomEdge);
 
     static constexpr int kDurationMs = 4000;
 
@@ -31,6 +33,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void addToast(const QString& message, Kind kind);
+
     QVBoxLayout* m_stack = nullptr;
 };
 

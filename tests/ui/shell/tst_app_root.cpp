@@ -5,6 +5,8 @@
 #include "support/test_support.h"
 #include "ui/auth/setup_page.h"
 #include "ui/auth/sign_in_page.h"
+#include "ui/inventory/item_form_dialog.h"
+#include "ui/inventory/items_page.h"
 #include "ui/settings/business_setup_page.h"
 #include "ui/settings/company_settings_page.h"
 #include "ui/settings/team_settings_page.h"
@@ -458,6 +460,37 @@ private Q_SLOTS:
         // An address nobody leads to is still not found.
         root->navigate(QStringLiteral("/no/such/page"));
         QCOMPARE(root->currentPage()->objectName(), QStringLiteral("notFound"));
+    }
+
+    // An error toast raised while a form is open shows on the form, not hidden behind it.
+    void toastsShowAboveAnOpenDialog()
+    {
+        auto root = start();
+        root->resize(1366, 768);
+        QVERIFY(createAccount(*root));
+        root->navigate(QStringLiteral("/items"));
+        auto* page = qobject_cast<ui::inventory::ItemsPage*>(root->currentPage());
+        QVERIFY(page);
+        QString shownOnForm;
+        bool inView = false;
+        QTimer::singleShot(0, this, [&] {
+            auto* form = qobject_cast<ui::inventory::ItemFormDialog*>(QApplication::activeModalWidget());
+            if (!form)
+                return;
+            QVERIFY(!form->submit()); // no name: refused with an error toast
+            for (QLabel* toast : form->findChildren<QLabel*>(QStringLiteral("toast"))) {
+                if (toast->isVisible()) {
+                    shownOnForm = toast->text();
+                    inView = form->rect().contains(QRect(toast->mapTo(form, QPoint()), toast->size()));
+                }
+            }
+            shoot(form, QStringLiteral("toast-on-dialog"));
+            form->done(QDialog::Rejected);
+        });
+        page->openForm(false);
+        QVERIFY(!shownOnForm.isEmpty());
+        QVERIFY(inView);
+        QVERIFY(root->toasts()->messages().join(QLatin1Char('|')).contains(shownOnForm));
     }
 
     // Leaving a page with unsaved edits asks; Cancel stays, Save writes and goes on.
