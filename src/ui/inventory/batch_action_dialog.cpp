@@ -71,6 +71,7 @@ BatchActionDialog::BatchActionDialog(shell::AppContext& context, const host::Row
     m_fields = new BatchFields(profile, this);
     m_fields->hide();
     m_quantity = new QLineEdit(this);
+    widgets::makeNumberInput(m_quantity);
     m_quantity->setObjectName(QStringLiteral("quantityField"));
     m_quantity->hide();
 
@@ -119,7 +120,7 @@ BatchActionDialog::BatchActionDialog(shell::AppContext& context, const host::Row
     }
     case Mode::Assign: {
         m_quantity->show();
-        m_quantity->setText(core::inventory::quantityText(row.onHand));
+        m_quantity->setText(widgets::inputText(core::inventory::roundQuantity(row.onHand), 3));
         form->addRow(invText("batches.quantity"), m_quantity);
         m_fields->show();
         core::inventory::BatchDetails details{row.batchNumber, row.manufactureDate, row.expiryDate, row.mrp};
