@@ -25,6 +25,7 @@
 #include "ui/shell/toast_overlay.h"
 #include "ui/widgets/confirm_dialog.h"
 #include "ui/widgets/number_input.h"
+#include "ui/widgets/tab_keys.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -107,6 +108,7 @@ ItemFormDialog::ItemFormDialog(shell::AppContext& context, std::optional<host::R
 
     m_tabs = new QTabWidget(this);
     m_tabs->setObjectName(QStringLiteral("itemTabs"));
+    widgets::switchTabsByKeyboard(m_tabs);
     auto scrolled = [this](QWidget* page) {
         auto* area = new QScrollArea(m_tabs);
         area->setWidgetResizable(true);

@@ -1,15 +1,15 @@
+#include "../sales/signed_in_root.h"
 #include "core/clock.h"
 #include "core/data/adapter.h"
 #include "core/inventory/batch_actions.h"
 #include "core/inventory/item_operations.h"
 #include "core/settings/business_profile_operations.h"
 #include "core/settings/profile_fields.h"
-#include "../sales/signed_in_root.h"
 #include "ui/inventory/barcode_decoder.h"
 #include "ui/inventory/barcode_scan_dialog.h"
-#include "ui/inventory/batch_fields.h"
-#include "ui/inventory/batch_correct_dialog.h"
 #include "ui/inventory/batch_action_dialog.h"
+#include "ui/inventory/batch_correct_dialog.h"
+#include "ui/inventory/batch_fields.h"
 #include "ui/inventory/batches_card.h"
 #include "ui/inventory/item_detail.h"
 #include "ui/inventory/item_form_dialog.h"
@@ -18,17 +18,14 @@
 #include "ui/inventory/stock_count_page.h"
 #include "ui/inventory/stock_ledger_dialog.h"
 #include "ui/inventory/substitutes_dialog.h"
-#include "ui/widgets/search_box.h"
 #include "ui/settings/business_profile_provider.h"
 #include "ui/shell/app_context.h"
 #include "ui/shell/enter_key_filter.h"
 #include "ui/widgets/list_view.h"
+#include "ui/widgets/search_box.h"
 #include "ui/widgets/windowed_query_model.h"
 
 #define ZX_USE_UTF8 1
-#include <ZXing/BitMatrix.h>
-#include <ZXing/MultiFormatWriter.h>
-
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
@@ -39,6 +36,8 @@
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <ZXing/BitMatrix.h>
+#include <ZXing/MultiFormatWriter.h>
 
 using ui::inventory::ItemFormDialog;
 using ui::inventory::ItemsPage;
@@ -91,7 +90,8 @@ private:
     }
     double stock(const QString& item)
     {
-        const auto row = adapter().get(QStringLiteral("SELECT stock_quantity FROM items WHERE id = ?"), {item});
+        const auto row =
+            adapter().get(QStringLiteral("SELECT stock_quantity FROM items WHERE id = ?"), {item});
         return row && *row ? (*row)->value(u"stock_quantity").toDouble() : -999;
     }
     ItemsPage* openItems(const QString& path = QStringLiteral("/items"))
@@ -103,7 +103,8 @@ private:
     bool profileBatchesOn(bool on)
     {
         ItemsPage* page = openItems();
-        return page && QTest::qWaitFor([&] { return page->context().profile->profile().batchesOn() == on; }, 5000);
+        return page &&
+               QTest::qWaitFor([&] { return page->context().profile->profile().batchesOn() == on; }, 5000);
     }
 
 private Q_SLOTS:
@@ -139,22 +140,49 @@ private Q_SLOTS:
         const QString required =
             s("Fill in the required fields\n") + core::settings::findProfileField(s("item.barcode"))->label();
         QTest::newRow("a missing name comes before a required field")
-            << "" << "10" << "" << "" << "" << int(ItemFormDialog::BasicTab) << check << "name"
+            << ""
+            << "10"
+            << ""
+            << ""
+            << "" << int(ItemFormDialog::BasicTab) << check << "name"
             << "Item name is required";
         QTest::newRow("a negative sale price moves to Pricing")
-            << "Soap" << "-1" << "" << "" << "" << int(ItemFormDialog::PricingTab) << check << "salePrice"
+            << "Soap"
+            << "-1"
+            << ""
+            << ""
+            << "" << int(ItemFormDialog::PricingTab) << check << "salePrice"
             << "Sale price must be positive";
         QTest::newRow("a required barcode opens More Details")
-            << "Soap" << "10" << "" << "" << "" << int(ItemFormDialog::MoreTab) << required << "barcode" << "Required";
+            << "Soap"
+            << "10"
+            << ""
+            << ""
+            << "" << int(ItemFormDialog::MoreTab) << required << "barcode"
+            << "Required";
         QTest::newRow("the pack name equals the unit")
-            << "Soap" << "10" << "" << "PCS" << "111" << int(ItemFormDialog::BasicTab)
-            << "The pack name must differ from the item's unit" << "packUnit"
+            << "Soap"
+            << "10"
+            << ""
+            << "PCS"
+            << "111" << int(ItemFormDialog::BasicTab) << "The pack name must differ from the item's unit"
+            << "packUnit"
             << "The pack name must differ from the item's unit";
         QTest::newRow("a SKU differing only in case is taken")
-            << "Soap" << "10" << "abc-1" << "" << "111" << int(ItemFormDialog::BasicTab) << "SKU must be unique"
-            << "sku" << "This SKU is already in use by another item";
-        QTest::newRow("a sound item is created")
-            << "Soap" << "10" << "SOAP-2" << "" << "111" << -1 << "Item created successfully" << "" << "";
+            << "Soap"
+            << "10"
+            << "abc-1"
+            << ""
+            << "111" << int(ItemFormDialog::BasicTab) << "SKU must be unique"
+            << "sku"
+            << "This SKU is already in use by another item";
+        QTest::newRow("a sound item is created") << "Soap"
+                                                 << "10"
+                                                 << "SOAP-2"
+                                                 << ""
+                                                 << "111" << -1 << "Item created successfully"
+                                                 << ""
+                                                 << "";
     }
     void formChecksInOrder()
     {
@@ -169,11 +197,13 @@ private Q_SLOTS:
         QFETCH(QString, message);
         core::settings::ProfileChange change;
         change.fields = {{s("item.barcode"), s("required")}, {s("item.pack_size"), s("optional")}};
-        QVERIFY(core::settings::saveProfileChange(adapter(), m_app->owner(), change, s("Asha General Store")));
+        QVERIFY(
+            core::settings::saveProfileChange(adapter(), m_app->owner(), change, s("Asha General Store")));
         QVERIFY(!product(s("Existing"), {{s("sku"), s("ABC-1")}, {s("barcode"), s("999")}}).isEmpty());
         ItemsPage* page = openItems();
         QVERIFY(page);
-        QVERIFY(QTest::qWaitFor([&] { return page->context().profile->isRequired(s("item.barcode")); }, 5000));
+        QVERIFY(
+            QTest::qWaitFor([&] { return page->context().profile->isRequired(s("item.barcode")); }, 5000));
 
         bool checked = false;
         SignedInRoot::whenDialog<ItemFormDialog>([&](ItemFormDialog* form) {
@@ -197,8 +227,43 @@ private Q_SLOTS:
         page->openForm(false);
         QVERIFY(checked);
         QVERIFY2(m_app->toasted(toast), qPrintable(m_app->root().toasts()->messages().join(s(" | "))));
-        const auto count = adapter().get(s("SELECT count(*) AS n FROM items WHERE user_id = ?"), {m_app->owner()});
+        const auto count =
+            adapter().get(s("SELECT count(*) AS n FROM items WHERE user_id = ?"), {m_app->owner()});
         QCOMPARE((*count)->value(u"n").toInt(), tab < 0 ? 2 : 1);
+    }
+
+    // Ctrl+Tab and Ctrl+Shift+Tab move between the form's tabs from any field, as in any tabbed window.
+    void ctrlTabSwitchesTheFormsTabs_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::newRow("from a line") << s("name");
+        QTest::newRow("from a drop-down") << s("type");
+        QTest::newRow("from the description") << s("description");
+    }
+    void ctrlTabSwitchesTheFormsTabs()
+    {
+        QFETCH(QString, field);
+        ItemsPage* page = openItems();
+        QList<int> visited;
+        SignedInRoot::whenDialog<ItemFormDialog>([&](ItemFormDialog* form) {
+            QApplication::setActiveWindow(form);
+            QWidget* start = form->field(field);
+            QVERIFY(start);
+            start->setFocus();
+            QTRY_VERIFY(start->hasFocus());
+            visited << form->tabs()->currentIndex();
+            for (int step = 0; step < 2; ++step) {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier);
+                visited << form->tabs()->currentIndex();
+            }
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab,
+                            Qt::ControlModifier | Qt::ShiftModifier);
+            visited << form->tabs()->currentIndex();
+            form->done(QDialog::Rejected);
+        });
+        page->openForm(false);
+        QCOMPARE(visited, (QList<int>{ItemFormDialog::BasicTab, ItemFormDialog::PricingTab,
+                                      ItemFormDialog::StockTab, ItemFormDialog::PricingTab}));
     }
 
     // "2.5" adds 2; removing more than the stock is refused with both numbers.
@@ -244,9 +309,11 @@ private Q_SLOTS:
             return adapter().write([&](core::data::Executor& tx) -> core::Status {
                 const auto done = tx.execute(
                     s("WITH RECURSIVE n(i) AS (SELECT ? UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
-                      "INSERT INTO items (id, user_id, name, type, unit, sale_price, purchase_price, stock_quantity, "
+                      "INSERT INTO items (id, user_id, name, type, unit, sale_price, purchase_price, "
+                      "stock_quantity, "
                       "opening_stock, low_stock_alert, tax_rate, is_active, created_at, updated_at) "
-                      "SELECT lower(hex(randomblob(16))), ?, printf('Item %05d', i), 'product', 'pcs', 10, 5, 20, 20, "
+                      "SELECT lower(hex(randomblob(16))), ?, printf('Item %05d', i), 'product', 'pcs', 10, "
+                      "5, 20, 20, "
                       "5, 0, 1, '2026-06-01T09:00:00.000Z', '2026-06-01T09:00:00.000Z' FROM n"),
                     {from, from + count - 1, owner});
                 return done ? core::Status() : core::Status(done.error());
@@ -319,7 +386,7 @@ private Q_SLOTS:
         QVERIFY(a1.contains(s("moveBatch")));
         QVERIFY(a1.contains(s("adjustBatch")));
         QVERIFY(a1.contains(s("returnBatch")));
-        QVERIFY(!a1.contains(s("writeOffBatch"))); // not expired
+        QVERIFY(!a1.contains(s("writeOffBatch")));                                  // not expired
         QVERIFY(!card->actionsOf(rowOf(s("No batch"))).contains(s("assignBatch"))); // No batch holds nothing
         QVERIFY(card->noticeLabel()->isHidden());
         card->showEmptyBox()->setChecked(true);
@@ -341,8 +408,9 @@ private Q_SLOTS:
             QCOMPARE(assign.focusWidget(), assign.batchFields()->numberField());
             SignedInRoot::shootWidget(&assign, s("batch-assign"));
         }
-        for (auto mode : {ui::inventory::BatchActionDialog::Mode::Adjust, ui::inventory::BatchActionDialog::Mode::Move,
-                          ui::inventory::BatchActionDialog::Mode::WriteOff}) {
+        for (auto mode :
+             {ui::inventory::BatchActionDialog::Mode::Adjust, ui::inventory::BatchActionDialog::Mode::Move,
+              ui::inventory::BatchActionDialog::Mode::WriteOff}) {
             ui::inventory::BatchActionDialog dialog(page->context(), itemRow, card->rows(),
                                                     card->rows().at(rowOf(s("A1"))), mode, page);
             dialog.show();
@@ -413,7 +481,8 @@ private Q_SLOTS:
         QVERIFY(page->countSheetHtml().contains(s("Amoxicillin 500")));
 
         QTest::mouseClick(page->saveButton(), Qt::LeftButton);
-        QVERIFY2(m_app->toasted(s("2 corrections saved")), qPrintable(m_app->root().toasts()->messages().join(s("|"))));
+        QVERIFY2(m_app->toasted(s("2 corrections saved")),
+                 qPrintable(m_app->root().toasts()->messages().join(s("|"))));
         QCOMPARE(stock(tracked), 0.0);
         QCOMPARE(stock(plain), 2.0);
         QCOMPARE(stock(same), 7.0);
@@ -430,15 +499,16 @@ private Q_SLOTS:
         product(s("Calpol 250"), {{s("genericName"), s("Paracetamol")}, {s("strength"), s("250 mg")}});
         product(s("Brufen 400"), {{s("genericName"), s("Ibuprofen")}, {s("strength"), s("400 mg")}});
         // Another business's product of the same medicine is never offered.
-        QVERIFY(adapter()
-                    .write([](core::data::Executor& tx) -> core::Status {
-                        const auto inserted = tx.execute(
-                            s("INSERT INTO items (id, user_id, name, type, unit, generic_name, strength, "
-                              "is_active) VALUES ('other-para', 'other-business', 'Para Other', 'product', 'pcs', "
-                              "'Paracetamol', '500 mg', 1)"));
-                        return inserted ? core::Status() : core::Status(inserted.error());
-                    })
-                    .ok());
+        QVERIFY(
+            adapter()
+                .write([](core::data::Executor& tx) -> core::Status {
+                    const auto inserted = tx.execute(s(
+                        "INSERT INTO items (id, user_id, name, type, unit, generic_name, strength, "
+                        "is_active) VALUES ('other-para', 'other-business', 'Para Other', 'product', 'pcs', "
+                        "'Paracetamol', '500 mg', 1)"));
+                    return inserted ? core::Status() : core::Status(inserted.error());
+                })
+                .ok());
         ItemsPage* page = openItems(s("/items?id=") + crocin);
         QTRY_COMPARE(page->detail()->record().value(u"id").toString(), crocin);
         for (const auto theme : {ui::shell::Theme::Light, ui::shell::Theme::Dark}) {
@@ -447,7 +517,7 @@ private Q_SLOTS:
             dialog.show();
             QCOMPARE(dialog.shownNames(), QStringList{s("Dolo 500")});
             SignedInRoot::shootWidget(&dialog, theme == ui::shell::Theme::Dark ? s("substitutes-dark")
-                                                                                : s("substitutes"));
+                                                                               : s("substitutes"));
         }
         ui::shell::applyTheme(*qApp);
     }
@@ -465,7 +535,8 @@ private Q_SLOTS:
         page->openForm(true);
         QVERIFY(stockTabHidden);
         QVERIFY(m_app->toasted(s("Item updated successfully")));
-        const auto rows = adapter().get(s("SELECT count(*) AS n FROM item_history WHERE item_id = ?"), {service});
+        const auto rows =
+            adapter().get(s("SELECT count(*) AS n FROM item_history WHERE item_id = ?"), {service});
         QCOMPARE((*rows)->value(u"n").toInt(), 1);
     }
 
@@ -474,7 +545,8 @@ private Q_SLOTS:
     void scannedCodeOpensTheItemAndItsLedger()
     {
         product(s("Other"));
-        const QString item = product(s("Tea 250g"), {{s("barcode"), s("8901234567890")}, {s("openingStock"), 4}});
+        const QString item =
+            product(s("Tea 250g"), {{s("barcode"), s("8901234567890")}, {s("openingStock"), 4}});
         QVERIFY(core::inventory::adjustStock(adapter(), inventory(), item, 3));
         ItemsPage* page = openItems();
         QTest::keyClicks(page->searchBox(), s("8901234567890"));
