@@ -6,6 +6,7 @@
 #include "core/inventory/stock_formula.h"
 #include "core/sales/party_balance.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QSet>
 #include <algorithm>
@@ -31,7 +32,7 @@ host::Rows formulaStock(core::data::Adapter& adapter, QStringList& problems, con
     const QString sql =
         QStringLiteral("SELECT i.id, i.type, i.stock_quantity, CASE WHEN COALESCE(i.type, '') = "
                        "'service' THEN 0 ELSE %1 END AS formula_stock FROM items i WHERE "
-                       "i.user_id = ?")
+                       "+i.user_id = ?")
             .arg(core::inventory::formulaStockExpression()) +
         within(scope, scope.items, QStringLiteral("i.id"), params);
     return rows(adapter, problems, sql, params);
@@ -85,7 +86,7 @@ QStringList batchOnHand(core::data::Adapter& adapter, const QString& business, c
             "  JOIN purchase_invoices p ON p.id = l.invoice_id AND p.user_id = l.user_id "
             "  WHERE l.batch_id = b.id AND l.item_id = b.item_id AND l.user_id = b.user_id AND %1) AS cost, "
             " (SELECT COALESCE(i.purchase_price, 0) FROM items i WHERE i.id = b.item_id) AS price "
-            "FROM item_batches b WHERE b.user_id = ?")
+            "FROM item_batches b WHERE +b.user_id = ?")
             .arg(counted, adjustment);
     QJsonArray params{business};
     const QString scoped = sql + within(scope, scope.items, QStringLiteral("b.item_id"), params);
@@ -158,18 +159,18 @@ QStringList checkMovementTotals(core::data::Adapter& adapter, const QString& bus
             "100.0) "
             "  AS v, COALESCE(l.received_quantity, l.quantity) AS pq FROM purchase_invoice_items l "
             "  JOIN purchase_invoices p ON p.id = l.invoice_id AND p.user_id = l.user_id "
-            "  WHERE l.user_id = ? AND l.item_id IS NOT NULL AND %1 %3"
+            "  WHERE +l.user_id = ? AND l.item_id IS NOT NULL AND %1 %3"
             " UNION ALL SELECT l.item_id, COALESCE(l.batch_id, ''), -l.quantity, 0, 0, 0 FROM "
             "  sale_invoice_items l JOIN sale_invoices s ON s.id = l.invoice_id AND s.user_id = l.user_id "
-            "  WHERE l.user_id = ? AND l.item_id IS NOT NULL AND COALESCE(s.status, '') NOT IN "
+            "  WHERE +l.user_id = ? AND l.item_id IS NOT NULL AND COALESCE(s.status, '') NOT IN "
             "  ('cancelled', 'returned') %3"
             " UNION ALL SELECT l.item_id, COALESCE(l.batch_id, ''), l.quantity, 0, 0, 0 FROM "
             "  credit_note_items l JOIN credit_notes c ON c.id = l.credit_note_id AND c.user_id = l.user_id "
-            "  WHERE l.user_id = ? AND l.item_id IS NOT NULL AND c.reason = 'return' %3"
+            "  WHERE +l.user_id = ? AND l.item_id IS NOT NULL AND c.reason = 'return' %3"
             " UNION ALL SELECT l.item_id, COALESCE(l.batch_id, ''), -l.quantity, 0, 0, 0 FROM "
-            "  purchase_return_items l WHERE l.user_id = ? AND l.item_id IS NOT NULL %3"
+            "  purchase_return_items l WHERE +l.user_id = ? AND l.item_id IS NOT NULL %3"
             " UNION ALL SELECT h.item_id, COALESCE(h.batch_id, ''), %2, CASE WHEN h.action = 'batch_moved' "
-            "  THEN %2 ELSE 0 END, 0, 0 FROM item_history h WHERE h.user_id = ? AND h.item_id IS NOT NULL "
+            "  THEN %2 ELSE 0 END, 0, 0 FROM item_history h WHERE +h.user_id = ? AND h.item_id IS NOT NULL "
             "  AND h.action IN ('stock_adjusted', 'batch_moved') %4) GROUP BY item_id, batch")
             .arg(counted, adjustment,
                  scope.everything ? QString()
@@ -197,7 +198,7 @@ QStringList checkMovementTotals(core::data::Adapter& adapter, const QString& bus
     QJsonArray storedParams{business};
     const QString storedSql =
         QStringLiteral("SELECT item_id, batch_id, quantity, moved, purchase_value, purchase_quantity FROM "
-                       "stock_movement_totals WHERE user_id = ?") +
+                       "stock_movement_totals WHERE +user_id = ?") +
         within(scope, scope.items, QStringLiteral("item_id"), storedParams);
     for (const host::Row& row : rows(adapter, problems, storedSql, storedParams))
         stored.insert(row.value(u"item_id").toString() + QLatin1Char('|') + row.value(u"batch_id").toString(),
@@ -234,7 +235,7 @@ QStringList partyBalances(core::data::Adapter& adapter, const QString& business,
     QJsonArray params{business};
     const QString sql = QStringLiteral("SELECT c.id, c.current_balance, ") +
                         core::sales::partyBalanceExpression(QStringLiteral("c")) +
-                        QStringLiteral(" AS formula FROM customers c WHERE c.user_id = ?") +
+                        QStringLiteral(" AS formula FROM customers c WHERE +c.user_id = ?") +
                         within(scope, scope.parties, QStringLiteral("c.id"), params);
     for (const host::Row& row : rows(adapter, problems, sql, params)) {
         if (money.units(row.value(u"current_balance")) != money.units(row.value(u"formula")))
@@ -318,7 +319,7 @@ QStringList bankBalances(core::data::Adapter& adapter, const QString& business, 
             "SELECT a.id, a.current_balance, COALESCE(a.opening_balance, 0) + COALESCE((SELECT "
             "SUM(CASE t.type WHEN 'deposit' THEN t.amount ELSE -t.amount END) FROM bank_transactions "
             "t WHERE t.account_id = a.id AND t.user_id = a.user_id), 0) AS formula FROM bank_accounts "
-            "a WHERE a.user_id = ?") +
+            "a WHERE +a.user_id = ?") +
         within(scope, scope.accounts, QStringLiteral("a.id"), params);
     for (const host::Row& row : rows(adapter, problems, sql, params)) {
         if (money.units(row.value(u"current_balance")) != money.units(row.value(u"formula")))
@@ -339,7 +340,7 @@ QStringList saleInvoices(core::data::Adapter& adapter, const QString& business, 
             "SELECT i.id, i.status, i.total, i.amount_paid, i.amount_due, (SELECT SUM(l.amount) FROM "
             "sale_invoice_items l WHERE l.invoice_id = i.id AND l.user_id = i.user_id) AS lines, "
             "(SELECT COALESCE(SUM(p.amount), 0) FROM payment_ins p WHERE p.invoice_id = i.id AND "
-            "p.user_id = i.user_id) AS payments FROM sale_invoices i WHERE i.user_id = ?") +
+            "p.user_id = i.user_id) AS payments FROM sale_invoices i WHERE +i.user_id = ?") +
         within(scope, scope.invoices, QStringLiteral("i.id"), params);
     for (const host::Row& row : rows(adapter, problems, sql, params)) {
         const QString id = row.value(u"id").toString();
@@ -383,7 +384,7 @@ QStringList paymentPostings(core::data::Adapter& adapter, const QString& busines
             (in ? QStringLiteral("payment_ins") : QStringLiteral("payment_outs")) +
             QStringLiteral(
                 " p LEFT JOIN cash_transactions c ON c.id = p.id AND c.user_id = p.user_id LEFT JOIN "
-                "bank_transactions b ON b.id = p.id AND b.user_id = p.user_id WHERE p.user_id = ?") +
+                "bank_transactions b ON b.id = p.id AND b.user_id = p.user_id WHERE +p.user_id = ?") +
             within(scope, scope.payments, QStringLiteral("p.id"), params);
         for (const host::Row& row : rows(adapter, problems, sql, params)) {
             const QString mode = row.value(u"payment_mode").toString();
@@ -431,7 +432,7 @@ QStringList cheques(core::data::Adapter& adapter, const QString& business, const
     const QString sql =
         QStringLiteral("SELECT c.id, c.status, c.amount, (SELECT amount FROM bank_transactions b "
                        "WHERE b.id = c.id AND b.user_id = c.user_id) AS posted FROM cheques c "
-                       "WHERE c.user_id = ?") +
+                       "WHERE +c.user_id = ?") +
         within(scope, scope.cheques, QStringLiteral("c.id"), params);
     for (const host::Row& row : rows(adapter, problems, sql, params)) {
         const bool cleared = row.value(u"status").toString() == QLatin1String("cleared");
@@ -491,14 +492,19 @@ std::vector<BooksCheck>& booksChecks()
     return checks;
 }
 
-QStringList checkBooks(core::data::Adapter& adapter, const QString& business, const BooksScope& scope)
+QStringList checkBooks(core::data::Adapter& adapter, const QString& business, const BooksScope& scope,
+                       QHash<QString, double>* spent)
 {
     QStringList problems;
     if (scope.isEmpty())
         return problems;
+    QElapsedTimer clock;
     for (const BooksCheck& check : booksChecks()) {
+        clock.start();
         for (const QString& problem : check.run(adapter, business, scope))
             problems << check.name + QStringLiteral(": ") + problem;
+        if (spent)
+            (*spent)[check.name] += clock.nsecsElapsed() / 1e6;
     }
     return problems;
 }

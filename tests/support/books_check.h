@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -100,8 +101,9 @@ int currencyDigits(core::data::Adapter& adapter, const QString& business);
 QStringList checkMovementTotals(core::data::Adapter& adapter, const QString& business,
                                 const BooksScope& scope = BooksScope::all());
 
-// Runs every check; an empty list means the books are true.
+// Runs every check; an empty list means the books are true. `spent`, when given, gathers the time each
+// check took, in milliseconds, by check name.
 QStringList checkBooks(core::data::Adapter& adapter, const QString& business,
-                       const BooksScope& scope = BooksScope::all());
+                       const BooksScope& scope = BooksScope::all(), QHash<QString, double>* spent = nullptr);
 
 } // namespace support

@@ -30,7 +30,7 @@ QStringList chequePayments(core::data::Adapter& adapter, const QString& business
     const host::Rows cheques =
         rows(adapter, problems,
              QStringLiteral("SELECT id, type, status, customer_id, TRIM(cheque_number) AS number, amount, "
-                            "COALESCE(related_invoice_id, '') AS invoice FROM cheques WHERE user_id = ?") +
+                            "COALESCE(related_invoice_id, '') AS invoice FROM cheques WHERE +user_id = ?") +
                  withinAny(scope,
                            {{&scope.cheques, QStringLiteral("id")},
                             {&scope.chequeNumbers, QStringLiteral("TRIM(cheque_number)")}},
@@ -57,7 +57,7 @@ QStringList chequePayments(core::data::Adapter& adapter, const QString& business
             QStringLiteral("SELECT id, customer_id, TRIM(COALESCE(cheque_number, '')) AS number, "
                            "amount FROM ") +
             (in ? QStringLiteral("payment_ins") : QStringLiteral("payment_outs")) +
-            QStringLiteral(" WHERE user_id = ? AND payment_mode = 'cheque'") +
+            QStringLiteral(" WHERE +user_id = ? AND payment_mode = 'cheque'") +
             withinAny(
                 scope,
                 {{&numbers, QStringLiteral("TRIM(cheque_number)")}, {&scope.payments, QStringLiteral("id")}},
@@ -161,7 +161,7 @@ QStringList paymentParties(core::data::Adapter& adapter, const QString& business
         QStringLiteral(
             "SELECT p.id, p.customer_id, p.invoice_id, i.id AS found, i.customer_id AS invoice_party "
             "FROM payment_ins p LEFT JOIN sale_invoices i ON i.id = p.invoice_id AND i.user_id = "
-            "p.user_id WHERE p.user_id = ? AND COALESCE(p.invoice_id, '') <> ''") +
+            "p.user_id WHERE +p.user_id = ? AND COALESCE(p.invoice_id, '') <> ''") +
         withinAny(
             scope,
             {{&scope.payments, QStringLiteral("p.id")}, {&scope.invoices, QStringLiteral("p.invoice_id")}},
@@ -183,7 +183,7 @@ QStringList paymentParties(core::data::Adapter& adapter, const QString& business
                        "d.customer_id AS purchase_party, s.id AS sale, s.customer_id AS sale_party FROM "
                        "payment_outs p LEFT JOIN purchase_invoices d ON d.id = p.invoice_id AND d.user_id = "
                        "p.user_id LEFT JOIN sale_invoices s ON s.id = p.invoice_id AND s.user_id = p.user_id "
-                       "WHERE p.user_id = ? AND COALESCE(p.invoice_id, '') <> ''") +
+                       "WHERE +p.user_id = ? AND COALESCE(p.invoice_id, '') <> ''") +
         withinAny(
             scope,
             {{&scope.payments, QStringLiteral("p.id")}, {&scope.invoices, QStringLiteral("p.invoice_id")}},
@@ -207,7 +207,7 @@ QStringList paymentParties(core::data::Adapter& adapter, const QString& business
         QStringLiteral(
             "SELECT c.id, c.customer_id, c.related_invoice_id, i.id AS found, i.customer_id AS "
             "invoice_party FROM cheques c LEFT JOIN sale_invoices i ON i.id = c.related_invoice_id "
-            "AND i.user_id = c.user_id WHERE c.user_id = ? AND c.type = 'received' AND c.status IN "
+            "AND i.user_id = c.user_id WHERE +c.user_id = ? AND c.type = 'received' AND c.status IN "
             "('pending', 'cleared') AND COALESCE(c.related_invoice_id, '') <> ''") +
         withinAny(scope,
                   {{&scope.cheques, QStringLiteral("c.id")},
@@ -235,7 +235,7 @@ QStringList transfers(core::data::Adapter& adapter, const QString& business, con
     // Transfer rows, and deposits that belong to no document (manual deposits and transfer halves).
     const QString sql = QStringLiteral(
         "SELECT b.id, b.type, b.amount, b.date, TRIM(COALESCE(b.reference_number, '')) AS reference FROM "
-        "bank_transactions b WHERE b.user_id = ? AND (b.type = 'transfer' OR (b.type = 'deposit' AND "
+        "bank_transactions b WHERE +b.user_id = ? AND (b.type = 'transfer' OR (b.type = 'deposit' AND "
         "NOT EXISTS (SELECT 1 FROM payment_ins x WHERE x.id = b.id) AND NOT EXISTS (SELECT 1 FROM "
         "payment_outs x WHERE x.id = b.id) AND NOT EXISTS (SELECT 1 FROM cheques x WHERE x.id = b.id) AND "
         "NOT "
@@ -276,68 +276,43 @@ QStringList transfers(core::data::Adapter& adapter, const QString& business, con
 QStringList refunds(core::data::Adapter& adapter, const QString& business, const BooksScope& scope)
 {
     QStringList problems;
-    // A refund names its invoice in refunded_invoice_id where the schema has it.
-    const bool linked = !rows(adapter, problems,
-                              QStringLiteral("SELECT 1 FROM pragma_table_info('payment_outs') WHERE name = "
-                                             "'refunded_invoice_id'"),
-                              {})
-                             .isEmpty();
+    // A refund names its invoice (refunded_invoice_id), and so does its cash row (related_invoice_id).
     QJsonArray params{business};
     const QString sql =
         QStringLiteral(
-            "SELECT r.id, r.customer_id, COALESCE(%1, '') AS invoice, COALESCE(r.notes, '') AS notes, "
-            "(SELECT related_invoice_id FROM cash_transactions c WHERE c.id = r.id AND c.user_id = "
-            "r.user_id) AS cash_invoice FROM payment_outs r WHERE r.user_id = ? AND r.payment_number "
-            "LIKE 'REF-%'")
-            .arg(linked ? QStringLiteral("r.refunded_invoice_id") : QStringLiteral("NULL")) +
-        withinAny(
-            scope,
-            {{&scope.payments, QStringLiteral("r.id")}, {&scope.parties, QStringLiteral("r.customer_id")}},
-            params);
+            "SELECT r.id, r.customer_id, COALESCE(r.refunded_invoice_id, '') AS invoice, c.id AS cash, "
+            "COALESCE(c.related_invoice_id, '') AS cash_invoice, i.id AS found, i.status, i.customer_id "
+            "AS invoice_party FROM payment_outs r LEFT JOIN cash_transactions c ON c.id = r.id AND "
+            "c.user_id = r.user_id LEFT JOIN sale_invoices i ON i.id = r.refunded_invoice_id AND "
+            "i.user_id = r.user_id WHERE +r.user_id = ? AND (r.payment_number LIKE 'REF-%' OR "
+            "COALESCE(r.refunded_invoice_id, '') <> '')") +
+        withinAny(scope,
+                  {{&scope.payments, QStringLiteral("r.id")},
+                   {&scope.parties, QStringLiteral("r.customer_id")},
+                   {&scope.invoices, QStringLiteral("r.refunded_invoice_id")}},
+                  params);
     QHash<QString, QString> refundOf; // invoice id -> the refund found for it
     for (const host::Row& refund : rows(adapter, problems, sql, params)) {
         const QString id = refund.value(u"id").toString();
-        // The link to the invoice: the payment's own, else its cash row's, else the number in its note.
-        QString invoice = refund.value(u"invoice").toString();
-        if (invoice.isEmpty())
-            invoice = refund.value(u"cash_invoice").toString();
-        std::optional<host::Row> found;
-        if (!invoice.isEmpty()) {
-            const host::Rows byId =
-                rows(adapter, problems,
-                     QStringLiteral(
-                         "SELECT id, status, customer_id FROM sale_invoices WHERE id = ? AND user_id = ?"),
-                     {invoice, business});
-            if (!byId.isEmpty())
-                found = byId.first();
-        } else {
-            const QString number =
-                refund.value(u"notes").toString().section(QStringLiteral("Refund for "), 1);
-            const host::Rows byNumber =
-                rows(adapter, problems,
-                     QStringLiteral("SELECT id, status, customer_id FROM sale_invoices WHERE user_id = ? AND "
-                                    "invoice_number = ? COLLATE NOCASE"),
-                     {business, number});
-            if (!byNumber.isEmpty())
-                found = byNumber.first();
-        }
-        if (!found) {
-            problems << QStringLiteral("refund %1 belongs to no invoice (%2)")
-                            .arg(id, invoice.isEmpty() ? refund.value(u"notes").toString() : invoice);
+        const QString invoice = refund.value(u"invoice").toString();
+        if (refund.value(u"found").isNull()) {
+            problems << QStringLiteral("refund %1 belongs to no invoice (it names \"%2\")").arg(id, invoice);
             continue;
         }
-        const QString invoiceId = found->value(u"id").toString();
-        if (found->value(u"status").toString() != QLatin1String("returned"))
+        if (refund.value(u"status").toString() != QLatin1String("returned"))
             problems << QStringLiteral("refund %1 belongs to invoice %2, which is %3")
-                            .arg(id, invoiceId, found->value(u"status").toString());
-        if (found->value(u"customer_id").toString() != refund.value(u"customer_id").toString())
+                            .arg(id, invoice, refund.value(u"status").toString());
+        if (refund.value(u"invoice_party").toString() != refund.value(u"customer_id").toString())
             problems << QStringLiteral("refund %1 is to party %2 but its invoice %3 is of party %4")
-                            .arg(id, refund.value(u"customer_id").toString(), invoiceId,
-                                 found->value(u"customer_id").toString());
-        if (refundOf.contains(invoiceId))
+                            .arg(id, refund.value(u"customer_id").toString(), invoice,
+                                 refund.value(u"invoice_party").toString());
+        if (!refund.value(u"cash").isNull() && refund.value(u"cash_invoice").toString() != invoice)
+            problems << QStringLiteral("refund %1 of invoice %2 has a cash row of invoice \"%3\"")
+                            .arg(id, invoice, refund.value(u"cash_invoice").toString());
+        if (refundOf.contains(invoice))
             problems << QStringLiteral("invoice %1 is refunded twice (%2 and %3)")
-                            .arg(invoiceId, refundOf.value(invoiceId), id);
-        refundOf.insert(invoiceId, id);
+                            .arg(invoice, refundOf.value(invoice), id);
+        refundOf.insert(invoice, id);
     }
     return problems;
 }
@@ -351,7 +326,7 @@ QStringList purchases(core::data::Adapter& adapter, const QString& business, con
         QStringLiteral(
             "SELECT p.id, p.status, p.total, p.amount_paid, p.amount_due, (SELECT COALESCE(SUM(o.amount), "
             "0) FROM payment_outs o WHERE o.invoice_id = p.id AND o.user_id = p.user_id) AS payments "
-            "FROM purchase_invoices p WHERE p.user_id = ?") +
+            "FROM purchase_invoices p WHERE +p.user_id = ?") +
         within(scope, scope.invoices, QStringLiteral("p.id"), params);
     for (const host::Row& row : rows(adapter, problems, sql, params)) {
         const QString status = row.value(u"status").toString();
@@ -420,8 +395,9 @@ QStringList minorUnits(core::data::Adapter& adapter, const QString& business, co
         QJsonArray params{business};
         const QString sql = QStringLiteral("SELECT id, ") + amounts.columns.join(QStringLiteral(", ")) +
                             QStringLiteral(" FROM ") + QLatin1String(amounts.table) +
-                            QStringLiteral(" WHERE user_id = ? AND (") + broken.join(QStringLiteral(" OR ")) +
-                            QLatin1Char(')') + withinAny(scope, amounts.scoped, params);
+                            QStringLiteral(" WHERE +user_id = ? AND (") +
+                            broken.join(QStringLiteral(" OR ")) + QLatin1Char(')') +
+                            withinAny(scope, amounts.scoped, params);
         for (const host::Row& row : rows(adapter, problems, sql, params)) {
             QStringList values;
             for (const QString& column : amounts.columns) {

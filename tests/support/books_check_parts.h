@@ -49,7 +49,8 @@ inline Money moneyOf(core::data::Adapter& adapter, const QString& business)
 }
 
 // " AND <column> IN (the ids)" for a scoped check, nothing for a full one; the ids are bound as one JSON
-// array read back by json_each.
+// array read back by json_each. The checks write their business condition as "+user_id = ?" so that
+// SQLite looks the ids up by their index instead of walking every row of the business.
 inline QString within(const BooksScope& scope, const QSet<QString>& ids, const QString& column,
                       QJsonArray& params)
 {

@@ -49,6 +49,7 @@ const std::vector<WatchedTable>& watchedTables()
          {{"payment", "%1.id"},
           {"party", "%1.customer_id"},
           {"invoice", "%1.invoice_id"},
+          {"invoice", "%1.refunded_invoice_id"},
           {"number", "TRIM(%1.cheque_number)"}}},
         {"cheques",
          {{"cheque", "%1.id"},
@@ -103,16 +104,7 @@ BooksWatch::BooksWatch(host::Database& db) : m_db(db)
         // No key and no constraint: a trigger's insert must never meet a conflict, whatever conflict rule
         // the statement that fired it carries.
         QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS books_touched (kind TEXT, value TEXT);");
-    // A refund names its sale invoice where the schema has the column for it.
-    std::vector<WatchedTable> tables = watchedTables();
-    if (!m_db.query(QStringLiteral("SELECT 1 FROM pragma_table_info('payment_outs') WHERE name = "
-                                   "'refunded_invoice_id'"))
-             .rows.isEmpty()) {
-        for (WatchedTable& table : tables) {
-            if (QLatin1String(table.name) == QLatin1String("payment_outs"))
-                table.keys.push_back({"invoice", "%1.refunded_invoice_id"});
-        }
-    }
+    const std::vector<WatchedTable>& tables = watchedTables();
     for (const WatchedTable& table : tables) {
         const QString name = QLatin1String(table.name);
         sql += QStringLiteral(" CREATE TEMP TRIGGER IF NOT EXISTS books_watch_%1_insert AFTER INSERT ON %1 "

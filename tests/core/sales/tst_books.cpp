@@ -543,6 +543,8 @@ private Q_SLOTS:
         w.watch.emplace(w.f.db());
         QElapsedTimer clock;
         clock.start();
+        QHash<QString, double> spent;      // milliseconds, by operation and check
+        QHash<QString, double> spentOnAll; // in the checks of everything
         int totalWeight = 0;
         for (const WeightedOperation& op : table)
             totalWeight += op.weight;
@@ -560,7 +562,10 @@ private Q_SLOTS:
                 roll -= op.weight;
             }
             Status status;
+            QElapsedTimer operationClock;
+            operationClock.start();
             QString what = chosen->run(w, status);
+            spent[QStringLiteral("operations")] += operationClock.nsecsElapsed() / 1e6;
             if (!status.ok())
                 what += QStringLiteral(" -> refused [%1] %2").arg(status.code(), status.message());
             (status.ok() ? done : refused)[QLatin1String(chosen->name)]++;
@@ -591,8 +596,10 @@ private Q_SLOTS:
             const bool everything = i % fullEvery == fullEvery - 1 || i == count - 1;
             const support::BooksScope touched = w.watch->take();
             const support::BooksScope scope = everything ? support::BooksScope::all() : touched;
-            const QStringList problems = support::checkBooks(w.f.adapter(), SalesFixture::kBusiness, scope) +
-                                         support::checkBooks(w.f.adapter(), SalesFixture::kOther, scope);
+            QHash<QString, double>& times = everything ? spentOnAll : spent;
+            const QStringList problems =
+                support::checkBooks(w.f.adapter(), SalesFixture::kBusiness, scope, &times) +
+                support::checkBooks(w.f.adapter(), SalesFixture::kOther, scope, &times);
             QVERIFY2(
                 told(problems.isEmpty(), context + QStringLiteral("\n") + problems.join(QLatin1Char('\n'))),
                 "the books do not hold");
@@ -600,6 +607,15 @@ private Q_SLOTS:
         qInfo().noquote() << "seed" << seed << currency << count << "operations in"
                           << QString::number(clock.elapsed() / 1000.0, 'f', 1) << "s; done" << done
                           << "refused" << refused;
+        // Where the time went, in seconds: the operations and each check after them, and the full checks.
+        auto seconds = [](const QHash<QString, double>& times) {
+            QStringList parts;
+            for (auto it = times.cbegin(); it != times.cend(); ++it)
+                parts << it.key() + QLatin1Char(' ') + QString::number(it.value() / 1000.0, 'f', 1);
+            parts.sort();
+            return parts.join(QStringLiteral(", "));
+        };
+        qInfo().noquote() << "touched:" << seconds(spent) << "| everything:" << seconds(spentOnAll);
         // The run must have reached the interesting paths, not only refusals.
         for (const char* name :
              {"sale", "payment", "edit invoice", "edit payment", "delete payment", "cancel", "return",
