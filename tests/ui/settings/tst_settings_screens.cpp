@@ -442,7 +442,11 @@ private Q_SLOTS:
         QCOMPARE(QApplication::focusWidget(), row->rateEdit());
         QVERIFY(rows(QStringLiteral("SELECT id FROM tax_rates")).isEmpty());
         QVERIFY(page->hasUnsavedChanges());
-        shoot(&root(), QStringLiteral("tax-rate-refused"));
+        for (const char* theme : {"dark", "light"}) {
+            ui::shell::applyTheme(*qApp, ui::shell::themeFor(QLatin1String(theme)));
+            root().resize(1366, 768);
+            shoot(&root(), QStringLiteral("tax-rate-refused-") + QLatin1String(theme));
+        }
         QTest::keyClicks(row->rateEdit(), QStringLiteral("18"));
         QVERIFY(!row->rateEdit()->property("invalid").toBool());
         QTest::keyClick(row->rateEdit(), Qt::Key_Return);

@@ -484,7 +484,11 @@ private Q_SLOTS:
                     inView = form->rect().contains(QRect(toast->mapTo(form, QPoint()), toast->size()));
                 }
             }
-            shoot(form, QStringLiteral("toast-on-dialog"));
+            for (const char* theme : {"dark", "light"}) {
+                ui::shell::applyTheme(*qApp, ui::shell::themeFor(QLatin1String(theme)));
+                QApplication::processEvents();
+                shoot(form, QStringLiteral("toast-on-dialog-") + QLatin1String(theme));
+            }
             form->done(QDialog::Rejected);
         });
         page->openForm(false);
