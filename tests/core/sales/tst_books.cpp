@@ -325,11 +325,16 @@ QList<WeightedOperation> operations()
 // the others when KORVANE_BOOKS_MORE names them ("all", or names separated by commas).
 bool taken(const QString& name)
 {
-    static const QStringList keepTheBooks{
-        QStringLiteral("move invoice"),    QStringLiteral("edit cheque"),
-        QStringLiteral("cancel cheque"),   QStringLiteral("delete cheque"),
-        QStringLiteral("delete transfer"), QStringLiteral("delete returned invoice"),
-        QStringLiteral("status by hand"),  QStringLiteral("payment on another's invoice")};
+    static const QStringList keepTheBooks{QStringLiteral("move invoice"),
+                                          QStringLiteral("edit cheque"),
+                                          QStringLiteral("cancel cheque"),
+                                          QStringLiteral("delete cheque"),
+                                          QStringLiteral("delete transfer"),
+                                          QStringLiteral("delete returned invoice"),
+                                          QStringLiteral("status by hand"),
+                                          QStringLiteral("payment on another's invoice"),
+                                          QStringLiteral("yen"),
+                                          QStringLiteral("dinar")};
     const QStringList more = qEnvironmentVariable("KORVANE_BOOKS_MORE").split(QLatin1Char(','));
     return keepTheBooks.contains(name) || more.contains(QLatin1String("all")) || more.contains(name);
 }
@@ -487,7 +492,7 @@ private Q_SLOTS:
                               : currency == QLatin1String("KWD") ? QStringLiteral("dinar")
                                                                  : QString();
         if (!money.isEmpty() && !taken(money))
-            QSKIP("amounts in a currency of 0 or 3 decimals: KORVANE_BOOKS_MORE=yen,dinar");
+            QSKIP(qPrintable(QStringLiteral("amounts in %1: KORVANE_BOOKS_MORE=%1").arg(money)));
         World w(seed);
         QVERIFY(core::settings::updateCompanySettings(w.f.adapter(), SalesFixture::kBusiness,
                                                       {{QStringLiteral("currency"), currency}})
