@@ -70,23 +70,24 @@ struct BooksCheck
 //   rows of each item add up to its formula stock, and each batch's unit cost equals its purchases';
 // - stock movement totals: every row of the business's totals equals the same sums made from its
 //   documents and history (and no sum is missing a row);
-// - party balances: current_balance equals the balance formula (cents);
+// - party balances: current_balance equals the balance formula;
 // - cash chain: in each branch's cash, rows in created_at order carry balance = previous + movement;
 // - bank balances: each account's current_balance = opening balance + deposits - withdrawals and transfers;
 // - sale invoices: lines add up to the total, amount paid = the payments in against it, amount due = total
 //   - paid (0 once returned), and the stored status agrees with the amounts;
 // - payment postings: a cash payment has its cash row and a bank payment its bank row (same id, same
-//   amount); other modes have neither;
+//   amount, in for a payment in and out for a payment out); other modes have neither;
 // - cheques: a cheque has a bank row with its id exactly when it is cleared;
-// - cheques and payments: every pending or cleared received cheque that pays an invoice matches exactly one
-//   cheque payment in (party, number, amount), and every cheque payment in has exactly one live (pending or
-//   cleared) received cheque of its party and number with its amount (a received cheque with neither an
-//   invoice nor any payment of its number is one entered by hand);
-// - payment parties: a payment's party is the party of the invoice or purchase it pays;
+// - cheques and payments: every pending or cleared received cheque that pays an invoice (or whose number a
+//   payment uses) matches exactly one cheque payment in (party, number, amount), and every cheque payment
+//   has exactly one live (pending or cleared) cheque of its party and number with its amount (a received
+//   cheque with neither an invoice nor any payment of its number is one entered by hand);
+// - payment parties: a payment's party is the party of the invoice or purchase it pays, and a live
+//   received cheque's the party of its invoice;
 // - transfers: each transfer row has its deposit on another account (same reference, amount and date),
 //   and each deposit half of a transfer ("TRF-" reference, no document of its own) its transfer row;
-// - refunds: every refund payment out (number "REF-") belongs to one returned sale invoice of its party,
-//   and an invoice is refunded at most once;
+// - refunds: every refund payment out (number "REF-") names (refunded_invoice_id) one returned sale
+//   invoice of its party, its cash row names the same invoice, and an invoice is refunded at most once;
 // - purchases: amount paid = the payments out against it, amount due = total - paid, and paid, partial
 //   and the other open statuses agree with the amounts;
 // - minor units: every stored amount of payments, invoices, purchases, cheques, cash and bank rows is a
