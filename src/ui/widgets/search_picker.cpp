@@ -1,9 +1,11 @@
 #include "search_picker.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTimer>
 
 namespace ui::widgets {
@@ -62,6 +64,8 @@ void SearchPicker::showMatches()
         m_popup->setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint);
         m_popup->setFocusPolicy(Qt::NoFocus);
         m_popup->setUniformItemSizes(true);
+        m_popup->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        m_popup->setTextElideMode(Qt::ElideRight);
         connect(m_popup, &QListWidget::itemClicked, this,
                 [this](QListWidgetItem* item) { choose(m_matches.value(m_popup->row(item))); });
     }
@@ -81,10 +85,32 @@ void SearchPicker::showMatches()
 
 void SearchPicker::placePopup()
 {
-    const int rows = std::min<int>(int(m_matches.size()), 8);
-    const int height = rows * std::max(m_popup->sizeHintForRow(0), fontMetrics().height() + 8) + 6;
-    m_popup->setGeometry(
-        QRect(mapToGlobal(QPoint(0, this->height())), QSize(std::max(width(), 320), height)));
+    // Sizes come from the list as styled (its font, border and padding), so every row shows whole: an
+    // unstyled guess let the padding and a scroll bar eat the rows.
+    m_popup->ensurePolished();
+    const QMargins chrome = m_popup->contentsMargins();
+    const QFontMetrics metrics = m_popup->fontMetrics();
+    const int rowHeight = std::max(m_popup->sizeHintForRow(0), metrics.height() + 10);
+    const int shown = std::min<int>(m_popup->count(), 8);
+    const int scrollBar = m_popup->count() > shown ? m_popup->verticalScrollBar()->sizeHint().width() : 0;
+    int widest = 0;
+    for (int row = 0; row < m_popup->count(); ++row)
+        widest = std::max(widest, metrics.horizontalAdvance(m_popup->item(row)->text()));
+    const QRect screen =
+        (this->screen() ? this->screen() : QGuiApplication::primaryScreen())->availableGeometry();
+    const int width =
+        std::min(std::max({this->width(), 320, widest + 24 + chrome.left() + chrome.right() + scrollBar}),
+                 screen.width());
+    const int height = shown * rowHeight + chrome.top() + chrome.bottom();
+    // Each row spans the list, so a name too long for the screen ends in an ellipsis instead of a scroll.
+    const QSize row(width - chrome.left() - chrome.right() - scrollBar, rowHeight);
+    for (int i = 0; i < m_popup->count(); ++i)
+        m_popup->item(i)->setSizeHint(row);
+    QPoint at = mapToGlobal(QPoint(0, this->height()));
+    if (at.y() + height > screen.bottom() && mapToGlobal(QPoint(0, 0)).y() - height >= screen.top())
+        at.setY(mapToGlobal(QPoint(0, 0)).y() - height); // no room below the field: above it
+    at.setX(std::clamp(at.x(), screen.left(), std::max(screen.left(), screen.right() + 1 - width)));
+    m_popup->setGeometry(QRect(at, QSize(width, height)));
 }
 
 void SearchPicker::choose(const host::Row& row)

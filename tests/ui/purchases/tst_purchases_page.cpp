@@ -32,6 +32,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTimer>
 #include <memory>
@@ -279,6 +281,71 @@ private Q_SLOTS:
                  1.0);
     }
 
+    // Typing part of a name opens the list of matching suppliers under the field, every name readable in a
+    // row of its own, and a click on a row chooses that supplier (a mouse user needs no keyboard for it).
+    void supplierMatchesShowTheirNamesAndAClickChoosesOne()
+    {
+        core::sales::NewParty party;
+        party.fields.name = QStringLiteral("Medline Surgical and Pharmaceutical Wholesale Distributors");
+        party.fields.type = QStringLiteral("supplier");
+        party.fields.phone = QStringLiteral("0301-5550000");
+        const QString longName = *core::sales::createCustomer(adapter(), m_app->owner(), party);
+        auto* page = m_app->open<PurchasesPage>(QStringLiteral("/purchase/orders/new"));
+        QVERIFY(page);
+        bool checked = false;
+        SignedInRoot::whenDialog<PurchaseFormDialog>([&](PurchaseFormDialog* form) {
+            // Closed however the checks end, so that a failed check does not leave the test waiting.
+            const auto close = qScopeGuard([form] { form->done(QDialog::Rejected); });
+            ui::widgets::PartyPicker* picker = form->supplierPicker();
+            QTest::mouseClick(picker, Qt::LeftButton);
+            QTest::keyClicks(picker, QStringLiteral("medl"));
+            QTRY_VERIFY(picker->popup() && picker->popup()->isVisible());
+            QListWidget* popup = picker->popup();
+            QCOMPARE(popup->count(), 2);
+            QVERIFY2(popup->width() >= picker->width(), qPrintable(QString::number(popup->width())));
+            const QImage shot = popup->grab().toImage();
+            const QStringList names{QStringLiteral("Medline Distributors"), party.fields.name};
+            for (int row = 0; row < popup->count(); ++row) {
+                QListWidgetItem* item = popup->item(row);
+                QVERIFY2(names.contains(item->text().section(QStringLiteral("  \u00b7  "), 0, 0)),
+                         qPrintable(item->text()));
+                const QRect rect = popup->visualItemRect(item);
+                QVERIFY2(rect.height() > 10, qPrintable(QString::number(rect.height())));
+                // The whole row shows inside the list, and the name fits across it.
+                QVERIFY2(popup->viewport()->rect().contains(rect),
+                         qPrintable(QStringLiteral("row %1 at %2,%3 %4x%5 in a %6x%7 list")
+                                        .arg(row)
+                                        .arg(rect.x())
+                                        .arg(rect.y())
+                                        .arg(rect.width())
+                                        .arg(rect.height())
+                                        .arg(popup->viewport()->width())
+                                        .arg(popup->viewport()->height())));
+                QVERIFY(rect.width() > popup->fontMetrics().horizontalAdvance(names.at(row)));
+                // Something is drawn in the row: the name in a colour other than the row's background.
+                const QRect drawn(popup->viewport()->mapTo(popup, rect.topLeft()), rect.size());
+                const QColor background = shot.pixelColor(drawn.right() - 2, drawn.center().y());
+                int inked = 0;
+                for (int x = drawn.left(); x < drawn.left() + drawn.width() / 2; ++x) {
+                    for (int y = drawn.top(); y <= drawn.bottom(); ++y)
+                        inked += shot.pixelColor(x, y) != background ? 1 : 0;
+                }
+                QVERIFY2(inked > 20, qPrintable(QString::number(inked)));
+            }
+            SignedInRoot::shootWidget(popup, QStringLiteral("purchase-supplier-matches"));
+            QVERIFY(!popup->horizontalScrollBar()->isVisible());
+            QVERIFY(!popup->verticalScrollBar()->isVisible());
+            const int longRow = popup->item(0)->text().startsWith(names.at(1)) ? 0 : 1;
+            QTest::mouseClick(popup->viewport(), Qt::LeftButton, {},
+                              popup->visualItemRect(popup->item(longRow)).center());
+            QTRY_VERIFY(!popup->isVisible());
+            QCOMPARE(picker->current().value(u"id").toString(), longName);
+            QCOMPARE(picker->text(), names.at(1));
+            checked = true;
+        });
+        QTRY_VERIFY(checked);
+    }
+
     // Delete Purchase shows only to a member whose role holds documents.delete in the permission table;
     // asking for the dialog without it opens nothing and deletes nothing.
     void deleteShowsOnlyWithThePermission_data()
@@ -314,7 +381,8 @@ private Q_SLOTS:
         organisation->setMember(member);
         QCOMPARE(core::identity::hasPermission(member, QStringLiteral("documents.delete")), allowed);
 
-        auto* page = m_app->open<PurchasesPage>(QStringLiteral("/purchase/invoices?invoiceId=") + created->id);
+        auto* page =
+            m_app->open<PurchasesPage>(QStringLiteral("/purchase/invoices?invoiceId=") + created->id);
         QVERIFY(page);
         QTRY_COMPARE(page->detail()->purchaseId(), created->id);
         QPushButton* remove = page->detail()->button(QStringLiteral("deletePurchase"));
