@@ -653,6 +653,11 @@ bool InvoiceForm::save()
         showProblem(problem);
         return false;
     }
+    // Goods that are not there cannot be sold: say so before asking about their batches.
+    if (const QString problem = stockProblem(); !problem.isEmpty()) {
+        showProblem(problem);
+        return false;
+    }
     if (!runBatchPrompt())
         return false;
     auto sale = saleContext(m_context);

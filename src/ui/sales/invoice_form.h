@@ -99,6 +99,8 @@ private:
     void updateSummary();
     void updateButtons();
     void showProblem(const QString& message);
+    // The refusal the save would give for a product line asking more than its item holds, empty when none.
+    QString stockProblem() const;
     bool runBatchPrompt();
     bool passCreditCheck(const core::sales::SaleContext& sale, double total);
     core::sales::SaleInvoiceInput collect() const;

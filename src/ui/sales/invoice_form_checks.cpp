@@ -4,6 +4,7 @@
 #include "batch_prompt_dialog.h"
 #include "core/clock.h"
 #include "core/data/adapter.h"
+#include "core/identity/organisation_context.h"
 #include "core/inventory/batch_plan.h"
 #include "core/inventory/stock_numbers.h"
 #include "core/sales/credit_limit.h"
@@ -20,6 +21,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDoubleSpinBox>
+#include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -97,6 +99,67 @@ QString InvoiceForm::validationProblem() const
             (m_payment->chequeNumber().isEmpty() || m_payment->chequeBankName().isEmpty() ||
              m_payment->chequeDate().isEmpty()))
             return itext(QStringLiteral("validation.chequeDetails"));
+    }
+    return {};
+}
+
+QString InvoiceForm::stockProblem() const
+{
+    const QString business = m_context.organisation.organisationId();
+    QStringList ids;
+    for (const FormLine& line : m_lines->lines()) {
+        if (!line.input.itemId.isEmpty() && line.itemType != QLatin1String("service") &&
+            !ids.contains(line.input.itemId))
+            ids << line.input.itemId;
+    }
+    struct Held
+    {
+        QString name;
+        double stock = 0;
+    };
+    QHash<QString, Held> items;
+    for (qsizetype from = 0; from < ids.size(); from += 500) {
+        const QStringList group = ids.mid(from, 500);
+        QJsonArray params{business};
+        for (const QString& id : group)
+            params.append(id);
+        const auto rows = m_context.adapter.getAll(
+            QStringLiteral("SELECT id, name, stock_quantity FROM items "
+                           "WHERE user_id = ? AND COALESCE(type, '') != 'service' AND id IN (") +
+                QStringList(group.size(), QStringLiteral("?")).join(QLatin1Char(',')) + QLatin1Char(')'),
+            params);
+        if (!rows)
+            return {}; // a check that cannot run leaves the refusal to the save
+        for (const host::Row& row : *rows)
+            items.insert(row.value(u"id").toString(),
+                         {row.value(u"name").toString(), row.value(u"stock_quantity").toDouble()});
+    }
+    if (!m_id.isEmpty() && !items.isEmpty()) {
+        // An edit gives the saved invoice's goods back before it takes the new lines.
+        const auto saved = m_context.adapter.getAll(
+            QStringLiteral("SELECT item_id, SUM(quantity) AS quantity FROM sale_invoice_items "
+                           "WHERE invoice_id = ? AND user_id = ? AND item_id IS NOT NULL GROUP BY item_id"),
+            {m_id, business});
+        if (!saved)
+            return {};
+        for (const host::Row& row : *saved) {
+            const auto item = items.find(row.value(u"item_id").toString());
+            if (item != items.end())
+                item->stock += row.value(u"quantity").toDouble();
+        }
+    }
+    // Each line on its own against its item's stock, as the save checks it.
+    for (const FormLine& line : m_lines->lines()) {
+        const auto item = items.constFind(line.input.itemId);
+        if (item == items.cend())
+            continue;
+        const double quantity = core::inventory::roundQuantity(line.input.quantity);
+        const double stock = core::inventory::roundQuantity(item->stock);
+        if (stock + core::inventory::kQuantityTolerance < quantity)
+            return core::i18n::text(QStringLiteral("sales:invoices.errors.insufficient"),
+                                    {{QStringLiteral("name"), item->name},
+                                     {QStringLiteral("available"), core::inventory::quantityText(stock)},
+                                     {QStringLiteral("requested"), core::inventory::quantityText(quantity)}});
     }
     return {};
 }
