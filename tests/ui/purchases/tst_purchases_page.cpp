@@ -283,8 +283,24 @@ private Q_SLOTS:
 
     // Typing part of a name opens the list of matching suppliers under the field, every name readable in a
     // row of its own, and a click on a row chooses that supplier (a mouse user needs no keyboard for it).
+    void supplierMatchesShowTheirNamesAndAClickChoosesOne_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("matches");
+        QTest::newRow("two matches") << QStringLiteral("medl") << 2;
+        QTest::newRow("a single match") << QStringLiteral("wholesale") << 1;
+    }
     void supplierMatchesShowTheirNamesAndAClickChoosesOne()
     {
+        QFETCH(QString, typed);
+        QFETCH(int, matches);
+        // Another business's supplier of the same words is never offered here.
+        QVERIFY(adapter().write([](core::data::Executor& db) -> core::Status {
+            const auto done = db.execute(
+                QStringLiteral("INSERT INTO customers (id, user_id, name, type, phone, is_active) VALUES "
+                               "('s2', 'other-business', 'Medline Wholesale', 'supplier', '0301-1', 1)"));
+            return done ? core::Status() : core::Status(done.error());
+        }));
         core::sales::NewParty party;
         party.fields.name = QStringLiteral("Medline Surgical and Pharmaceutical Wholesale Distributors");
         party.fields.type = QStringLiteral("supplier");
@@ -298,10 +314,10 @@ private Q_SLOTS:
             const auto close = qScopeGuard([form] { form->done(QDialog::Rejected); });
             ui::widgets::PartyPicker* picker = form->supplierPicker();
             QTest::mouseClick(picker, Qt::LeftButton);
-            QTest::keyClicks(picker, QStringLiteral("medl"));
+            QTest::keyClicks(picker, typed);
             QTRY_VERIFY(picker->popup() && picker->popup()->isVisible());
             QListWidget* popup = picker->popup();
-            QCOMPARE(popup->count(), 2);
+            QCOMPARE(popup->count(), matches);
             QVERIFY2(popup->width() >= picker->width(), qPrintable(QString::number(popup->width())));
             const QImage shot = popup->grab().toImage();
             const QStringList names{QStringLiteral("Medline Distributors"), party.fields.name};
@@ -321,7 +337,7 @@ private Q_SLOTS:
                                         .arg(rect.height())
                                         .arg(popup->viewport()->width())
                                         .arg(popup->viewport()->height())));
-                QVERIFY(rect.width() > popup->fontMetrics().horizontalAdvance(names.at(row)));
+                QVERIFY(rect.width() > popup->fontMetrics().horizontalAdvance(item->text()));
                 // Something is drawn in the row: the name in a colour other than the row's background.
                 const QRect drawn(popup->viewport()->mapTo(popup, rect.topLeft()), rect.size());
                 const QColor background = shot.pixelColor(drawn.right() - 2, drawn.center().y());
@@ -336,6 +352,7 @@ private Q_SLOTS:
             QVERIFY(!popup->horizontalScrollBar()->isVisible());
             QVERIFY(!popup->verticalScrollBar()->isVisible());
             const int longRow = popup->item(0)->text().startsWith(names.at(1)) ? 0 : 1;
+            QVERIFY(popup->item(longRow)->text().startsWith(names.at(1)));
             QTest::mouseClick(popup->viewport(), Qt::LeftButton, {},
                               popup->visualItemRect(popup->item(longRow)).center());
             QTRY_VERIFY(!popup->isVisible());
