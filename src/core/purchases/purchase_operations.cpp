@@ -15,6 +15,7 @@
 #include "core/safety/deletion_rules.h"
 #include "core/safety/trash_writer.h"
 #include "purchase_effects.h"
+#include "purchase_party_move.h"
 #include "purchase_payments.h"
 #include "purchase_text.h"
 #include "purchase_totals.h"
@@ -495,6 +496,10 @@ Status updateInvoice(data::Adapter& adapter, const PurchaseContext& context, con
         QStringList items = itemIdsOf(lines);
         for (const host::Row& line : *oldLines)
             items << line.value(u"item_id").toString();
+        // The purchase's payments and cheques go with it, so only what is unpaid moves between suppliers.
+        step = movePurchaseMoney(db, business, id, oldSupplier, header.supplierId, *name);
+        if (!step)
+            return step;
         step = recomputeDocumentEffects(db, business, items, {oldSupplier, header.supplierId}, now);
         if (!step || changes.isEmpty())
             return step;

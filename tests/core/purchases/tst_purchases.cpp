@@ -26,6 +26,8 @@ private Q_SLOTS:
     void statusChangesFollowTheirRules();
     void cancelledPurchaseCountsForNothing();
     void editRederivesStatusAndRebooksAReceivedPurchase();
+    void movingAPurchaseTakesItsMoney_data();
+    void movingAPurchaseTakesItsMoney();
     void deleteReversesEverythingThroughTheTrash();
     void deleteIsRefusedWithAReturnAgainstIt();
     void deleteRecomputesTheSupplierAPaymentNames();
@@ -285,8 +287,9 @@ void TstPurchases::editRederivesStatusAndRebooksAReceivedPurchase()
     QCOMPARE(f.stock(item), 13.0);
     QCOMPARE(f.onHand(item).value(f.batchId(item, QStringLiteral("B"))), 13.0);
     QCOMPARE(f.onHand(item).value(f.batchId(item, QStringLiteral("A"))), 0.0);
-    QCOMPARE(f.balance(supplier), 100.0); // its payment stays with the supplier it was paid to
-    QCOMPARE(f.balance(other), -120.0);
+    // Its payment moves with it: the first supplier is square, the new one is owed what is unpaid.
+    QCOMPARE(f.balance(supplier), 0.0);
+    QCOMPARE(f.balance(other), -20.0);
     QCOMPARE(
         f.value(QStringLiteral(
                     "SELECT description FROM invoice_history WHERE invoice_id = ? AND action = 'updated'"),
@@ -351,8 +354,8 @@ void TstPurchases::deleteIsRefusedWithAReturnAgainstIt()
 
 void TstPurchases::deleteRecomputesTheSupplierAPaymentNames()
 {
-    // A payment made before the supplier was changed on the purchase stays with the earlier supplier;
-    // deleting the purchase deletes the payment, so that supplier's balance must move back too.
+    // A payment made before the supplier was changed on the purchase moves with it to the new supplier;
+    // deleting the purchase deletes the payment, and both suppliers end square.
     PurchasesFixture f;
     const QString first = f.supplier(QStringLiteral("Medline"));
     const QString second = f.supplier(QStringLiteral("Pharmco"));
@@ -362,7 +365,8 @@ void TstPurchases::deleteRecomputesTheSupplierAPaymentNames()
     QVERIFY(recordPurchasePayment(f.adapter(), f.context(), {created.id, 15}));
     QVERIFY(updateInvoice(f.adapter(), f.context(), created.id, f.header(second, QStringLiteral("partial")),
                           {f.line(item, 4, 10)}));
-    QCOMPARE(f.balance(first), 15.0);
+    QCOMPARE(f.balance(first), 0.0);
+    QCOMPARE(f.balance(second), -25.0);
     QVERIFY(deleteInvoice(f.adapter(), f.context(), created.id));
     QCOMPARE(f.balance(first), 0.0);
     QCOMPARE(f.balance(second), 0.0);
@@ -396,6 +400,79 @@ void TstPurchases::laterPaymentMovesPurchaseBalanceAndCash()
 
 // A purchase paid by cheque at creation moves no money until the cheque clears: the payment out keeps the
 // cheque's details and a pending issued cheque names the purchase; clearing it withdraws from the account.
+void TstPurchases::movingAPurchaseTakesItsMoney_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<bool>("clear"); // a cheque cleared before the move
+    QTest::newRow("cash") << QStringLiteral("cash") << false;
+    QTest::newRow("bank") << QStringLiteral("bank") << false;
+    QTest::newRow("pending cheque") << QStringLiteral("cheque") << false;
+    QTest::newRow("cleared cheque") << QStringLiteral("cheque") << true;
+}
+
+// A purchase paid 40 of 100, moved to another supplier: its payment, its cheque and their cash or bank
+// rows name the new supplier, so the first is square and the second is owed the 60 still due. The other
+// business's purchase from a supplier with the same name is not touched.
+void TstPurchases::movingAPurchaseTakesItsMoney()
+{
+    QFETCH(QString, mode);
+    QFETCH(bool, clear);
+    PurchasesFixture f;
+    const QString supplier = f.supplier(QStringLiteral("Medline"));
+    const QString other = f.supplier(QStringLiteral("Pharmco"));
+    const QString item = f.product(QStringLiteral("Paracetamol"));
+    const QString account = f.bankAccount(QStringLiteral("Current"), 500);
+    const QString elsewhere = f.supplier(QStringLiteral("Medline"), PurchasesFixture::kOther);
+    const QString elsewhereItem = f.product(QStringLiteral("Paracetamol"), {}, PurchasesFixture::kOther);
+    PurchaseHeaderInput theirs = f.header(elsewhere, QStringLiteral("received"));
+    theirs.initialPaymentStatus = QStringLiteral("partial");
+    theirs.initialAmountPaid = 40;
+    f.create(theirs, {f.line(elsewhereItem, 10, 10)}, PurchasesFixture::kOther);
+
+    PurchaseHeaderInput header = f.header(supplier, QStringLiteral("received"));
+    header.initialPaymentStatus = QStringLiteral("partial");
+    header.initialAmountPaid = 40;
+    header.initialPaymentMode = mode;
+    header.initialBankAccountId = mode == QLatin1String("bank") ? account : QString();
+    header.initialChequeNumber = QStringLiteral("7001");
+    header.initialChequeBankName = QStringLiteral("State Bank");
+    header.initialChequeDueDate = QStringLiteral("2026-09-20");
+    const CreatedPurchase created = f.create(header, {f.line(item, 10, 10)});
+    if (clear) {
+        const QString cheque = f.value(QStringLiteral("SELECT id FROM cheques")).toString();
+        QVERIFY(core::money::changeChequeStatus(f.adapter(), f.ledger(), cheque, QStringLiteral("cleared"),
+                                                account, QStringLiteral("2026-09-20")));
+    }
+    QCOMPARE(f.balance(supplier), -60.0);
+
+    header.supplierId = other;
+    QVERIFY(updateInvoice(f.adapter(), f.context(), created.id, header, {f.line(item, 10, 10)}));
+    QCOMPARE(f.balance(supplier), 0.0);
+    QCOMPARE(f.balance(other), -60.0);
+    QCOMPARE(f.value(QStringLiteral("SELECT customer_id FROM payment_outs WHERE user_id = ?"),
+                     {PurchasesFixture::kBusiness})
+                 .toString(),
+             other);
+    QCOMPARE(
+        f.value(QStringLiteral("SELECT COUNT(*) FROM cheques WHERE customer_id IS NOT ?"), {other}).toInt(),
+        0);
+    QCOMPARE(
+        f.value(QStringLiteral("SELECT (SELECT COUNT(*) FROM cash_transactions WHERE user_id = ?1 AND "
+                               "related_customer_id IS NOT ?2) + (SELECT COUNT(*) FROM bank_transactions "
+                               "WHERE user_id = ?1 AND related_customer_id IS NOT NULL AND "
+                               "related_customer_id IS NOT ?2)"),
+                {PurchasesFixture::kBusiness, other})
+            .toInt(),
+        0);
+    QCOMPARE(f.balance(elsewhere), -60.0);
+    QCOMPARE(f.value(QStringLiteral("SELECT customer_id FROM payment_outs WHERE user_id = ?"),
+                     {PurchasesFixture::kOther})
+                 .toString(),
+             elsewhere);
+    QCOMPARE(f.booksBreach(), QString());
+    QCOMPARE(f.booksBreach(PurchasesFixture::kOther), QString());
+}
+
 void TstPurchases::chequePaymentAtCreationIsAnIssuedCheque()
 {
     PurchasesFixture f;

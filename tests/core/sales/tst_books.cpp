@@ -334,7 +334,8 @@ bool taken(const QString& name)
                                           QStringLiteral("status by hand"),
                                           QStringLiteral("payment on another's invoice"),
                                           QStringLiteral("yen"),
-                                          QStringLiteral("dinar")};
+                                          QStringLiteral("dinar"),
+                                          QStringLiteral("move paid purchase")};
     const QStringList more = qEnvironmentVariable("KORVANE_BOOKS_MORE").split(QLatin1Char(','));
     return keepTheBooks.contains(name) || more.contains(QLatin1String("all")) || more.contains(name);
 }
