@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/data/adapter.h"
 #include "core/identity/organisation_context.h"
 #include "support/test_support.h"
 #include "ui/auth/setup_page.h"
@@ -9,6 +10,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QJsonArray>
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
@@ -24,6 +26,14 @@ public:
     host::Database& db() { return m_files.db(); }
     ui::shell::AppRoot& root() { return *m_root; }
     QString owner() const { return m_root->organisation()->organisationId(); }
+    core::data::Adapter& adapter() { return *m_root->adapter(); }
+
+    // The first column of the first row `sql` answers, or an invalid value when it answers none.
+    QVariant value(const QString& sql, const QJsonArray& params = {})
+    {
+        const auto rows = adapter().getAll(sql, params);
+        return rows && !rows->isEmpty() ? rows->first().at(0) : QVariant();
+    }
 
     bool start(QSize size = QSize(1280, 860))
     {

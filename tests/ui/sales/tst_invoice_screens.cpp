@@ -50,12 +50,8 @@ private:
     QString m_customer;
     QString m_tea;
 
-    core::data::Adapter& adapter() { return *m_app->root().adapter(); }
-    QVariant value(const QString& sql, const QJsonArray& params = {})
-    {
-        const auto rows = adapter().getAll(sql, params);
-        return rows && !rows->isEmpty() ? rows->first().at(0) : QVariant();
-    }
+    core::data::Adapter& adapter() { return m_app->adapter(); }
+    QVariant value(const QString& sql, const QJsonArray& params = {}) { return m_app->value(sql, params); }
     host::Row row(const QString& sql, const QJsonArray& params = {})
     {
         const auto rows = adapter().getAll(sql, params);
