@@ -18,4 +18,9 @@ using BackupQuery = std::function<Result<data::Rows>(const QString& sql, const Q
 // the first such id. Rows of business `userId` itself are no obstacle: a restore replaces them.
 Status checkBackupIdsAreFree(const QString& path, const QString& userId, const BackupQuery& query);
 
+// Looks `ids` of `table` up at once: a refusal (ErrorCode::Invalid) naming the table and the first of them
+// that a business other than `userId` holds, else success.
+Status checkIdsAreFree(const QString& table, const QString& userId, const QJsonArray& ids,
+                       const BackupQuery& query);
+
 } // namespace core::safety

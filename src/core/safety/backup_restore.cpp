@@ -1,5 +1,6 @@
 #include "backup_restore.h"
 
+#include "backup_foreign_ids.h"
 #include "backup_restore_caches.h"
 #include "backup_tables.h"
 #include "core/clock.h"
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <optional>
+#include <utility>
 
 Q_LOGGING_CATEGORY(lcRestore, "korvane.safety.restore")
 
@@ -157,25 +159,9 @@ private:
     // holds refuses the restore, named, before the engine would refuse the insert.
     Status idsAreFree()
     {
-        QJsonArray params{QString::fromUtf8(m_userId)};
-        QStringList marks;
-        for (const QJsonValue& id : std::as_const(m_ids)) {
-            params.append(id);
-            marks << QStringLiteral("?");
-        }
-        m_ids = QJsonArray();
-        const Result<data::Rows> taken =
-            m_tx.getAll(QStringLiteral("SELECT id FROM ") + quoted(m_table) +
-                            QStringLiteral(" WHERE user_id IS NOT ? AND id IN (") +
-                            marks.join(QLatin1Char(',')) + QStringLiteral(") LIMIT 1"),
-                        params);
-        if (!taken)
-            return taken.error();
-        if (taken->isEmpty())
-            return {};
-        return Error::invalid(i18n::text(QStringLiteral("settings:backup.errors.foreignId"),
-                                         {{QStringLiteral("table"), m_table},
-                                          {QStringLiteral("id"), taken->first().value(u"id").toString()}}));
+        return checkIdsAreFree(
+            m_table, QString::fromUtf8(m_userId), std::exchange(m_ids, QJsonArray()),
+            [this](const QString& sql, const QJsonArray& params) { return m_tx.getAll(sql, params); });
     }
 
     // Columns the restore fills itself rather than from the file as it stands.
