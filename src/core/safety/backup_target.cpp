@@ -41,7 +41,8 @@ Result<QString> writeNewBackup(BackupTarget& target, const QDateTime& local, QIO
         if (taken.contains(candidate))
             continue;
         if (!content.seek(start))
-            return Error{content.errorString()};
+            return Error{i18n::text(QStringLiteral("settings:backup.errors.fileUnreadable"),
+                                    {{QStringLiteral("reason"), content.errorString()}})};
         Result<QString> written = target.write(candidate, content, BackupTarget::Existing::Refuse);
         if (!written && written.error().is(ErrorCode::Duplicate))
             continue;
