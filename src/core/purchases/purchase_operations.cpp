@@ -60,6 +60,26 @@ documents::DocumentTotals totalsOf(const PurchaseHeaderInput& header, const QLis
     return documents::computeDocumentTotals(totalsLines, discount, unit);
 }
 
+// The purchase's amounts in the minor unit of the business's currency, read once per write job;
+// refused when they pass the largest amount the books hold.
+struct PricedPurchase
+{
+    money::MinorUnit unit;
+    documents::DocumentTotals totals;
+};
+
+Result<PricedPurchase> pricePurchase(data::Executor& db, const QString& businessId,
+                                     const PurchaseHeaderInput& header, const QList<PurchaseLineInput>& lines)
+{
+    const Result<money::MinorUnit> unit = money::businessMinorUnit(db, businessId);
+    if (!unit)
+        return unit.error();
+    documents::DocumentTotals totals = totalsOf(header, lines, *unit);
+    if (!totals.withinBound())
+        return money::amountTooLargeError();
+    return PricedPurchase{*unit, std::move(totals)};
+}
+
 bool finiteAtLeastZero(double value)
 {
     return std::isfinite(value) && value >= 0;
@@ -254,16 +274,15 @@ Result<CreatedPurchase> createOrder(data::Adapter& adapter, const PurchaseContex
     CreatedPurchase created{data::newRecordId(), {}};
     const Status done = adapter.write([&](data::Executor& db) -> Status {
         // Everything is rounded in the minor unit of the business's currency.
-        const Result<money::MinorUnit> unit = money::businessMinorUnit(db, business);
-        if (!unit)
-            return unit.error();
-        const documents::DocumentTotals totals = totalsOf(header, lines, *unit);
-        if (!totals.withinBound())
-            return money::amountTooLargeError();
+        const Result<PricedPurchase> priced = pricePurchase(db, business, header, lines);
+        if (!priced)
+            return priced.error();
+        const money::MinorUnit unit = priced->unit;
+        const documents::DocumentTotals& totals = priced->totals;
         const qint64 paidCents = header.initialPaymentStatus == QLatin1String("paid") ? totals.totalCents
-                                 : paying ? documents::roundToMinor(header.initialAmountPaid, *unit)
+                                 : paying ? documents::roundToMinor(header.initialAmountPaid, unit)
                                           : 0;
-        if (const Status payment = checkInitialPayment(header, paidCents, totals.totalCents, *unit); !payment)
+        if (const Status payment = checkInitialPayment(header, paidCents, totals.totalCents, unit); !payment)
             return payment;
         QString status = header.status;
         if (paidCents > 0)
@@ -308,8 +327,8 @@ Result<CreatedPurchase> createOrder(data::Adapter& adapter, const PurchaseContex
              totals.taxTotal(),
              totals.discountTotal(),
              totals.total(),
-             money::fromMinor(paidCents, *unit),
-             money::fromMinor(totals.totalCents - paidCents, *unit),
+             money::fromMinor(paidCents, unit),
+             money::fromMinor(totals.totalCents - paidCents, unit),
              textOrNull(header.expectedDeliveryDate),
              received ? QJsonValue(now) : QJsonValue(QJsonValue::Null),
              textOrNull(header.notes),
@@ -340,7 +359,7 @@ Result<CreatedPurchase> createOrder(data::Adapter& adapter, const PurchaseContex
                 return purchase.error();
             PurchasePaymentInput payment;
             payment.purchaseId = created.id;
-            payment.amount = money::fromMinor(paidCents, *unit);
+            payment.amount = money::fromMinor(paidCents, unit);
             payment.mode =
                 header.initialPaymentMode.isEmpty() ? QStringLiteral("cash") : header.initialPaymentMode;
             payment.bankAccountId = header.initialBankAccountId;
@@ -421,22 +440,21 @@ Status updateInvoice(data::Adapter& adapter, const PurchaseContext& context, con
         if (!wanted.isEmpty())
             number = wanted;
 
-        const Result<money::MinorUnit> unit = money::businessMinorUnit(db, business);
-        if (!unit)
-            return unit.error();
-        const documents::DocumentTotals totals = totalsOf(header, lines, *unit);
-        if (!totals.withinBound())
-            return money::amountTooLargeError();
+        const Result<PricedPurchase> priced = pricePurchase(db, business, header, lines);
+        if (!priced)
+            return priced.error();
+        const money::MinorUnit unit = priced->unit;
+        const documents::DocumentTotals& totals = priced->totals;
         const double paid = old.value(u"amount_paid").toDouble();
-        const qint64 dueCents = totals.totalCents - documents::roundToMinor(paid, *unit);
+        const qint64 dueCents = totals.totalCents - documents::roundToMinor(paid, unit);
         const bool wasReceived =
             purchaseCountsForStock(old) || !old.value(u"received_at").toString().isEmpty();
         QString status = header.status;
         if (isPaymentStatus(status)) {
-            status = dueCents <= 0                              ? QStringLiteral("paid")
-                     : documents::roundToMinor(paid, *unit) > 0 ? QStringLiteral("partial")
-                     : wasReceived                              ? QStringLiteral("received")
-                                                                : QStringLiteral("ordered");
+            status = dueCents <= 0                             ? QStringLiteral("paid")
+                     : documents::roundToMinor(paid, unit) > 0 ? QStringLiteral("partial")
+                     : wasReceived                             ? QStringLiteral("received")
+                                                               : QStringLiteral("ordered");
         }
         const QString dueDate = header.dueDate.isEmpty() ? header.date : header.dueDate;
 
@@ -476,7 +494,7 @@ Status updateInvoice(data::Adapter& adapter, const PurchaseContext& context, con
                 "expected_delivery_date = ?, notes = ?, updated_at = ? WHERE id = ? AND user_id = ?"),
             {number, textOrNull(header.supplierInvoiceNumber.trimmed()), header.supplierId, *name,
              header.date, dueDate, status, totals.subtotal(), totals.taxTotal(), totals.discountTotal(),
-             totals.total(), money::fromMinor(dueCents, *unit), textOrNull(header.expectedDeliveryDate),
+             totals.total(), money::fromMinor(dueCents, unit), textOrNull(header.expectedDeliveryDate),
              textOrNull(header.notes), now, id, business});
         if (!updated)
             return updated.error();

@@ -152,6 +152,26 @@ documents::DocumentTotals totalsOf(const SaleInvoiceInput& invoice, money::Minor
     return documents::computeDocumentTotals(lines, invoice.discount, unit);
 }
 
+// The invoice's amounts in the minor unit of the business's currency, read once per write job;
+// refused when they pass the largest amount the books hold.
+struct PricedInvoice
+{
+    money::MinorUnit unit;
+    documents::DocumentTotals totals;
+};
+
+Result<PricedInvoice> priceInvoice(data::Executor& db, const QString& organisationId,
+                                   const SaleInvoiceInput& invoice)
+{
+    const Result<money::MinorUnit> unit = money::businessMinorUnit(db, organisationId);
+    if (!unit)
+        return unit.error();
+    documents::DocumentTotals totals = totalsOf(invoice, *unit);
+    if (!totals.withinBound())
+        return money::amountTooLargeError();
+    return PricedInvoice{*unit, std::move(totals)};
+}
+
 QList<double> lineAmounts(const documents::DocumentTotals& totals)
 {
     QList<double> amounts;
@@ -311,20 +331,19 @@ Result<QString> createInvoice(data::Adapter& adapter, const SaleContext& context
 
     const Status written = adapter.write([&](data::Executor& tx) -> Status {
         // Everything is rounded in the minor unit of the business's currency.
-        const Result<money::MinorUnit> unit = money::businessMinorUnit(tx, organisationId);
-        if (!unit)
-            return unit.error();
-        const documents::DocumentTotals totals = totalsOf(invoice, *unit);
-        if (!totals.withinBound())
-            return money::amountTooLargeError();
+        const Result<PricedInvoice> priced = priceInvoice(tx, organisationId, invoice);
+        if (!priced)
+            return priced.error();
+        const money::MinorUnit unit = priced->unit;
+        const documents::DocumentTotals& totals = priced->totals;
         const double total = totals.total();
         const double initialAmount = !paying ? 0.0
                                      : initial.status == QLatin1String("paid")
                                          ? total
                                          : (std::isfinite(initial.amount) && initial.amount > 0
-                                                ? money::roundMoney(initial.amount, *unit)
+                                                ? money::roundMoney(initial.amount, unit)
                                                 : 0.0);
-        if (const Status valid = validateInitialPayment(initial, initialAmount, totals.totalCents, *unit);
+        if (const Status valid = validateInitialPayment(initial, initialAmount, totals.totalCents, unit);
             !valid)
             return valid;
         const Result<Party> party = findParty(tx, organisationId, invoice.customerId);
@@ -347,7 +366,7 @@ Result<QString> createInvoice(data::Adapter& adapter, const SaleContext& context
         const QString now = Clock::timestamp();
         if (const Status taken = decreaseSaleStock(tx, organisationId, *plan, now); !taken)
             return taken;
-        const qint64 paidCents = money::toMinor(initialAmount, *unit);
+        const qint64 paidCents = money::toMinor(initialAmount, unit);
         const QString status = paidCents > 0 && paidCents >= totals.totalCents ? QStringLiteral("paid")
                                : paidCents > 0                                 ? QStringLiteral("partial")
                                : invoice.status.isEmpty()                      ? QStringLiteral("unpaid")
@@ -375,8 +394,8 @@ Result<QString> createInvoice(data::Adapter& adapter, const SaleContext& context
              totals.discountTotal(),
              billDiscountPercent(invoice),
              total,
-             money::fromMinor(paidCents, *unit),
-             money::fromMinor(totals.totalCents - paidCents, *unit),
+             money::fromMinor(paidCents, unit),
+             money::fromMinor(totals.totalCents - paidCents, unit),
              textOrNull(invoice.notes),
              textOrNull(invoice.terms),
              textOrNull(invoice.transportName),
@@ -409,7 +428,7 @@ Result<QString> createInvoice(data::Adapter& adapter, const SaleContext& context
         if (paidCents <= 0)
             return {};
         return recordInitialPayment(tx, context, invoice, id, *customerName,
-                                    money::fromMinor(paidCents, *unit));
+                                    money::fromMinor(paidCents, unit));
     });
     if (!written)
         return written.error();
@@ -424,12 +443,11 @@ Status updateInvoice(data::Adapter& adapter, const SaleContext& context, const Q
     const QString& organisationId = context.organisationId();
 
     return adapter.write([&](data::Executor& tx) -> Status {
-        const Result<money::MinorUnit> unit = money::businessMinorUnit(tx, organisationId);
-        if (!unit)
-            return unit.error();
-        const documents::DocumentTotals totals = totalsOf(invoice, *unit);
-        if (!totals.withinBound())
-            return money::amountTooLargeError();
+        const Result<PricedInvoice> priced = priceInvoice(tx, organisationId, invoice);
+        if (!priced)
+            return priced.error();
+        const money::MinorUnit unit = priced->unit;
+        const documents::DocumentTotals& totals = priced->totals;
         const double total = totals.total();
         const auto stored = findInvoice(tx, organisationId, id);
         if (!stored)
@@ -454,9 +472,9 @@ Status updateInvoice(data::Adapter& adapter, const SaleContext& context, const Q
 
         const QString oldStatus = text(old, u"status");
         const bool closed = oldStatus == QLatin1String("cancelled") || oldStatus == QLatin1String("returned");
-        const qint64 newDueCents = totals.totalCents - money::toMinor(paid, *unit);
+        const qint64 newDueCents = totals.totalCents - money::toMinor(paid, unit);
         const double newDue =
-            oldStatus == QLatin1String("returned") ? 0.0 : money::fromMinor(newDueCents, *unit);
+            oldStatus == QLatin1String("returned") ? 0.0 : money::fromMinor(newDueCents, unit);
         const double oldDue = old.value(u"amount_due").toDouble();
 
         // The change list.
@@ -475,14 +493,14 @@ Status updateInvoice(data::Adapter& adapter, const SaleContext& context, const Q
         compare("Date", "date", text(old, u"date"), invoice.date);
         compare("Due Date", "dueDate", text(old, u"due_date"), invoice.dueDate);
         const double oldDiscount = old.value(u"discount_amount").toDouble();
-        if (money::toMinor(oldDiscount, *unit) != totals.discountTotalCents) {
+        if (money::toMinor(oldDiscount, unit) != totals.discountTotalCents) {
             changes << history_text::change(QStringLiteral("Discount"), history_text::number(oldDiscount),
                                             history_text::number(totals.discountTotal()));
             oldValues.insert(QStringLiteral("discountAmount"), oldDiscount);
             newValues.insert(QStringLiteral("discountAmount"), totals.discountTotal());
         }
         const double oldTotal = old.value(u"total").toDouble();
-        if (money::toMinor(oldTotal, *unit) != totals.totalCents) {
+        if (money::toMinor(oldTotal, unit) != totals.totalCents) {
             changes << history_text::change(QStringLiteral("Total"), history_text::number(oldTotal),
                                             history_text::number(total));
             oldValues.insert(QStringLiteral("total"), oldTotal);
@@ -526,9 +544,9 @@ Status updateInvoice(data::Adapter& adapter, const SaleContext& context, const Q
             return taken;
         itemIds << plan->itemIds;
 
-        const QString status = closed                                      ? oldStatus
-                               : money::toMinor(paid, *unit) >= totals.totalCents ? QStringLiteral("paid")
-                               : money::toMinor(paid, *unit) > 0                  ? QStringLiteral("partial")
+        const QString status = closed                                            ? oldStatus
+                               : money::toMinor(paid, unit) >= totals.totalCents ? QStringLiteral("paid")
+                               : money::toMinor(paid, unit) > 0                  ? QStringLiteral("partial")
                                : (oldStatus == QLatin1String("paid") || oldStatus == QLatin1String("partial"))
                                    ? QStringLiteral("unpaid")
                                    : oldStatus;
