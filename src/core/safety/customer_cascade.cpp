@@ -32,7 +32,8 @@ const std::vector<CascadeStep>& cascadeSteps()
         // moved with it).
         const auto notOfAnotherInvoice = [](const char* table, const char* column) -> QString {
             return s(" AND NOT EXISTS (SELECT 1 FROM sale_invoices other WHERE other.id = ") + s(table) +
-                   QLatin1Char('.') + s(column) + s(" AND other.customer_id IS NOT ?1)");
+                   QLatin1Char('.') + s(column) + s(" AND other.user_id = ") + s(table) +
+                   s(".user_id AND other.customer_id IS NOT ?1)");
         };
         const QString paymentsIn = s("SELECT id FROM payment_ins WHERE customer_id = ?1") +
                                    notOfAnotherInvoice("payment_ins", "invoice_id");
