@@ -1,6 +1,5 @@
 #include "cheque_payment_link.h"
 
-#include "business_minor_unit.h"
 #include "core/data/adapter.h"
 #include "core/i18n/catalog.h"
 #include "core/safety/trash_entities.h"
@@ -88,17 +87,12 @@ Error linkedChequeEditError(const ChequePaymentLink& link)
     return Error::refused(linkedChequeReason(link), link.paymentKind, link.paymentId);
 }
 
-Result<bool> chequeTermsChanged(data::Executor& db, const QString& organisationId, const host::Row& stored,
-                                const ChequeInput& edit)
+bool chequeTermsChanged(const host::Row& stored, const ChequeInput& edit, MinorUnit unit)
 {
-    if (stored.value(u"cheque_number").toString().trimmed() != edit.chequeNumber.trimmed() ||
-        stored.value(u"type").toString() != edit.type ||
-        stored.value(u"customer_id").toString() != edit.customerId)
-        return true;
-    const Result<MinorUnit> unit = businessMinorUnit(db, organisationId);
-    if (!unit)
-        return unit.error();
-    return toMinor(stored.value(u"amount").toDouble(), *unit) != toMinor(edit.amount, *unit);
+    return stored.value(u"cheque_number").toString().trimmed() != edit.chequeNumber.trimmed() ||
+           stored.value(u"type").toString() != edit.type ||
+           stored.value(u"customer_id").toString() != edit.customerId ||
+           toMinor(stored.value(u"amount").toDouble(), unit) != toMinor(edit.amount, unit);
 }
 
 Result<std::optional<ChequePaymentLink>>

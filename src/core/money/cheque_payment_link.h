@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cheques.h"
+#include "core/money/minor_unit.h"
 #include "core/result.h"
 #include "core/safety/trash_writer.h"
 #include "host/result_row.h"
@@ -47,11 +48,10 @@ ChequePaymentLink chequePaymentLink(const host::Row& cheque, const host::Row& pa
 QString linkedChequeReason(const ChequePaymentLink& link);
 Error linkedChequeEditError(const ChequePaymentLink& link);
 
-// Whether an edit changes what ties a stored cheque of the business to its payment, inside the caller's
-// write job: the trimmed number, the type, the party or the amount (in the minor unit of the business's
-// currency, so a change of a thousandth of a dinar counts).
-Result<bool> chequeTermsChanged(data::Executor& db, const QString& organisationId, const host::Row& stored,
-                                const ChequeInput& edit);
+// Whether an edit changes what ties a stored cheque to its payment: the trimmed number, the type, the
+// party or the amount (in `unit`, the minor unit of the business's currency the caller's write job has
+// read, so a change of a thousandth of a dinar counts).
+bool chequeTermsChanged(const host::Row& stored, const ChequeInput& edit, MinorUnit unit);
 
 // For the screens, outside a write job: the payment a stored cheque of the business belongs to; nothing
 // when it belongs to none (or is not live, or not found). Several payments name the first.

@@ -373,11 +373,11 @@ Status updateCheque(data::Adapter& adapter, const LedgerContext& context, const 
         const Result<QString> party = chequePartyName(tx, organisationId, cheque);
         if (!party)
             return party.error();
+        const Result<MinorUnit> unit = businessMinorUnit(tx, organisationId);
+        if (!unit)
+            return unit.error();
         // A cheque recorded with a payment keeps the payment's number, party, amount and type.
-        const Result<bool> termsChanged = chequeTermsChanged(tx, organisationId, **stored, cheque);
-        if (!termsChanged)
-            return termsChanged.error();
-        if (*termsChanged) {
+        if (chequeTermsChanged(**stored, cheque, *unit)) {
             const Result<host::Rows> payments = linkedChequePayments(tx, organisationId, **stored);
             if (!payments)
                 return payments.error();
@@ -394,9 +394,6 @@ Status updateCheque(data::Adapter& adapter, const LedgerContext& context, const 
             {id, organisationId});
         if (!posted)
             return posted.error();
-        const Result<MinorUnit> unit = businessMinorUnit(tx, organisationId);
-        if (!unit)
-            return unit.error();
         const auto updated = tx.execute(
             QStringLiteral(
                 "UPDATE cheques SET cheque_number = ?, type = ?, customer_id = ?, customer_name = ?, "

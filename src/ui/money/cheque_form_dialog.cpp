@@ -21,7 +21,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 namespace ui::money {
@@ -73,8 +72,6 @@ ChequeFormDialog::ChequeFormDialog(shell::AppContext& context, std::optional<hos
     widgets::makeAmountInput(m_amount);
     m_amount->setObjectName(QStringLiteral("chequeAmount"));
     m_amount->setPlaceholderText(QStringLiteral("0.00"));
-    m_amount->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral(R"(^[0-9][0-9,]*(\.[0-9]{0,2})?$|^\.[0-9]{0,2}$)")), m_amount));
     m_date = new QDateEdit(core::Clock::today(), this);
     m_date->setObjectName(QStringLiteral("chequeDate"));
     m_date->setCalendarPopup(true);
@@ -150,7 +147,8 @@ ChequeFormDialog::ChequeFormDialog(shell::AppContext& context, std::optional<hos
         (row.value(u"type").toString() == QLatin1String("issued") ? m_supplierPicker : m_customerPicker)
             ->setCurrent(party);
         m_bank->setText(row.value(u"bank_name").toString());
-        m_amount->setText(widgets::fixedInputText(row.value(u"amount").toDouble()));
+        m_amount->setText(widgets::fixedInputText(row.value(u"amount").toDouble(),
+                                                  widgets::moneyDecimals(m_context.adapter, business)));
         m_date->setDate(QDate::fromString(row.value(u"date").toString(), Qt::ISODate));
         m_dueDate->setDate(QDate::fromString(row.value(u"due_date").toString(), Qt::ISODate));
         m_notes->setPlainText(row.value(u"notes").toString());
@@ -206,7 +204,7 @@ bool ChequeFormDialog::save()
     input.bankName = m_bank->text().trimmed();
     input.date = m_date->date().toString(Qt::ISODate);
     input.dueDate = m_dueDate->date().toString(Qt::ISODate);
-    input.amount = core::documents::fromCents(core::documents::toCents(*typedAmount(m_amount->text())));
+    input.amount = *typedAmount(m_amount->text()); // rounded to the currency's minor unit as it is saved
     input.notes = m_notes->toPlainText().trimmed();
     core::Status done;
     QString id;

@@ -5,6 +5,7 @@
 #include "../payments/payment_seed.h"
 #include "core/clock.h"
 #include "core/money/cheques.h"
+#include "core/settings/company_settings.h"
 #include "ui/money/bank_accounts_page.h"
 #include "ui/money/cheque_clear_dialog.h"
 #include "ui/money/cheque_detail.h"
@@ -16,6 +17,7 @@
 #include "ui/widgets/confirm_dialog.h"
 #include "ui/widgets/list_view.h"
 #include "ui/widgets/party_picker.h"
+#include "ui/widgets/search_box.h"
 #include "ui/widgets/stat_cell.h"
 #include "ui/widgets/windowed_query_model.h"
 
@@ -237,6 +239,42 @@ private Q_SLOTS:
         QVERIFY(!page->detail()->linkedPayment());
         QCOMPARE(value(s("SELECT status FROM cheques WHERE user_id = ?"), {PaymentSeed::kOther}).toString(),
                  s("pending"));
+    }
+
+    // In a three-decimal currency the form shows a cheque's amount to the last fils: a cheque recorded with
+    // a payment of 250.125 dinars keeps it, and its bank can still be changed (filled to cents, the locked
+    // amount read as 250.13 and the edit was refused as a change of the payment's amount).
+    void aDinarChequeIsEditedToTheLastFils()
+    {
+        const core::Status set = core::settings::updateCompanySettings(m_seed->adapter(), m_app->owner(),
+                                                                       {{s("currency"), s("KWD")}});
+        QVERIFY2(set.ok(), qPrintable(set.message()));
+        const QString invoice = m_seed->invoice(m_customer, s("INV-1002"), 300);
+        QVERIFY(!m_seed->payment(m_customer, invoice, 250.125, s("cheque"), s("778899")).isEmpty());
+        auto* page = m_app->open<ChequesPage>(s("/cash-bank/cheques"));
+        QVERIFY(page);
+        QTest::keyClicks(page->searchBox(), s("778899"));
+        QTRY_COMPARE(page->list()->listModel()->rowCount(), 1);
+        page->list()->selectRow(0);
+        QTRY_VERIFY(page->detail()->linkedPayment().has_value());
+
+        QString shown;
+        SignedInRoot::whenDialog<ChequeFormDialog>([&](ChequeFormDialog* form) {
+            shown = form->amountField()->text();
+            form->bankField()->setText(s("Gulf Bank"));
+            form->saveButton()->click();
+        });
+        page->detail()->button(s("editCheque"))->click();
+        QCOMPARE(shown, s("250.125"));
+        QTRY_VERIFY(m_app->toasted(s("Cheque updated successfully")));
+        QCOMPARE(value(s("SELECT bank_name FROM cheques WHERE user_id = ? AND cheque_number = ?"),
+                       {m_app->owner(), s("778899")})
+                     .toString(),
+                 s("Gulf Bank"));
+        QCOMPARE(value(s("SELECT amount FROM cheques WHERE user_id = ? AND cheque_number = ?"),
+                       {m_app->owner(), s("778899")})
+                     .toDouble(),
+                 250.125);
     }
 
     // A cheque written by hand: the form asks for everything before it saves, and the filters find it.
