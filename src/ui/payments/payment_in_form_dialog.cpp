@@ -24,26 +24,20 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 namespace ui::payments {
 
-namespace {
+using core::money::fromMinor;
+using core::money::toMinor;
 
-using core::documents::fromCents;
-using core::documents::toCents;
+namespace {
 
 QLabel* sectionTitle(const QString& text, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
     label->setObjectName(QStringLiteral("sectionTitle"));
     return label;
-}
-
-QString amountText(double amount)
-{
-    return widgets::fixedInputText(amount);
 }
 
 } // namespace
@@ -53,6 +47,7 @@ PaymentInFormDialog::PaymentInFormDialog(shell::AppContext& context, const Optio
 {
     setObjectName(QStringLiteral("paymentInFormDialog"));
     setModal(true);
+    m_unit.digits = widgets::moneyDecimals(m_context.adapter, m_context.organisation.organisationId());
     setWindowTitle(isEditing() ? paytext("form.editTitle") : paytext("form.title"));
 
     auto* title = new QLabel(windowTitle(), this);
@@ -117,7 +112,7 @@ PaymentInFormDialog::PaymentInFormDialog(shell::AppContext& context, const Optio
             chooseCustomer(parties->first());
     }
     if (!isEditing() && m_options.amount) {
-        m_amount->setText(amountText(*m_options.amount));
+        m_amount->setText(widgets::fixedInputText(*m_options.amount, m_unit.digits));
         m_amountTyped = true;
     }
     m_loading = false;
@@ -144,8 +139,6 @@ QWidget* PaymentInFormDialog::buildFields()
     widgets::makeAmountInput(m_amount);
     m_amount->setObjectName(QStringLiteral("paymentAmount"));
     m_amount->setPlaceholderText(QStringLiteral("0.00"));
-    m_amount->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral(R"(^[0-9][0-9,]*(\.[0-9]{0,2})?$|^\.[0-9]{0,2}$)")), m_amount));
     m_mode = new QComboBox(fields);
     m_mode->setObjectName(QStringLiteral("paymentMode"));
     for (const QString& mode : paymentModes())
@@ -297,7 +290,7 @@ void PaymentInFormDialog::loadPayment()
                         {m_stored.value(u"customer_id"), m_stored.value(u"customer_name")});
     chooseCustomer(partyRow, m_stored.value(u"invoice_id").toString());
     m_date->setDate(QDate::fromString(m_stored.value(u"date").toString(), Qt::ISODate));
-    m_amount->setText(amountText(m_stored.value(u"amount").toDouble()));
+    m_amount->setText(widgets::fixedInputText(m_stored.value(u"amount").toDouble(), m_unit.digits));
     m_amountTyped = true;
     m_mode->setCurrentIndex(std::max(0, m_mode->findData(m_stored.value(u"payment_mode").toString())));
     m_reference->setText(m_stored.value(u"reference_number").toString());
@@ -405,7 +398,8 @@ void PaymentInFormDialog::invoiceChosen()
                     {{QStringLiteral("amount"), money(invoice.value(u"amount_paid").toDouble())}}));
         m_invoiceSummary->show();
         if (!m_amountTyped && !(m_options.amount && !isEditing()))
-            m_amount->setText(amountText(std::max(0.0, invoice.value(u"amount_due").toDouble())));
+            m_amount->setText(widgets::fixedInputText(std::max(0.0, invoice.value(u"amount_due").toDouble()),
+                                                      m_unit.digits));
     }
     if (!m_loading)
         m_dirty = true;
@@ -439,9 +433,9 @@ std::optional<double> PaymentInFormDialog::amount() const
 qint64 PaymentInFormDialog::allowedCents() const
 {
     const host::Row invoice = chosenInvoice();
-    qint64 due = toCents(invoice.value(u"amount_due").toDouble());
+    qint64 due = toMinor(invoice.value(u"amount_due").toDouble(), m_unit);
     if (isEditing() && m_stored.value(u"invoice_id").toString() == invoice.value(u"id").toString())
-        due += toCents(m_stored.value(u"amount").toDouble());
+        due += toMinor(m_stored.value(u"amount").toDouble(), m_unit);
     return due;
 }
 
@@ -449,11 +443,11 @@ void PaymentInFormDialog::update()
 {
     const host::Row invoice = chosenInvoice();
     const std::optional<double> typed = amount();
-    const qint64 cents = typed ? toCents(*typed) : 0;
+    const qint64 cents = typed ? toMinor(*typed, m_unit) : 0;
     QString problem;
     if (invoice.size() != 0 && cents > allowedCents())
         problem = core::i18n::text(QStringLiteral("sales:payments.errors.exceedsDue"),
-                                   {{QStringLiteral("amount"), money(fromCents(allowedCents()))}});
+                                   {{QStringLiteral("amount"), money(fromMinor(allowedCents(), m_unit))}});
     m_problem->setText(problem);
     m_problem->setVisible(!problem.isEmpty());
     const bool chequeMissing = m_mode->currentData().toString() == QLatin1String("cheque") &&
@@ -461,7 +455,7 @@ void PaymentInFormDialog::update()
     m_save->setEnabled(m_customer->current().size() != 0 && cents > 0 && problem.isEmpty() && !chequeMissing);
 
     const QString none = paytext("form.none");
-    m_summaryAmount->setText(money(fromCents(cents)));
+    m_summaryAmount->setText(money(fromMinor(cents, m_unit)));
     m_summaryCustomer->setText(
         paytext("form.summaryCustomer") + QStringLiteral(": ") +
         (m_customer->current().size() != 0 ? m_customer->current().value(u"name").toString() : none));
@@ -471,7 +465,7 @@ void PaymentInFormDialog::update()
     m_summaryRemaining->setVisible(invoice.size() != 0);
     if (invoice.size() != 0)
         m_summaryRemaining->setText(paytext("form.summaryRemaining") + QStringLiteral(": ") +
-                                    money(fromCents(std::max<qint64>(0, allowedCents() - cents))));
+                                    money(fromMinor(std::max<qint64>(0, allowedCents() - cents), m_unit)));
 }
 
 void PaymentInFormDialog::showProblem(const QString& message)
@@ -489,7 +483,7 @@ bool PaymentInFormDialog::save()
         m_customer->setFocus();
         return false;
     }
-    if (!typed || toCents(*typed) <= 0) {
+    if (!typed || toMinor(*typed, m_unit) <= 0) {
         showProblem(core::i18n::text(QStringLiteral("sales:payments.errors.amountPositive")));
         m_amount->setFocus();
         return false;
@@ -510,7 +504,7 @@ bool PaymentInFormDialog::save()
     core::sales::PaymentInInput input;
     input.customerId = m_customer->current().value(u"id").toString();
     input.date = m_date->date().toString(Qt::ISODate);
-    input.amount = fromCents(toCents(*typed));
+    input.amount = *typed; // rounded to the currency's minor unit as it is saved
     input.mode = mode;
     input.referenceNumber = m_reference->text().trimmed();
     input.invoiceId = m_invoice->currentData().toString();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/money/minor_unit.h"
 #include "host/result_row.h"
 #include "ui/widgets/unsaved_changes.h"
 
@@ -115,6 +116,7 @@ private:
     bool m_amountTyped = false;
     bool m_dirty = false;
     bool m_loading = false;
+    core::money::MinorUnit m_unit; // the company currency's, read once as the dialog opens
 
     widgets::PartyPicker* m_customer = nullptr;
     QLabel* m_customerInfo = nullptr;

@@ -3,6 +3,7 @@
 
 #include "core/clock.h"
 #include "core/sales/payments_in.h"
+#include "core/settings/company_settings.h"
 #include "payment_seed.h"
 #include "ui/payments/payment_in_detail.h"
 #include "ui/payments/payment_in_form_dialog.h"
@@ -75,6 +76,44 @@ private Q_SLOTS:
         m_seed.reset();
         m_app.reset();
         core::Clock::reset();
+    }
+
+    // In a three-decimal currency the form fills the amount due to the last fils and records it whole: a
+    // dinar invoice of 250.125 is paid off from the payments page, not refused as 250.13.
+    void aDinarInvoiceIsPaidToTheLastFils()
+    {
+        const core::Status set = core::settings::updateCompanySettings(m_seed->adapter(), m_app->owner(),
+                                                                       {{s("currency"), s("KWD")}});
+        QVERIFY2(set.ok(), qPrintable(set.message()));
+        const QString invoice = m_seed->invoice(m_customer, s("INV-1002"), 250.125);
+        QVERIFY(!invoice.isEmpty());
+        auto* page = m_app->open<PaymentInPage>(s("/sale/payment-in"));
+        QVERIFY(page);
+        QString filled;
+        bool enabled = false;
+        SignedInRoot::whenDialog<PaymentInFormDialog>([&](PaymentInFormDialog* form) {
+            QTest::keyClicks(form->customerPicker(), s("Meera"));
+            form->customerPicker()->searchNow();
+            QTRY_VERIFY(form->customerPicker()->popup() && form->customerPicker()->popup()->isVisible());
+            QTest::keyClick(form->customerPicker(), Qt::Key_Return);
+            QTRY_VERIFY(form->invoiceBox()->isEnabled());
+            form->invoiceBox()->setCurrentIndex(form->invoiceBox()->findData(invoice));
+            filled = form->amountField()->text();
+            enabled = form->saveButton()->isEnabled();
+            if (enabled)
+                form->saveButton()->click();
+            else
+                form->done(QDialog::Rejected); // a refused amount must fail the test, not hold it open
+        });
+        page->recordButton()->click();
+        QCOMPARE(filled, s("250.125"));
+        QVERIFY(enabled);
+        QTRY_VERIFY(m_app->toasted(s("Payment recorded successfully")));
+        QCOMPARE(m_seed->value(s("SELECT amount_due FROM sale_invoices WHERE id = ?"), {invoice}).toDouble(),
+                 0.0);
+        QCOMPARE(
+            m_seed->value(s("SELECT amount FROM payment_ins WHERE invoice_id = ?"), {invoice}).toDouble(),
+            250.125);
     }
 
     // The whole payment by keyboard: find the customer, pick the invoice, type the amount, Enter.
