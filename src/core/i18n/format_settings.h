@@ -31,6 +31,8 @@ struct FormatSettings
     QString thousandsSeparator = QStringLiteral(",");
     int decimalPlaces = 2; // fraction digits of full amounts, 0 to 3
     DateFormat dateFormat = DateFormat::DayMonthYear;
+
+    friend bool operator==(const FormatSettings&, const FormatSettings&) = default;
 };
 
 } // namespace core::i18n

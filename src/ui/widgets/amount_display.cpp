@@ -1,6 +1,7 @@
 #include "amount_display.h"
 
 #include "core/i18n/currency_format.h"
+#include "screen_format.h"
 
 #include <QStyle>
 #include <cmath>
@@ -14,7 +15,14 @@ constexpr double kMoneyTolerance = 0.005;
 
 } // namespace
 
-AmountDisplay::AmountDisplay(QWidget* parent) : AmountDisplay(core::i18n::FormatSettings(), parent) {}
+AmountDisplay::AmountDisplay(QWidget* parent) : AmountDisplay(screenFormat(), parent)
+{
+    m_followsScreen = true;
+    onScreenFormatChange(this, [this] {
+        if (m_followsScreen)
+            setFormatSettings(screenFormat());
+    });
+}
 
 AmountDisplay::AmountDisplay(const core::i18n::FormatSettings& settings, QWidget* parent)
     : ElidedLabel(parent), m_settings(settings)
@@ -31,6 +39,7 @@ void AmountDisplay::setAmount(double amount)
 
 void AmountDisplay::setAmount(double amount, const core::i18n::FormatSettings& settings)
 {
+    m_followsScreen = false;
     m_settings = settings;
     setAmount(amount);
 }

@@ -18,12 +18,15 @@ class AmountDisplay : public ElidedLabel
     Q_OBJECT
 
 public:
+    // Shows amounts in the screen format and follows its changes.
     explicit AmountDisplay(QWidget* parent = nullptr);
+    // Shows amounts in `settings`.
     explicit AmountDisplay(const core::i18n::FormatSettings& settings, QWidget* parent = nullptr);
 
     // Shows `amount` with the current format settings.
     void setAmount(double amount);
-    // Takes `settings` for this and later amounts, and shows `amount`.
+    // Takes `settings` for this and later amounts (no longer following the screen format), and shows
+    // `amount`.
     void setAmount(double amount, const core::i18n::FormatSettings& settings);
     // Takes `settings` and shows the current amount again with them.
     void setFormatSettings(const core::i18n::FormatSettings& settings);
@@ -41,6 +44,7 @@ private:
     core::i18n::FormatSettings m_settings;
     double m_amount = 0.0;
     bool m_compact = false;
+    bool m_followsScreen = false;
 };
 
 } // namespace ui::widgets
