@@ -4,6 +4,7 @@
 #include "data_dir.h"
 #include "fifo_lock.h"
 #include "sql_parameters.h"
+#include "text_fold.h"
 #include "utf8.h"
 #include "wal_checkpointer.h"
 
@@ -311,6 +312,10 @@ QString Database::Private::openConnection(Connection& connection, bool readOnly)
         rc = sqlite3_exec(handle, "PRAGMA journal_mode=WAL; PRAGMA foreign_keys=ON; PRAGMA synchronous=FULL;",
                           nullptr, nullptr, nullptr);
     }
+    // Searches compare search_fold(column) with the typed text folded by the same code (text_fold.h), on
+    // read and write connections alike.
+    if (rc == SQLITE_OK)
+        rc = registerTextFold(handle);
     // Sorts, groupings and materialised subqueries stay in memory instead of temporary files, and each
     // connection keeps a page cache large enough for a report over the whole business.
     if (rc == SQLITE_OK)

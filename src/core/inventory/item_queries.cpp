@@ -1,6 +1,7 @@
 #include "item_queries.h"
 
 #include "core/data/adapter.h"
+#include "core/i18n/search_fold.h"
 #include "core/settings/item_profile_conditions.h"
 
 #include <QSet>
@@ -34,13 +35,16 @@ data::SqlCondition filterCondition(const QString& businessId, const ItemFilter& 
         add({QStringLiteral("(i.type = 'product' AND i.stock_quantity <= 0)"), {}});
     if (filter.inStock)
         add({QStringLiteral("(i.type = 'product' AND i.stock_quantity > 0)"), {}});
-    const QString term = filter.search.trimmed();
+    // The search rule's fold on both sides (i18n/search_fold.h). Name and SKU keep their wildcards: a % or
+    // _ in the text matches as in LIKE; the generic name and own fields match the text literally.
+    const QString term = i18n::searchFold(filter.search);
     if (!term.isEmpty()) {
         const QString wrapped = QLatin1Char('%') + term + QLatin1Char('%');
-        QStringList alternatives{QStringLiteral("i.name LIKE ?"), QStringLiteral("i.sku LIKE ?")};
+        QStringList alternatives{QStringLiteral("search_fold(i.name) LIKE ?"),
+                                 QStringLiteral("search_fold(i.sku) LIKE ?")};
         QJsonArray values{wrapped, wrapped};
         if (filter.searchGenericName) {
-            alternatives << QStringLiteral("i.generic_name LIKE ? ESCAPE '\\'");
+            alternatives << QStringLiteral("search_fold(i.generic_name) LIKE ? ESCAPE '\\'");
             values.append(settings::containsPattern(term));
         }
         const data::SqlCondition own =
@@ -65,14 +69,7 @@ data::SqlCondition filterCondition(const QString& businessId, const ItemFilter& 
 
 QString escapeLike(const QString& text)
 {
-    QString out;
-    out.reserve(text.size());
-    for (const QChar c : text) {
-        if (c == QLatin1Char('\\') || c == QLatin1Char('%') || c == QLatin1Char('_'))
-            out.append(QLatin1Char('\\'));
-        out.append(c);
-    }
-    return out;
+    return i18n::escapeLike(text);
 }
 
 data::SqlQuery itemDetailQuery(const QString& businessId, const QString& itemId)
@@ -182,13 +179,14 @@ Result<host::Rows> itemsByIds(data::Adapter& adapter, const QString& businessId,
 Result<QStringList> genericNameSuggestions(data::Adapter& adapter, const QString& businessId,
                                            const QString& prefix)
 {
-    if (prefix.isEmpty())
+    const QString pattern = i18n::prefixPattern(prefix);
+    if (pattern.isEmpty())
         return QStringList();
-    Result<host::Rows> rows = adapter.getAll(
-        QStringLiteral(
-            "SELECT DISTINCT generic_name FROM items WHERE user_id = ? AND generic_name LIKE ? ESCAPE '\\' "
-            "AND generic_name <> ? ORDER BY generic_name LIMIT 8"),
-        {businessId, QString(escapeLike(prefix) + QLatin1Char('%')), prefix});
+    Result<host::Rows> rows =
+        adapter.getAll(QStringLiteral("SELECT DISTINCT generic_name FROM items WHERE user_id = ? "
+                                      "AND search_fold(generic_name) LIKE ? ESCAPE '\\' "
+                                      "AND generic_name <> ? ORDER BY generic_name LIMIT 8"),
+                       {businessId, pattern, prefix});
     if (!rows)
         return rows.error();
     QStringList names;

@@ -30,7 +30,9 @@ struct ItemFilter
     bool lowStock = false;        // products with stock at or below their alert
     bool outOfStock = false;      // products with stock at or below 0
     bool inStock = false;         // products with stock above 0
-    QString search; // name or SKU contains the text (LIKE, not escaped: % and _ act as wildcards)
+    // Name or SKU contains the text: both folded by the search rule (i18n/search_fold.h), compared by LIKE
+    // with the text not escaped, so % and _ act as wildcards.
+    QString search;
     bool searchGenericName = false;      // also the generic name contains the text literally (escaped)
     QList<settings::OwnField> ownSearch; // own fields whose values are searched too
     bool missingDetails = false;         // only items with a required profile field or own field empty
@@ -69,7 +71,7 @@ QList<data::SqlQuery> itemByCodeQueries(const QString& businessId, const QString
 // The items of the business with these ids (whole rows, by name); unknown ids are left out.
 Result<host::Rows> itemsByIds(data::Adapter& adapter, const QString& businessId, const QStringList& ids);
 
-// Distinct generic names of the business starting with the text (ignoring case), alphabetical, at most 8,
+// Distinct generic names of the business starting with the text (search rule), alphabetical, at most 8,
 // the exact text itself left out; nothing for an empty text.
 Result<QStringList> genericNameSuggestions(data::Adapter& adapter, const QString& businessId,
                                            const QString& prefix);

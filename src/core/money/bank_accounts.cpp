@@ -6,7 +6,9 @@
 #include "core/clock.h"
 #include "core/data/adapter.h"
 #include "core/data/record_id.h"
+#include "core/data/text_search.h"
 #include "core/i18n/catalog.h"
+#include "core/i18n/search_fold.h"
 #include "core/safety/deletion_rules.h"
 #include "core/safety/trash_writer.h"
 #include "money.h"
@@ -206,12 +208,19 @@ data::SqlQuery accountsQuery(const QString& organisationId, bool activeOnly, con
         sql += QStringLiteral(" AND account_type = ?");
         params.append(accountType);
     }
-    const QString typed = search.trimmed();
-    if (!typed.isEmpty()) {
-        sql += QStringLiteral(" AND (instr(lower(COALESCE(name, '')), lower(?)) > 0 OR "
-                              "instr(lower(COALESCE(bank_name, '')), lower(?)) > 0 OR "
-                              "instr(COALESCE(account_number, ''), ?) > 0)");
-        params << typed << typed << typed;
+    // Name and bank name by the search rule; the account number as typed (trimmed, in NFC, control
+    // characters dropped), case and all.
+    if (const data::SqlCondition folded =
+            data::containsAny({QStringLiteral("name"), QStringLiteral("bank_name")}, search);
+        !folded.sql.isEmpty()) {
+        QString typed = i18n::nfc(search);
+        typed.removeIf([](QChar c) { return c.category() == QChar::Other_Control; });
+        typed = typed.trimmed();
+        sql += QStringLiteral(" AND (") + folded.sql +
+               QStringLiteral(" OR instr(COALESCE(account_number, ''), ?) > 0)");
+        for (const QJsonValue& value : folded.params)
+            params.append(value);
+        params << typed;
     }
     sql += QStringLiteral(" ORDER BY name, id LIMIT 500");
     return {sql, params};

@@ -65,7 +65,8 @@ Status deleteAccount(data::Adapter& adapter, const LedgerContext& context, const
                      bool forGood = false);
 
 // The business's accounts by name, at most 500, optionally only active ones, only one type, and only those
-// whose name or bank name holds `search` (ignoring case) or whose account number holds it as typed.
+// whose name or bank name holds `search` by the search rule (i18n/search_fold.h) or whose account number
+// holds it as typed.
 data::SqlQuery accountsQuery(const QString& organisationId, bool activeOnly, const QString& accountType = {},
                              const QString& search = {});
 

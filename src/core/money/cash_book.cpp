@@ -5,6 +5,7 @@
 #include "core/data/history_text.h"
 #include "core/data/record_history.h"
 #include "core/data/record_id.h"
+#include "core/data/text_search.h"
 #include "core/i18n/catalog.h"
 #include "core/safety/trash_writer.h"
 #include "ledger_row_deletion.h"
@@ -103,12 +104,12 @@ data::SqlQuery cashEntriesQuery(const QString& organisationId, const CashFilter&
     newest += QStringLiteral(" ORDER BY c.date DESC, c.created_at DESC LIMIT 200");
 
     QStringList conditions;
-    const QString search = filter.search.trimmed();
-    if (!search.isEmpty()) {
-        conditions << QStringLiteral("(instr(lower(COALESCE(description, '')), lower(?)) > 0 OR "
-                                     "instr(lower(COALESCE(related_customer_name, '')), lower(?)) > 0)");
-        params.append(search);
-        params.append(search);
+    if (const data::SqlCondition search = data::containsAny(
+            {QStringLiteral("description"), QStringLiteral("related_customer_name")}, filter.search);
+        !search.sql.isEmpty()) {
+        conditions << search.sql;
+        for (const QJsonValue& value : search.params)
+            params.append(value);
     }
     if (filter.type) {
         conditions << QStringLiteral("type = ?");

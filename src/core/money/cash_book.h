@@ -36,7 +36,7 @@ data::SqlQuery cashBalanceQuery(const QString& organisationId, const QString& br
 struct CashFilter
 {
     QString branchId = {}; // empty: every branch
-    QString search = {};   // matched case-insensitively against the description and the party's name
+    QString search = {};   // found in the description or the party's name by the search rule
     std::optional<CashType> type = std::nullopt;
 };
 

@@ -1,5 +1,7 @@
 #include "cheque_queries.h"
 
+#include "core/data/text_search.h"
+
 namespace core::money {
 
 namespace {
@@ -25,14 +27,14 @@ QString filtered(const QString& organisationId, const ChequeFilter& filter, QJso
         sql += QStringLiteral(" AND r.status = ?");
         params.append(filter.status);
     }
-    const QString search = filter.search.trimmed();
-    if (!search.isEmpty()) {
-        sql += QStringLiteral(" AND (instr(lower(COALESCE(r.cheque_number, '')), lower(?)) > 0 "
-                              "OR instr(lower(COALESCE(r.customer_name, '')), lower(?)) > 0 "
-                              "OR instr(lower(COALESCE(r.bank_name, '')), lower(?)) > 0)");
-        params.append(search);
-        params.append(search);
-        params.append(search);
+    if (const data::SqlCondition search =
+            data::containsAny({QStringLiteral("r.cheque_number"), QStringLiteral("r.customer_name"),
+                               QStringLiteral("r.bank_name")},
+                              filter.search);
+        !search.sql.isEmpty()) {
+        sql += QStringLiteral(" AND ") + search.sql;
+        for (const QJsonValue& value : search.params)
+            params.append(value);
     }
     return sql;
 }

@@ -11,7 +11,7 @@ namespace core::money {
 
 struct ChequeFilter
 {
-    QString search = {}; // number, party or bank containing the text, any case
+    QString search = {}; // number, party or bank containing the text (search rule)
     QString type = {};   // "received", "issued" or empty for both
     QString status = {}; // one of the four statuses or empty for all
 };

@@ -1,6 +1,7 @@
 #include "purchase_queries.h"
 
 #include "core/data/adapter.h"
+#include "core/data/text_search.h"
 #include "core/inventory/item_queries.h"
 #include "core/settings/business_profile_store.h"
 
@@ -35,12 +36,12 @@ Where whereOf(const QString& businessId, const PurchaseFilter& filter, const QDa
         conditions << QStringLiteral("p.date <= ?");
         params << filter.dateTo;
     }
-    if (!filter.search.trimmed().isEmpty()) {
-        const QString pattern =
-            QLatin1Char('%') + inventory::escapeLike(filter.search.trimmed()) + QLatin1Char('%');
-        conditions << QStringLiteral(
-            "(p.invoice_number LIKE ? ESCAPE '\\' OR p.customer_name LIKE ? ESCAPE '\\')");
-        params << pattern << pattern;
+    if (const data::SqlCondition search = data::containsAny(
+            {QStringLiteral("p.invoice_number"), QStringLiteral("p.customer_name")}, filter.search);
+        !search.sql.isEmpty()) {
+        conditions << search.sql;
+        for (const QJsonValue& value : search.params)
+            params << value;
     }
     if (!filter.branchId.isEmpty()) {
         conditions << QStringLiteral("COALESCE(p.branch_id, p.user_id) = ?");

@@ -24,7 +24,7 @@ struct PurchaseFilter
     QString supplierId = {}; // customer_id
     QString dateFrom = {};   // date >= ?
     QString dateTo = {};     // date <= ?
-    QString search = {};     // invoice_number or customer_name contains the text (LIKE, escaped)
+    QString search = {};     // invoice_number or customer_name contains the text (search rule)
     QString branchId = {};   // COALESCE(branch_id, user_id) = ? when not empty
     QString sort = {};       // "number", "amount", "supplier"; else by date, newest first
 };

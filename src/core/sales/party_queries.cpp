@@ -1,5 +1,7 @@
 #include "party_queries.h"
 
+#include "core/data/text_search.h"
+
 namespace core::sales {
 
 namespace {
@@ -15,14 +17,11 @@ QString where(const QString& organisationId, const PartyFilter& filter, bool wit
         sql += QStringLiteral(" AND type IN ('supplier', 'both')");
     else if (filter.type == QLatin1String("both"))
         sql += QStringLiteral(" AND type = 'both'");
-    const QString search = filter.search.trimmed();
-    if (!search.isEmpty()) {
-        QString escaped = search;
-        escaped.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
-            .replace(QLatin1Char('%'), QStringLiteral("\\%"))
-            .replace(QLatin1Char('_'), QStringLiteral("\\_"));
-        sql += QStringLiteral(" AND name LIKE ? ESCAPE '\\'");
-        params.append(QString(QLatin1Char('%') + escaped + QLatin1Char('%')));
+    if (const data::SqlCondition search = data::containsAny({QStringLiteral("name")}, filter.search);
+        !search.sql.isEmpty()) {
+        sql += QStringLiteral(" AND ") + search.sql;
+        for (const QJsonValue& value : search.params)
+            params.append(value);
     }
     if (withChoices) {
         if (filter.isActive) {

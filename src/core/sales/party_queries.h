@@ -13,7 +13,7 @@ struct PartyFilter
     // "customer": customers and both; "supplier": suppliers and both; "both": both only; empty: all.
     QString type = {};
     std::optional<bool> isActive = std::nullopt;
-    QString search = {}; // matched inside the name, case-insensitively (names only)
+    QString search = {}; // found inside the name by the search rule (i18n/search_fold.h; names only)
     enum class Balance { All, ToReceive, ToPay } balance = Balance::All;
 };
 

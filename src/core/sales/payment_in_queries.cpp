@@ -1,5 +1,7 @@
 #include "payment_in_queries.h"
 
+#include "core/data/text_search.h"
+
 namespace core::sales {
 
 namespace {
@@ -21,15 +23,14 @@ QString pageWhere(const QString& organisationId, const PaymentPageFilter& filter
         where += QStringLiteral(" AND p.date <= ?");
         params.append(filter.dateTo);
     }
-    const QString search = filter.search.trimmed();
-    if (!search.isEmpty()) {
-        // instr over lower-cased text: the typed text is matched literally (no LIKE wildcards).
-        where += QStringLiteral(" AND (instr(lower(COALESCE(p.receipt_number, '')), lower(?)) > 0 "
-                                "OR instr(lower(COALESCE(p.customer_name, '')), lower(?)) > 0 "
-                                "OR instr(lower(COALESCE(p.reference_number, '')), lower(?)) > 0)");
-        params.append(search);
-        params.append(search);
-        params.append(search);
+    if (const data::SqlCondition search =
+            data::containsAny({QStringLiteral("p.receipt_number"), QStringLiteral("p.customer_name"),
+                               QStringLiteral("p.reference_number")},
+                              filter.search);
+        !search.sql.isEmpty()) {
+        where += QStringLiteral(" AND ") + search.sql;
+        for (const QJsonValue& value : search.params)
+            params.append(value);
     }
     if (!filter.viewedBranch.isEmpty()) {
         where += QStringLiteral(" AND COALESCE(p.branch_id, p.user_id) = ?");

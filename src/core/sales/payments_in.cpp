@@ -7,6 +7,7 @@
 #include "core/data/history_text.h"
 #include "core/data/record_history.h"
 #include "core/data/record_id.h"
+#include "core/data/text_search.h"
 #include "core/i18n/catalog.h"
 #include "core/money/bank_ledger.h"
 #include "core/money/cash_ledger.h"
@@ -620,10 +621,12 @@ data::SqlQuery paymentListQuery(const QString& organisationId, const PaymentFilt
         add(" AND date >= ?", filter.dateFrom);
     if (!filter.dateTo.isEmpty())
         add(" AND date <= ?", filter.dateTo);
-    if (!filter.search.isEmpty()) {
-        const QString pattern = QLatin1Char('%') + filter.search + QLatin1Char('%');
-        add(" AND (receipt_number LIKE ?", pattern);
-        add(" OR customer_name LIKE ?)", pattern);
+    if (const data::SqlCondition search = data::containsAny(
+            {QStringLiteral("receipt_number"), QStringLiteral("customer_name")}, filter.search);
+        !search.sql.isEmpty()) {
+        sql += QStringLiteral(" AND ") + search.sql;
+        for (const QJsonValue& value : search.params)
+            params.append(value);
     }
     if (!filter.viewedBranch.isEmpty())
         add(" AND COALESCE(branch_id, user_id) = ?", filter.viewedBranch);

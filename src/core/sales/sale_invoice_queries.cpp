@@ -1,6 +1,7 @@
 #include "sale_invoice_queries.h"
 
 #include "core/data/adapter.h"
+#include "core/data/text_search.h"
 #include "core/i18n/catalog.h"
 #include "core/money/money.h"
 
@@ -34,11 +35,12 @@ void appendFilter(QString& sql, QJsonArray& params, const QString& organisationI
         sql += QStringLiteral(" AND i.date <= ?");
         params.append(filter.dateTo);
     }
-    if (!filter.search.isEmpty()) {
-        const QString pattern = QLatin1Char('%') + filter.search + QLatin1Char('%');
-        sql += QStringLiteral(" AND (i.invoice_number LIKE ? OR i.customer_name LIKE ?)");
-        params.append(pattern);
-        params.append(pattern);
+    if (const data::SqlCondition search = data::containsAny(
+            {QStringLiteral("i.invoice_number"), QStringLiteral("i.customer_name")}, filter.search);
+        !search.sql.isEmpty()) {
+        sql += QStringLiteral(" AND ") + search.sql;
+        for (const QJsonValue& value : search.params)
+            params.append(value);
     }
     if (!filter.viewedBranch.isEmpty()) {
         sql += QStringLiteral(" AND COALESCE(i.branch_id, i.user_id) = ?");

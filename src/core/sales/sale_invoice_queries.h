@@ -32,7 +32,7 @@ struct InvoiceFilter
     QString customerId = {};
     QString dateFrom = {}; // inclusive, on `date`
     QString dateTo = {};
-    QString search = {};       // invoice number or party name containing the text
+    QString search = {};       // invoice number or party name containing the text (search rule)
     QString viewedBranch = {}; // the branch being viewed (the business id for the main branch); empty: all
 };
 

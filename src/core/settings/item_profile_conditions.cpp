@@ -1,5 +1,7 @@
 #include "item_profile_conditions.h"
 
+#include "core/i18n/search_fold.h"
+
 #include <QLoggingCategory>
 #include <QRegularExpression>
 
@@ -57,34 +59,29 @@ QString ownFieldPath(const QString& id)
 
 QString containsPattern(const QString& term)
 {
-    QString escaped;
-    for (const QChar c : term.trimmed()) {
-        if (c == QLatin1Char('\\') || c == QLatin1Char('%') || c == QLatin1Char('_'))
-            escaped += QLatin1Char('\\');
-        escaped += c;
-    }
-    return QLatin1Char('%') + escaped + QLatin1Char('%');
+    return i18n::containsPattern(term);
 }
 
 data::SqlCondition ownFieldSearchCondition(const QList<OwnField>& fields, const QString& term,
                                            const QString& qualifier)
 {
-    if (term.trimmed().isEmpty())
+    const QString pattern = containsPattern(term);
+    if (pattern.isEmpty())
         return {};
     const std::optional<QString> prefix = columnPrefix(qualifier);
     if (!prefix)
         return matchNothing();
     const QString column = *prefix + QStringLiteral("custom_fields");
-    const QString pattern = containsPattern(term);
     QList<data::SqlCondition> parts;
     for (const OwnField& field : fields) {
         if (!field.isActive() || !field.search || field.effectiveState() == FieldState::Hidden ||
             (field.kind != OwnFieldKind::Text && field.kind != OwnFieldKind::Choice) || !isSafeId(field.id))
             continue;
-        parts << data::SqlCondition{QStringLiteral("(CASE WHEN json_valid(%1) THEN json_extract(%1, ?) END "
-                                                   "LIKE ? ESCAPE '\\')")
-                                        .arg(column),
-                                    {ownFieldPath(field.id), pattern}};
+        parts << data::SqlCondition{
+            QStringLiteral("(search_fold(CASE WHEN json_valid(%1) THEN json_extract(%1, ?) "
+                           "END) LIKE ? ESCAPE '\\')")
+                .arg(column),
+            {ownFieldPath(field.id), pattern}};
     }
     return anyOf(parts);
 }

@@ -19,8 +19,9 @@ namespace core::settings {
 // The JSON path of an own field's value: $."<id>".
 QString ownFieldPath(const QString& id);
 
-// A LIKE pattern that finds `term` (trimmed) anywhere, with \, % and _ escaped by a backslash; the
-// fragments use ESCAPE '\'.
+// A LIKE pattern that finds `term` anywhere in a folded value by the search rule (i18n::containsPattern:
+// the term folded, with \, % and _ escaped by a backslash); the fragments compare search_fold(value) with
+// it and use ESCAPE '\'. Empty when the term folds to nothing.
 QString containsPattern(const QString& term);
 
 // Items whose own fields contain the term: one alternative per active, searched, shown text or choice
