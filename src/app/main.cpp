@@ -3,6 +3,7 @@
 #include "host/app_identity.h"
 #include "host/data_dir.h"
 #include "host/database.h"
+#include "ui/shell/language_switch.h"
 #include "host/device_store.h"
 #include "host/single_instance.h"
 #include "main_window.h"
@@ -114,6 +115,8 @@ int main(int argc, char** argv)
     // The one connection of the process; it opens on the first query and outlives every Reload.
     host::Database database;
     host::DeviceStore device;
+    // The interface language chosen on this device, before anything is drawn.
+    ui::shell::applyStoredLanguage(device);
     ui::shell::applyTheme(application, ui::shell::themeFor(ui::shell::UiState(device).theme()));
     application.installEventFilter(new ui::shell::EnterKeyFilter(&application));
     ui::widgets::WheelGuard::install();

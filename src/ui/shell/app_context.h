@@ -16,6 +16,7 @@ class BusinessProfileProvider;
 
 namespace ui::shell {
 
+class DisplaySettings;
 class Router;
 class ToastOverlay;
 class UiState;
@@ -34,6 +35,9 @@ struct AppContext
     // The business profile of the active business (which fields are shown or required); set once the
     // session exists, null before.
     settings::BusinessProfileProvider* profile = nullptr;
+    // The signed-in user's preferences as applied to the screen format and the look; set with the
+    // session, null before.
+    DisplaySettings* display = nullptr;
 };
 
 } // namespace ui::shell

@@ -11,6 +11,7 @@
 #include "core/identity/organisation_context.h"
 #include "core/safety/database_copy.h"
 #include "core/safety/trash_reaper.h"
+#include "display_settings.h"
 #include "host/database.h"
 #include "main_layout.h"
 #include "message_page.h"
@@ -23,13 +24,16 @@
 #include "toast_overlay.h"
 #include "ui/settings/business_profile_provider.h"
 #include "ui/settings/business_setup_page.h"
+#include "ui/widgets/screen_format.h"
 #include "ui/widgets/unsaved_changes.h"
 #include "ui_state.h"
 
+#include <QApplication>
 #include <QFutureWatcher>
 #include <QLoggingCategory>
 #include <QPushButton>
 #include <QStackedLayout>
+#include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 #include <exception>
 #include <utility>
@@ -156,6 +160,12 @@ void AppRoot::onDatabasePrepared(const core::Result<core::data::UpgradeReport>& 
     // Lives with the session it reads for: deleted with the organisation context.
     m_context->profile =
         new settings::BusinessProfileProvider(*m_adapter, *m_organisation, m_organisation.get());
+    m_context->display =
+        new DisplaySettings(*m_adapter, *m_auth, *m_organisation, *m_uiState, m_organisation.get());
+    // Another language or format: every open screen is built again in it. A screen never goes away
+    // under an open dialog; the rebuild waits until the dialog is closed.
+    connect(&ui::widgets::ScreenFormatNotifier::instance(), &ui::widgets::ScreenFormatNotifier::changed, this,
+            &AppRoot::rebuildScreens);
     registerScreens(m_router, *m_context);
     connect(m_organisation.get(), &core::identity::OrganisationContext::changed, this,
             &AppRoot::refreshBranches);
@@ -180,6 +190,27 @@ void AppRoot::onDatabasePrepared(const core::Result<core::data::UpgradeReport>& 
 
     // A failed account check leaves the person signed out; the sign-in page shows its message.
     m_router.navigate(m_auth->state().error ? QStringLiteral("/login") : m_startPath);
+}
+
+void AppRoot::rebuildScreens()
+{
+    if (m_rebuildPending)
+        return;
+    m_rebuildPending = true;
+    QMetaObject::invokeMethod(this, &AppRoot::rebuildWhenFree, Qt::QueuedConnection);
+}
+
+void AppRoot::rebuildWhenFree()
+{
+    if (QApplication::activeModalWidget() || QApplication::activePopupWidget()) {
+        QTimer::singleShot(200, this, &AppRoot::rebuildWhenFree);
+        return;
+    }
+    m_rebuildPending = false;
+    if (!m_mainLayout || !m_auth || !m_auth->state().isAuthenticated())
+        return;
+    dropMainLayout();
+    m_router.reload();
 }
 
 void AppRoot::showStartupError(const QString& message)

@@ -90,6 +90,9 @@ private:
     void showFull(QWidget* page);
     void ensureMainLayout();
     void dropMainLayout();
+    // Builds the frame and the current screen again (another language or format), once no dialog is open.
+    void rebuildScreens();
+    void rebuildWhenFree();
     void refreshBranches();
     void signOut();
     Visitor visitor() const;
@@ -114,6 +117,7 @@ private:
     QFutureWatcher<core::Result<core::data::UpgradeReport>>* m_preparation = nullptr;
     bool m_databaseReady = false;
     bool m_branchesRefreshPending = false;
+    bool m_rebuildPending = false;
     bool m_leaveAnswered = false; // the next leave check was already asked and answered
 };
 

@@ -1,5 +1,7 @@
 #include "theme.h"
 
+#include "system_colour_scheme.h"
+
 #include "brand.h"
 
 #include <QApplication>
@@ -249,8 +251,7 @@ Theme themeFor(const QString& preference)
         return Theme::Dark;
     if (preference == QLatin1String("light"))
         return Theme::Light;
-    // Follow the system: a dark window colour in the platform's palette means a dark desktop.
-    return QGuiApplication::palette().color(QPalette::Window).lightness() < 128 ? Theme::Dark : Theme::Light;
+    return SystemColourScheme::instance().prefersDark() ? Theme::Dark : Theme::Light;
 }
 
 void applyTheme(QApplication& application, Theme theme, bool compact)
