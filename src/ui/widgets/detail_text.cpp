@@ -1,6 +1,7 @@
 #include "detail_text.h"
 
 #include "core/i18n/date_format.h"
+#include "screen_format.h"
 
 #include <QDateTime>
 #include <QLabel>
@@ -19,13 +20,13 @@ QLabel* detailLabel(const QString& text, QWidget* parent, const QString& objectN
 
 QString dateText(const QString& value)
 {
-    return core::i18n::formatDate(value, core::i18n::FormatSettings().dateFormat);
+    return screenDate(value);
 }
 
 QString stampDateText(const QString& timestamp)
 {
     return core::i18n::formatDate(QDateTime::fromString(timestamp, Qt::ISODateWithMs),
-                                  core::i18n::FormatSettings().dateFormat);
+                                  screenFormat().dateFormat);
 }
 
 } // namespace ui::widgets

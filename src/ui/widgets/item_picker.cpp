@@ -5,6 +5,7 @@
 #include "core/i18n/currency_format.h"
 #include "core/inventory/item_queries.h"
 #include "core/purchases/picker_queries.h"
+#include "screen_format.h"
 
 namespace ui::widgets {
 
@@ -40,7 +41,7 @@ QString ItemPicker::detail(const host::Row& row) const
     const QString sku = row.value(u"sku").toString();
     if (!sku.isEmpty())
         parts << sku;
-    parts << core::i18n::formatCurrency(row.value(m_priceColumn).toDouble(), core::i18n::FormatSettings());
+    parts << screenMoney(row.value(m_priceColumn).toDouble());
     return parts.join(QStringLiteral("  \u00b7  "));
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/i18n/currency_format.h"
 #include "core/i18n/date_format.h"
+#include "screen_format.h"
 
 namespace ui::widgets {
 
@@ -46,6 +47,33 @@ ListColumn ListColumn::date(const QString& title, const QString& field, core::i1
     column.format = [field, format](const host::Row& row) {
         const QVariant value = row.value(field);
         return isEmptyValue(value) ? QString() : core::i18n::formatDate(value.toString(), format);
+    };
+    return column;
+}
+
+ListColumn ListColumn::amount(const QString& title, const QString& field, int width)
+{
+    ListColumn column = text(title, field, width);
+    column.alignment = Qt::AlignRight | Qt::AlignVCenter;
+    column.format = [field](const host::Row& row) {
+        const QVariant value = row.value(field);
+        return isEmptyValue(value) ? QString()
+                                   : core::i18n::amountText(value.toDouble(), screenFormat()).text;
+    };
+    column.toolTip = [field](const host::Row& row) {
+        const QVariant value = row.value(field);
+        return isEmptyValue(value) ? QString()
+                                   : core::i18n::amountText(value.toDouble(), screenFormat()).toolTip;
+    };
+    return column;
+}
+
+ListColumn ListColumn::date(const QString& title, const QString& field, int width)
+{
+    ListColumn column = text(title, field, width);
+    column.format = [field](const host::Row& row) {
+        const QVariant value = row.value(field);
+        return isEmptyValue(value) ? QString() : screenDate(value.toString());
     };
     return column;
 }

@@ -27,9 +27,14 @@ struct ListColumn
     // with the full text as tooltip). A NULL shows empty.
     static ListColumn amount(const QString& title, const QString& field,
                              const core::i18n::FormatSettings& settings, int width = 0);
+    // A money field as amount() shows it, in the screen format of the moment it is drawn (it follows a
+    // change of currency or separators).
+    static ListColumn amount(const QString& title, const QString& field, int width = 0);
     // A date field written in `format` (a value that does not read as a date is shown unchanged).
     static ListColumn date(const QString& title, const QString& field, core::i18n::DateFormat format,
                            int width = 0);
+    // A date field in the user's date format of the moment it is drawn.
+    static ListColumn date(const QString& title, const QString& field, int width = 0);
 
     // The text of `row` in this column.
     QString textOf(const host::Row& row) const;

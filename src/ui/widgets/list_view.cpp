@@ -1,5 +1,6 @@
 #include "list_view.h"
 
+#include "screen_format.h"
 #include "windowed_query_model.h"
 
 #include <QEvent>
@@ -37,6 +38,8 @@ ListView::ListView(core::data::Adapter& adapter, QWidget* parent) : QTableView(p
     columns->setTextElideMode(Qt::ElideRight);
     columns->setMinimumSectionSize(48);
     updateRowHeight();
+    // Amount and date columns read the screen format as they are drawn: a change redraws the rows.
+    onScreenFormatChange(this, [this] { viewport()->update(); });
 
     connect(this, &QAbstractItemView::activated, this, &ListView::onActivated);
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this, &ListView::onCurrentRowChanged);
