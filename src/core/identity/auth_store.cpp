@@ -65,7 +65,11 @@ void AuthStore::setSignedOut()
 
 Status AuthStore::fail(const Error& error, const char* fallbackKey)
 {
-    m_state.error = Error{error.message.isEmpty() ? text(fallbackKey) : error.message};
+    // The code stays, so a screen can tell a refusal (shown as it is) from a failure.
+    Error kept = error;
+    if (kept.message.isEmpty())
+        kept.message = text(fallbackKey);
+    m_state.error = kept;
     return *m_state.error;
 }
 
@@ -148,7 +152,7 @@ QFuture<Status> AuthStore::updatePassword(const QString& currentPassword, const 
                                           const QString& /*code*/)
 {
     if (!m_state.user) {
-        const Status refused = fail(Error{text("auth:errors.noUser")}, "auth:errors.noUser");
+        const Status refused = fail(Error::refused(text("auth:errors.noUser")), "auth:errors.noUser");
         Q_EMIT stateChanged();
         return QtFuture::makeReadyFuture(refused);
     }

@@ -94,9 +94,9 @@ Status changePassword(data::Adapter& adapter, const QString& id, const QString& 
     if (!account)
         return account.error();
     if (!account->has_value())
-        return Error{text("auth:errors.noUser")};
+        return Error::refused(text("auth:errors.noUser"));
     if (!verifyPassword(currentPassword, (*account)->value(u"password_hash").toString()))
-        return Error{text("auth:errors.currentPasswordWrong")};
+        return Error::refused(text("auth:errors.currentPasswordWrong"));
     const QString verifier = createPasswordVerifier(newPassword);
     const QString now = Clock::timestamp();
     return adapter.write([&](data::Executor& db) -> Status {
