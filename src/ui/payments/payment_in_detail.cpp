@@ -6,6 +6,7 @@
 #include "ui/shell/app_context.h"
 #include "ui/shell/live_query.h"
 #include "ui/widgets/detail_text.h"
+#include "ui/widgets/screen_format.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -90,6 +91,7 @@ PaymentInDetail::PaymentInDetail(shell::AppContext& context, QWidget* parent)
 
     m_query = new shell::LiveQuery(m_context.adapter, this);
     connect(m_query, &shell::LiveQuery::rowsChanged, this, &PaymentInDetail::rebuild);
+    widgets::onScreenFormatChange(this, [this] { rebuild(); });
     rebuild();
 }
 

@@ -14,6 +14,7 @@
 #include "ui/widgets/list_detail_splitter.h"
 #include "ui/widgets/list_view.h"
 #include "ui/widgets/page_header.h"
+#include "ui/widgets/screen_format.h"
 #include "ui/widgets/search_box.h"
 #include "ui/widgets/stat_cell.h"
 #include "ui/widgets/windowed_query_model.h"
@@ -56,7 +57,6 @@ PaymentInPage::PaymentInPage(shell::AppContext& context, const shell::Location& 
 {
     setObjectName(QStringLiteral("paymentInPage"));
     setAttribute(Qt::WA_StyledBackground);
-    const core::i18n::FormatSettings settings;
 
     auto* header = new widgets::PageHeader(paytext("page.title"), paytext("page.description"), this);
     m_record = header->addButton(paytext("page.record"), true);
@@ -136,9 +136,8 @@ PaymentInPage::PaymentInPage(shell::AppContext& context, const shell::Location& 
         return dateText(row.value(u"date").toString()) +
                (time.isEmpty() ? QString() : QStringLiteral("  ") + time);
     };
-    m_list->setColumns(
-        {receipt, customer, date,
-         widgets::ListColumn::amount(paytext("list.amount"), QStringLiteral("amount"), settings, 120)});
+    m_list->setColumns({receipt, customer, date,
+                        widgets::ListColumn::amount(paytext("list.amount"), QStringLiteral("amount"), 120)});
     m_empty = new widgets::EmptyState(paytext("empty.noneTitle"), paytext("empty.noneText"));
     connect(m_empty, &widgets::EmptyState::actionTriggered, this, [this] { openForm(false); });
     m_list->setEmptyWidget(m_empty);
@@ -171,6 +170,7 @@ PaymentInPage::PaymentInPage(shell::AppContext& context, const shell::Location& 
 
     m_figures = new shell::LiveQuery(m_context.adapter, this);
     connect(m_figures, &shell::LiveQuery::rowsChanged, this, &PaymentInPage::updateFigures);
+    widgets::onScreenFormatChange(this, [this] { updateFigures(); });
     connect(m_list->listModel(), &widgets::WindowedQueryModel::countChanged, this, [this](int count) {
         m_count->setText(core::i18n::pluralText(QStringLiteral("sales:paymentIn.page.count"), double(count)));
     });
@@ -218,7 +218,7 @@ void PaymentInPage::applyFilter()
 void PaymentInPage::updateFigures()
 {
     const host::Row row = m_figures->rows().value(0);
-    const core::i18n::FormatSettings settings;
+    const core::i18n::FormatSettings& settings = widgets::screenFormat();
     m_total->setAmount(row.value(u"total").toDouble(), settings);
     m_cash->setAmount(row.value(u"cash").toDouble(), settings);
     m_bank->setAmount(row.value(u"bank").toDouble(), settings);

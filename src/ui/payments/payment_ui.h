@@ -4,6 +4,7 @@
 #include "core/i18n/currency_format.h"
 #include "core/result.h"
 #include "core/sales/sale_context.h"
+#include "ui/widgets/screen_format.h"
 
 #include <QString>
 #include <QStringList>
@@ -20,10 +21,10 @@ inline QString paytext(const char* key, const core::i18n::Values& values = {})
     return core::i18n::text(QStringLiteral("sales:paymentIn.") + QLatin1String(key), values);
 }
 
-// Money as the payment screens write it.
+// Money as the payment screens write it: in the screen format.
 inline QString money(double amount)
 {
-    return core::i18n::formatCurrency(amount, core::i18n::FormatSettings());
+    return widgets::screenMoney(amount);
 }
 
 // The six payment modes in the order the screens offer them, and the words of one ("Bank Transfer").
