@@ -111,6 +111,7 @@ PurchaseDetail::PurchaseDetail(shell::AppContext& context, QWidget* parent)
     m_payments = new shell::LiveQuery(m_context.adapter, this);
     for (shell::LiveQuery* query : {m_purchase, m_lines, m_payments})
         connect(query, &shell::LiveQuery::rowsChanged, this, &PurchaseDetail::rebuild);
+    widgets::onScreenFormatChange(this, [this] { rebuild(); });
     rebuild();
 }
 

@@ -33,8 +33,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QShortcut>
 #include <QRegularExpression>
+#include <QShortcut>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -145,7 +145,7 @@ PurchaseFormDialog::PurchaseFormDialog(shell::AppContext& context, const QString
 
     m_discountKind = new QComboBox(this);
     m_discountKind->addItem(QStringLiteral("%"), true);
-    m_discountKind->addItem(core::i18n::currencySymbol(core::i18n::FormatSettings().currency), false);
+    m_discountKind->addItem(core::i18n::currencySymbol(widgets::screenFormat().currency), false);
     m_discount = new widgets::AmountSpinBox(this);
     m_discount->setObjectName(QStringLiteral("documentDiscount"));
     m_discount->setRange(0, core::money::kMaxAmount);

@@ -4,6 +4,7 @@
 #include "core/i18n/currency_format.h"
 #include "core/purchases/purchase_types.h"
 #include "core/result.h"
+#include "ui/widgets/screen_format.h"
 
 #include <QString>
 
@@ -19,10 +20,10 @@ inline QString ptext(const char* key, const core::i18n::Values& values = {})
     return core::i18n::text(QStringLiteral("purchases:") + QLatin1String(key), values);
 }
 
-// Money as the screens write it.
+// Money as the screens write it: in the screen format.
 inline QString money(double amount)
 {
-    return core::i18n::formatCurrency(amount, core::i18n::FormatSettings());
+    return widgets::screenMoney(amount);
 }
 
 // The acting business, user and branch of the signed-in member; the author error when nobody is.

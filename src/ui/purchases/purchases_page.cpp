@@ -44,7 +44,6 @@ PurchasesPage::PurchasesPage(shell::AppContext& context, const shell::Location& 
 {
     setObjectName(QStringLiteral("purchasesPage"));
     setAttribute(Qt::WA_StyledBackground);
-    const core::i18n::FormatSettings settings;
     const QString business = m_context.organisation.organisationId();
 
     auto* header = new widgets::PageHeader(ptext("page.title"), ptext("page.description"), this);
@@ -125,7 +124,7 @@ PurchasesPage::PurchasesPage(shell::AppContext& context, const shell::Location& 
         widgets::ListColumn::text(ptext("list.status"), QStringLiteral("display_status"), 110);
     status.format = [](const host::Row& row) { return statusText(row.value(u"display_status").toString()); };
     widgets::ListColumn due =
-        widgets::ListColumn::amount(ptext("list.due"), QStringLiteral("amount_due"), settings, 150);
+        widgets::ListColumn::amount(ptext("list.due"), QStringLiteral("amount_due"), 150);
     due.format = [](const host::Row& row) {
         const double amount = row.value(u"amount_due").toDouble();
         const QString state = row.value(u"status").toString();
@@ -134,11 +133,9 @@ PurchasesPage::PurchasesPage(shell::AppContext& context, const shell::Location& 
             return QString();
         return ptext("detail.due", {{QStringLiteral("amount"), money(amount)}});
     };
-    m_list->setColumns(
-        {number, supplier,
-         widgets::ListColumn::date(ptext("list.date"), QStringLiteral("date"), settings.dateFormat, 110),
-         status, widgets::ListColumn::amount(ptext("list.total"), QStringLiteral("total"), settings, 130),
-         due});
+    m_list->setColumns({number, supplier,
+                        widgets::ListColumn::date(ptext("list.date"), QStringLiteral("date"), 110), status,
+                        widgets::ListColumn::amount(ptext("list.total"), QStringLiteral("total"), 130), due});
     m_empty = new widgets::EmptyState(ptext("empty.noneTitle"), ptext("empty.noneText"));
     m_empty->setAction(ptext("empty.create"));
     connect(m_empty, &widgets::EmptyState::actionTriggered, this, [this] { openForm(false); });
@@ -175,6 +172,7 @@ PurchasesPage::PurchasesPage(shell::AppContext& context, const shell::Location& 
 
     m_figures = new shell::LiveQuery(m_context.adapter, this);
     connect(m_figures, &shell::LiveQuery::rowsChanged, this, &PurchasesPage::updateFigures);
+    widgets::onScreenFormatChange(this, [this] { updateFigures(); });
     connect(m_list->listModel(), &widgets::WindowedQueryModel::countChanged, this, [this](int count) {
         m_count->setText(core::i18n::pluralText(QStringLiteral("purchases:page.count"), double(count)));
     });
@@ -250,7 +248,7 @@ void PurchasesPage::resizeEvent(QResizeEvent* event)
 void PurchasesPage::updateFigures()
 {
     const host::Row row = m_figures->rows().value(0);
-    const core::i18n::FormatSettings settings;
+    const core::i18n::FormatSettings& settings = widgets::screenFormat();
     m_total->setAmount(row.value(u"total").toDouble(), settings);
     m_paid->setAmount(row.value(u"paid").toDouble(), settings);
     m_pending->setAmount(row.value(u"pending").toDouble(), settings);
