@@ -6,9 +6,12 @@
 #include "core/money/cash_book.h"
 #include "core/money/money.h"
 #include "ledger_session.h"
+#include "money_text.h"
 #include "ui/shell/app_context.h"
 #include "ui/shell/toast_overlay.h"
 #include "ui/widgets/number_input.h"
+#include "ui/widgets/screen_date_edit.h"
+#include "ui/widgets/screen_format.h"
 
 #include <QDateEdit>
 #include <QFormLayout>
@@ -23,14 +26,9 @@ namespace ui::money {
 
 namespace {
 
-QString text(const char* key, const core::i18n::Values& values = {})
-{
-    return core::i18n::text(QLatin1String(key), values);
-}
-
 QString money(double amount)
 {
-    return core::i18n::formatCurrency(amount, core::i18n::FormatSettings());
+    return widgets::screenMoney(amount);
 }
 
 } // namespace
@@ -49,7 +47,7 @@ AdjustCashDialog::AdjustCashDialog(shell::AppContext& context, double currentBal
     m_add->setChecked(true);
     m_date = new QDateEdit(core::Clock::today(), this);
     m_date->setCalendarPopup(true);
-    m_date->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    widgets::followScreenDateFormat(m_date);
     m_amount = new QLineEdit(this);
     widgets::makeAmountInput(m_amount);
     m_amount->setObjectName(QStringLiteral("amountField"));

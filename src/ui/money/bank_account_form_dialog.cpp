@@ -4,6 +4,7 @@
 #include "core/money/account_number_check.h"
 #include "core/money/bank_accounts.h"
 #include "ledger_session.h"
+#include "money_text.h"
 #include "ui/shell/app_context.h"
 #include "ui/shell/toast_overlay.h"
 #include "ui/widgets/number_input.h"
@@ -19,15 +20,6 @@
 #include <QVBoxLayout>
 
 namespace ui::money {
-
-namespace {
-
-QString text(const char* key)
-{
-    return core::i18n::text(QLatin1String(key));
-}
-
-} // namespace
 
 BankAccountFormDialog::BankAccountFormDialog(shell::AppContext& context, std::optional<host::Row> existing,
                                              QWidget* parent)

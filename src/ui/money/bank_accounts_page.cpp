@@ -10,6 +10,7 @@
 #include "core/money/bank_accounts.h"
 #include "core/safety/delete_with_trash.h"
 #include "ledger_session.h"
+#include "money_text.h"
 #include "ui/shell/app_context.h"
 #include "ui/shell/live_query.h"
 #include "ui/shell/toast_overlay.h"
@@ -19,6 +20,7 @@
 #include "ui/widgets/list_detail_splitter.h"
 #include "ui/widgets/list_view.h"
 #include "ui/widgets/page_header.h"
+#include "ui/widgets/screen_format.h"
 #include "ui/widgets/search_box.h"
 #include "ui/widgets/stat_cell.h"
 #include "ui/widgets/windowed_query_model.h"
@@ -34,11 +36,6 @@ namespace ui::money {
 
 namespace {
 
-QString text(const char* key, const core::i18n::Values& values = {})
-{
-    return core::i18n::text(QLatin1String(key), values);
-}
-
 QString typeText(const QString& type)
 {
     return core::i18n::text(QStringLiteral("cashbank:accounts.types.") + type);
@@ -52,7 +49,7 @@ QString masked(const QString& number)
 
 QString money(double amount)
 {
-    return core::i18n::formatCurrency(amount, core::i18n::FormatSettings());
+    return widgets::screenMoney(amount);
 }
 
 } // namespace
@@ -62,7 +59,6 @@ BankAccountsPage::BankAccountsPage(shell::AppContext& context, QWidget* parent)
 {
     setObjectName(QStringLiteral("bankAccountsPage"));
     setAttribute(Qt::WA_StyledBackground);
-    const core::i18n::FormatSettings settings;
 
     auto* header =
         new widgets::PageHeader(text("cashbank:accounts.title"), text("cashbank:accounts.description"), this);
@@ -109,7 +105,7 @@ BankAccountsPage::BankAccountsPage(shell::AppContext& context, QWidget* parent)
          widgets::ListColumn::text(text("cashbank:accounts.form.bankName"), QStringLiteral("bank_name"), 140),
          number,
          widgets::ListColumn::amount(text("cashbank:accounts.balance"), QStringLiteral("current_balance"),
-                                     settings, 130)});
+                                     130)});
     m_empty =
         new widgets::EmptyState(text("cashbank:accounts.empty.title"), text("cashbank:accounts.empty.first"));
     m_list->setEmptyWidget(m_empty);
@@ -212,6 +208,10 @@ BankAccountsPage::BankAccountsPage(shell::AppContext& context, QWidget* parent)
     });
     m_recentQuery = new shell::LiveQuery(m_context.adapter, this);
     connect(m_recentQuery, &shell::LiveQuery::rowsChanged, this, &BankAccountsPage::showAccount);
+    widgets::onScreenFormatChange(this, [this] {
+        updateFigures();
+        showAccount();
+    });
     applyFilter();
     setTabOrder(m_search, m_type);
     setTabOrder(m_type, m_list);
@@ -240,7 +240,7 @@ void BankAccountsPage::updateFigures()
         else
             liabilities += -balance;
     }
-    const core::i18n::FormatSettings settings;
+    const core::i18n::FormatSettings& settings = widgets::screenFormat();
     m_assets->setAmount(assets, settings);
     m_liabilities->setAmount(liabilities, settings);
     m_net->setAmount(assets - liabilities, settings);
@@ -263,8 +263,8 @@ void BankAccountsPage::showAccount()
     m_detailStack->setCurrentIndex(1);
     m_detailName->setText(m_account.value(u"name").toString());
     m_detailType->setText(typeText(m_account.value(u"account_type").toString()));
-    m_detailBalance->setAmount(m_account.value(u"current_balance").toDouble(), core::i18n::FormatSettings());
-    const core::i18n::DateFormat dates = core::i18n::FormatSettings().dateFormat;
+    m_detailBalance->setAmount(m_account.value(u"current_balance").toDouble(), widgets::screenFormat());
+    const core::i18n::DateFormat dates = widgets::screenFormat().dateFormat;
     QStringList info = {
         text("cashbank:accounts.form.bankName") + QStringLiteral(": ") +
             m_account.value(u"bank_name").toString(),

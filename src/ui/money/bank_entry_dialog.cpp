@@ -9,9 +9,12 @@
 #include "core/money/bank_book.h"
 #include "core/money/money.h"
 #include "ledger_session.h"
+#include "money_text.h"
 #include "ui/shell/app_context.h"
 #include "ui/shell/toast_overlay.h"
 #include "ui/widgets/number_input.h"
+#include "ui/widgets/screen_date_edit.h"
+#include "ui/widgets/screen_format.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -23,15 +26,6 @@
 #include <QVBoxLayout>
 
 namespace ui::money {
-
-namespace {
-
-QString text(const char* key, const core::i18n::Values& values = {})
-{
-    return core::i18n::text(QLatin1String(key), values);
-}
-
-} // namespace
 
 BankEntryDialog::BankEntryDialog(shell::AppContext& context, const host::Row& account,
                                  core::money::BankType type, QWidget* parent)
@@ -52,7 +46,7 @@ BankEntryDialog::BankEntryDialog(shell::AppContext& context, const host::Row& ac
     m_type->setCurrentIndex(m_type->findData(int(type)));
     m_date = new QDateEdit(core::Clock::today(), this);
     m_date->setCalendarPopup(true);
-    m_date->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    widgets::followScreenDateFormat(m_date);
     m_amount = new QLineEdit(this);
     widgets::makeAmountInput(m_amount);
     m_amount->setObjectName(QStringLiteral("amountField"));
@@ -156,8 +150,7 @@ bool BankEntryDialog::save()
         !core::money::mayOverdraw(m_account.value(u"account_type").toString()) &&
         core::money::toCents(*amount) > core::money::toCents(balance)) {
         return fail(text("cashbank:bank.entry.insufficient",
-                         {{QStringLiteral("amount"),
-                           core::i18n::formatCurrency(balance, core::i18n::FormatSettings())}})),
+                         {{QStringLiteral("amount"), widgets::screenMoney(balance)}})),
                false;
     }
     const core::Result<core::money::LedgerContext> ledger = ledgerContext(m_context);

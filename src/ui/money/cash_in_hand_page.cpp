@@ -6,12 +6,14 @@
 #include "core/i18n/date_format.h"
 #include "core/identity/organisation_context.h"
 #include "core/money/cash_book.h"
+#include "money_text.h"
 #include "ui/shell/app_context.h"
 #include "ui/shell/live_query.h"
 #include "ui/widgets/amount_display.h"
 #include "ui/widgets/empty_state.h"
 #include "ui/widgets/list_view.h"
 #include "ui/widgets/page_header.h"
+#include "ui/widgets/screen_format.h"
 #include "ui/widgets/search_box.h"
 #include "ui/widgets/stat_cell.h"
 #include "ui/widgets/windowed_query_model.h"
@@ -24,21 +26,11 @@
 
 namespace ui::money {
 
-namespace {
-
-QString text(const char* key, const core::i18n::Values& values = {})
-{
-    return core::i18n::text(QLatin1String(key), values);
-}
-
-} // namespace
-
 CashInHandPage::CashInHandPage(shell::AppContext& context, QWidget* parent)
     : QWidget(parent), m_context(context)
 {
     setObjectName(QStringLiteral("cashInHandPage"));
     setAttribute(Qt::WA_StyledBackground);
-    const core::i18n::FormatSettings settings;
 
     auto* header =
         new widgets::PageHeader(text("cashbank:cash.title"), text("cashbank:cash.description"), this);
@@ -84,28 +76,27 @@ CashInHandPage::CashInHandPage(shell::AppContext& context, QWidget* parent)
                    ? value
                    : value + QStringLiteral("  \u00b7  ") + branch;
     };
-    widgets::ListColumn amount = widgets::ListColumn::amount(text("cashbank:cash.columns.amount"),
-                                                             QStringLiteral("amount"), settings, 120);
-    amount.format = [settings](const host::Row& row) -> QString {
+    widgets::ListColumn amount =
+        widgets::ListColumn::amount(text("cashbank:cash.columns.amount"), QStringLiteral("amount"), 120);
+    amount.format = [](const host::Row& row) -> QString {
         const QString type = row.value(u"type").toString();
         const QString sign = type == QLatin1String("in")    ? QStringLiteral("+")
                              : type == QLatin1String("out") ? QStringLiteral("-")
                                                             : QString();
-        return sign + core::i18n::formatCurrency(row.value(u"amount").toDouble(), settings);
+        return sign + widgets::screenMoney(row.value(u"amount").toDouble());
     };
-    widgets::ListColumn balance = widgets::ListColumn::amount(text("cashbank:cash.columns.balance"),
-                                                              QStringLiteral("balance"), settings, 150);
-    balance.format = [settings](const host::Row& row) -> QString {
+    widgets::ListColumn balance =
+        widgets::ListColumn::amount(text("cashbank:cash.columns.balance"), QStringLiteral("balance"), 150);
+    balance.format = [](const host::Row& row) -> QString {
         return text("cashbank:cash.balanceAfter",
-                    {{QStringLiteral("amount"),
-                      core::i18n::formatCurrency(row.value(u"balance").toDouble(), settings)}});
+                    {{QStringLiteral("amount"), widgets::screenMoney(row.value(u"balance").toDouble())}});
     };
-    m_list->setColumns({description,
-                        widgets::ListColumn::date(text("cashbank:cash.columns.date"), QStringLiteral("date"),
-                                                  settings.dateFormat, 100),
-                        widgets::ListColumn::text(text("cashbank:cash.columns.party"),
-                                                  QStringLiteral("related_customer_name"), 140),
-                        amount, balance});
+    m_list->setColumns(
+        {description,
+         widgets::ListColumn::date(text("cashbank:cash.columns.date"), QStringLiteral("date"), 100),
+         widgets::ListColumn::text(text("cashbank:cash.columns.party"),
+                                   QStringLiteral("related_customer_name"), 140),
+         amount, balance});
     m_empty = new widgets::EmptyState(text("cashbank:cash.empty.title"), text("cashbank:cash.empty.first"));
     m_list->setEmptyWidget(m_empty);
 
@@ -127,6 +118,7 @@ CashInHandPage::CashInHandPage(shell::AppContext& context, QWidget* parent)
     m_entries = new shell::LiveQuery(m_context.adapter, this);
     connect(m_balanceQuery, &shell::LiveQuery::rowsChanged, this, &CashInHandPage::updateFigures);
     connect(m_entries, &shell::LiveQuery::rowsChanged, this, &CashInHandPage::updateFigures);
+    widgets::onScreenFormatChange(this, [this] { updateFigures(); });
     connect(m_entries, &shell::LiveQuery::errorChanged, this, [this] {
         m_error->setText(m_entries->error().isEmpty()
                              ? QString()
@@ -160,7 +152,7 @@ void CashInHandPage::applyFilter()
 
 void CashInHandPage::updateFigures()
 {
-    const core::i18n::FormatSettings settings;
+    const core::i18n::FormatSettings& settings = widgets::screenFormat();
     m_balanceAmount = m_balanceQuery->rows().value(0).value(u"balance").toDouble();
     m_balance->setAmount(m_balanceAmount, settings);
     double in = 0;

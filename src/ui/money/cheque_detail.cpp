@@ -115,6 +115,7 @@ ChequeDetail::ChequeDetail(shell::AppContext& context, QWidget* parent) : QWidge
 
     m_query = new shell::LiveQuery(m_context.adapter, this);
     connect(m_query, &shell::LiveQuery::rowsChanged, this, &ChequeDetail::rebuild);
+    widgets::onScreenFormatChange(this, [this] { rebuild(); });
     rebuild();
 }
 

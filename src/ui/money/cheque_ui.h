@@ -2,6 +2,7 @@
 
 #include "core/i18n/catalog.h"
 #include "core/i18n/currency_format.h"
+#include "ui/widgets/screen_format.h"
 
 #include <QDate>
 #include <QString>
@@ -14,9 +15,10 @@ inline QString chequeText(const char* key, const core::i18n::Values& values = {}
     return core::i18n::text(QStringLiteral("cashbank:cheques.") + QLatin1String(key), values);
 }
 
+// Money as the cheque screens write it: in the screen format.
 inline QString chequeMoney(double amount)
 {
-    return core::i18n::formatCurrency(amount, core::i18n::FormatSettings());
+    return widgets::screenMoney(amount);
 }
 
 // "Pending", "Cleared", "Bounced", "Cancelled".

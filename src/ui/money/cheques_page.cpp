@@ -33,7 +33,6 @@ ChequesPage::ChequesPage(shell::AppContext& context, QWidget* parent) : QWidget(
 {
     setObjectName(QStringLiteral("chequesPage"));
     setAttribute(Qt::WA_StyledBackground);
-    const core::i18n::FormatSettings settings;
 
     auto* header = new widgets::PageHeader(chequeText("title"), chequeText("description"), this);
     m_add = header->addButton(chequeText("add"), true);
@@ -98,11 +97,8 @@ ChequesPage::ChequesPage(shell::AppContext& context, QWidget* parent) : QWidget(
     m_list->setColumns(
         {party, number,
          widgets::ListColumn::text(chequeText("columns.bank"), QStringLiteral("bank_name"), 110),
-         widgets::ListColumn::date(chequeText("columns.due"), QStringLiteral("due_date"), settings.dateFormat,
-                                   100),
-         status,
-         widgets::ListColumn::amount(chequeText("columns.amount"), QStringLiteral("amount"), settings, 110),
-         type});
+         widgets::ListColumn::date(chequeText("columns.due"), QStringLiteral("due_date"), 100), status,
+         widgets::ListColumn::amount(chequeText("columns.amount"), QStringLiteral("amount"), 110), type});
     m_empty = new widgets::EmptyState(chequeText("empty.title"), chequeText("empty.first"));
     m_list->setEmptyWidget(m_empty);
 
@@ -132,6 +128,7 @@ ChequesPage::ChequesPage(shell::AppContext& context, QWidget* parent) : QWidget(
 
     m_figures = new shell::LiveQuery(m_context.adapter, this);
     connect(m_figures, &shell::LiveQuery::rowsChanged, this, &ChequesPage::updateFigures);
+    widgets::onScreenFormatChange(this, [this] { updateFigures(); });
     applyFilter();
     setTabOrder(m_search, m_type);
     setTabOrder(m_type, m_status);
@@ -158,7 +155,7 @@ void ChequesPage::applyFilter()
 void ChequesPage::updateFigures()
 {
     const host::Row row = m_figures->rows().value(0);
-    const core::i18n::FormatSettings settings;
+    const core::i18n::FormatSettings& settings = widgets::screenFormat();
     m_pendingReceived->setAmount(row.value(u"pending_received").toDouble(), settings);
     m_pendingIssued->setAmount(row.value(u"pending_issued").toDouble(), settings);
 }
