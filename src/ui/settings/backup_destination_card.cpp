@@ -6,6 +6,7 @@
 #include "core/safety/backup_target.h"
 #include "host/credential_vault.h"
 #include "host/device_store.h"
+#include "settings_text.h"
 
 #include <QComboBox>
 #include <QFileDialog>
@@ -21,11 +22,6 @@
 namespace ui::settings {
 
 namespace {
-
-QString text(const char* key, const core::i18n::Values& values = {})
-{
-    return core::i18n::text(QLatin1String(key), values);
-}
 
 QString destinationText(const QString& key)
 {

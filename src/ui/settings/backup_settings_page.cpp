@@ -4,6 +4,7 @@
 #include "core/clock.h"
 #include "core/data/adapter.h"
 #include "core/i18n/catalog.h"
+#include "core/i18n/date_format.h"
 #include "core/identity/organisation_context.h"
 #include "core/safety/backup_destination.h"
 #include "core/safety/backup_names.h"
@@ -13,12 +14,14 @@
 #include "host/data_dir.h"
 #include "settings_scroll_area.h"
 #include "settings_section.h"
+#include "settings_text.h"
 #include "typed_confirm_dialog.h"
 #include "ui/shell/app_context.h"
 #include "ui/shell/app_root.h"
 #include "ui/shell/toast_overlay.h"
 #include "ui/widgets/confirm_dialog.h"
 #include "ui/widgets/page_header.h"
+#include "ui/widgets/screen_format.h"
 #include "ui/widgets/toggle_switch.h"
 
 #include <QComboBox>
@@ -38,14 +41,11 @@ namespace ui::settings {
 
 namespace {
 
-QString text(const char* key, const core::i18n::Values& values = {})
-{
-    return core::i18n::text(QLatin1String(key), values);
-}
-
 QString shownTime(const QDateTime& time)
 {
-    return QLocale().toString(time.toLocalTime(), QStringLiteral("MMM d, yyyy h:mm AP"));
+    const QDateTime local = time.toLocalTime();
+    return core::i18n::formatDate(local, widgets::screenFormat().dateFormat) + QLatin1Char(' ') +
+           QLocale().toString(local.time(), QStringLiteral("h:mm AP"));
 }
 
 QLabel* plain(const QString& content, const char* objectName, QWidget* parent)
@@ -239,6 +239,7 @@ BackupSettingsPage::BackupSettingsPage(shell::AppContext& context, QWidget* pare
         });
     });
     refresh();
+    widgets::onScreenFormatChange(this, [this] { refreshStatus(); });
     setFocusProxy(m_enable);
 }
 

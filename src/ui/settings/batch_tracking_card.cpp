@@ -1,6 +1,7 @@
 #include "batch_tracking_card.h"
 
 #include "core/i18n/catalog.h"
+#include "settings_text.h"
 #include "ui/widgets/toggle_switch.h"
 
 #include <QGridLayout>
@@ -12,11 +13,6 @@
 namespace ui::settings {
 
 namespace {
-
-QString text(const char* key)
-{
-    return core::i18n::text(QLatin1String(key));
-}
 
 QLabel* note(const QString& caption, QWidget* parent)
 {

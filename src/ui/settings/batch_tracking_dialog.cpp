@@ -6,6 +6,7 @@
 #include "core/settings/expired_stock.h"
 #include "core/settings/month_year_date.h"
 #include "settings_scroll_area.h"
+#include "settings_text.h"
 #include "ui/shell/app_context.h"
 #include "ui/shell/live_query.h"
 #include "ui/shell/toast_overlay.h"
@@ -22,11 +23,6 @@
 namespace ui::settings {
 
 namespace {
-
-QString text(const char* key, const core::i18n::Values& values = {})
-{
-    return core::i18n::text(QLatin1String(key), values);
-}
 
 QLabel* paragraph(const QString& caption, const char* objectName, QWidget* parent)
 {

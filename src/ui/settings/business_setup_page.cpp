@@ -7,6 +7,7 @@
 #include "core/settings/business_setup.h"
 #include "core/settings/business_types.h"
 #include "core/settings/preset_preview.h"
+#include "settings_text.h"
 #include "ui/shell/app_context.h"
 #include "ui/shell/brand.h"
 #include "ui/shell/centred_card.h"
@@ -24,15 +25,6 @@
 Q_LOGGING_CATEGORY(lcBusinessSetup, "korvane.settings.setup")
 
 namespace ui::settings {
-
-namespace {
-
-QString text(const char* key)
-{
-    return core::i18n::text(QLatin1String(key));
-}
-
-} // namespace
 
 QWidget* BusinessSetupPage::ifPending(shell::AppContext& context)
 {

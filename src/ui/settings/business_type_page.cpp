@@ -17,6 +17,7 @@
 #include "own_fields_card.h"
 #include "preset_dialog.h"
 #include "settings_scroll_area.h"
+#include "settings_text.h"
 #include "ui/shell/app_context.h"
 #include "ui/shell/live_query.h"
 #include "ui/shell/router.h"
@@ -43,11 +44,6 @@ namespace {
 using core::settings::FieldGroup;
 using core::settings::FieldState;
 using core::settings::ProfileField;
-
-QString text(const char* key, const core::i18n::Values& values = {})
-{
-    return core::i18n::text(QLatin1String(key), values);
-}
 
 QFrame* card(const QString& title, QWidget* parent, QVBoxLayout** content)
 {

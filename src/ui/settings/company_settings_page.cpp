@@ -8,6 +8,7 @@
 #include "core/settings/time_zones.h"
 #include "settings_scroll_area.h"
 #include "settings_section.h"
+#include "settings_text.h"
 #include "ui/shell/app_context.h"
 #include "ui/shell/live_query.h"
 #include "ui/shell/toast_overlay.h"
@@ -36,11 +37,6 @@ Q_LOGGING_CATEGORY(lcCompanyPage, "korvane.settings.company")
 constexpr int kLogoSide = 600;
 constexpr int kLogoBudget = 150'000;
 constexpr int kPreviewSide = 96;
-
-QString text(const char* key)
-{
-    return core::i18n::text(QLatin1String(key));
-}
 
 // The optional texts of the form, in the order of their fields.
 const char* const kOptionalTexts[] = {

@@ -1,6 +1,7 @@
 #include "own_field_dialog.h"
 
 #include "core/i18n/catalog.h"
+#include "settings_text.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -17,11 +18,6 @@ namespace {
 
 using core::settings::FieldState;
 using core::settings::OwnFieldKind;
-
-QString text(const char* key)
-{
-    return core::i18n::text(QLatin1String(key));
-}
 
 QLabel* fieldLabel(const QString& caption, QWidget* buddy, QWidget* parent)
 {

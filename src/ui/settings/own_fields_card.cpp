@@ -1,6 +1,7 @@
 #include "own_fields_card.h"
 
 #include "core/i18n/catalog.h"
+#include "settings_text.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -12,11 +13,6 @@ namespace ui::settings {
 namespace {
 
 using core::settings::OwnField;
-
-QString text(const char* key, const core::i18n::Values& values = {})
-{
-    return core::i18n::text(QLatin1String(key), values);
-}
 
 QLabel* tag(const QString& caption, const char* tone, QWidget* parent)
 {

@@ -3,6 +3,7 @@
 #include "core/i18n/catalog.h"
 #include "core/settings/business_types.h"
 #include "settings_scroll_area.h"
+#include "settings_text.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -13,11 +14,6 @@
 namespace ui::settings {
 
 namespace {
-
-QString text(const char* key)
-{
-    return core::i18n::text(QLatin1String(key));
-}
 
 QLabel* label(const QString& objectName, QWidget* parent)
 {

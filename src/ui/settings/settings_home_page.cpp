@@ -5,6 +5,7 @@
 #include "host/app_identity.h"
 #include "host/shell_open.h"
 #include "settings_scroll_area.h"
+#include "settings_text.h"
 #include "settings_tile.h"
 #include "ui/shell/app_context.h"
 #include "ui/shell/route_table.h"
@@ -23,11 +24,6 @@ namespace ui::settings {
 namespace {
 
 Q_LOGGING_CATEGORY(lcSettingsHome, "korvane.settings.home")
-
-QString text(const char* key)
-{
-    return core::i18n::text(QLatin1String(key));
-}
 
 struct Section
 {

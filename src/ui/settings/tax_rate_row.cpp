@@ -1,6 +1,7 @@
 #include "tax_rate_row.h"
 
 #include "core/i18n/catalog.h"
+#include "settings_text.h"
 #include "ui/widgets/elided_label.h"
 #include "ui/widgets/icon.h"
 #include "ui/widgets/number_input.h"
@@ -16,11 +17,6 @@
 namespace ui::settings {
 
 namespace {
-
-QString text(const char* key)
-{
-    return core::i18n::text(QLatin1String(key));
-}
 
 QPushButton* button(const char* key, const char* name, QWidget* parent)
 {

@@ -8,6 +8,7 @@
 #include "design_card.h"
 #include "settings_scroll_area.h"
 #include "settings_section.h"
+#include "settings_text.h"
 #include "tax_rate_row.h"
 #include "ui/shell/app_context.h"
 #include "ui/shell/live_query.h"
@@ -39,16 +40,6 @@ namespace {
 Q_LOGGING_CATEGORY(lcTaxPage, "korvane.settings.tax")
 
 using core::settings::InvoiceSettings;
-
-QString text(const char* key)
-{
-    return core::i18n::text(QLatin1String(key));
-}
-
-QString text(const char* key, const core::i18n::Values& values)
-{
-    return core::i18n::text(QLatin1String(key), values);
-}
 
 // The bank fields, in form order: record field, label key, placeholder key, required.
 struct BankField

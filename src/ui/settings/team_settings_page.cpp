@@ -5,6 +5,7 @@
 #include "core/identity/organisation_context.h"
 #include "core/safety/branch_archive.h"
 #include "settings_scroll_area.h"
+#include "settings_text.h"
 #include "ui/shell/app_context.h"
 #include "ui/shell/toast_overlay.h"
 #include "ui/widgets/confirm_dialog.h"
@@ -19,15 +20,6 @@
 #include <algorithm>
 
 namespace ui::settings {
-
-namespace {
-
-QString text(const char* key)
-{
-    return core::i18n::text(QLatin1String(key));
-}
-
-} // namespace
 
 TeamSettingsPage::TeamSettingsPage(shell::AppContext& context, QWidget* parent)
     : QWidget(parent), m_context(context)
