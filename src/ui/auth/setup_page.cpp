@@ -1,5 +1,6 @@
 #include "setup_page.h"
 
+#include "auth_text.h"
 #include "core/i18n/catalog.h"
 #include "core/identity/auth_store.h"
 
@@ -11,11 +12,6 @@
 namespace ui::auth {
 
 namespace {
-
-QString text(const char* key)
-{
-    return core::i18n::text(QLatin1String(key));
-}
 
 constexpr int kMinimumPasswordLength = 4;
 

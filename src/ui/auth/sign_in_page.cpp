@@ -1,5 +1,6 @@
 #include "sign_in_page.h"
 
+#include "auth_text.h"
 #include "core/i18n/catalog.h"
 #include "core/identity/auth_store.h"
 
@@ -9,15 +10,6 @@
 #include <QVBoxLayout>
 
 namespace ui::auth {
-
-namespace {
-
-QString text(const char* key)
-{
-    return core::i18n::text(QLatin1String(key));
-}
-
-} // namespace
 
 SignInPage::SignInPage(core::identity::AuthStore& auth, QWidget* parent)
     : AuthFrame(text("auth:signIn.title"), text("auth:signIn.subtitle"), parent), m_auth(auth)
