@@ -17,6 +17,7 @@
 #include "message_page.h"
 #include "screen_frame.h"
 #include "screen_registry.h"
+#include "shell_text.h"
 #include "sidebar.h"
 #include "sidebar_entries.h"
 #include "splash_screen.h"
@@ -43,11 +44,6 @@ Q_LOGGING_CATEGORY(lcShell, "korvane.shell")
 namespace ui::shell {
 
 namespace {
-
-QString text(const char* key)
-{
-    return core::i18n::text(QLatin1String(key));
-}
 
 // The sidebar's name for a path: its own entry's, else the entry of the nearest path above it
 // (/reports/sales/summary is part of Reports). Empty when no entry leads there.

@@ -1,21 +1,13 @@
 #include "message_page.h"
 
 #include "core/i18n/catalog.h"
+#include "shell_text.h"
 
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 namespace ui::shell {
-
-namespace {
-
-QString text(const char* key)
-{
-    return core::i18n::text(QLatin1String(key));
-}
-
-} // namespace
 
 MessagePage::MessagePage(const QString& objectName, const QString& code, const QString& title,
                          const QString& message, QWidget* parent)

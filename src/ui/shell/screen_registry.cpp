@@ -4,6 +4,7 @@
 #include "core/i18n/catalog.h"
 #include "core/identity/auth_store.h"
 #include "router.h"
+#include "shell_text.h"
 #include "signed_in_home.h"
 #include "toast_overlay.h"
 #include "ui/auth/setup_page.h"
@@ -25,15 +26,6 @@
 #include "ui/settings/team_settings_page.h"
 
 namespace ui::shell {
-
-namespace {
-
-QString text(const char* key)
-{
-    return core::i18n::text(QLatin1String(key));
-}
-
-} // namespace
 
 void registerScreens(Router& router, AppContext& context)
 {
@@ -62,18 +54,23 @@ void registerScreens(Router& router, AppContext& context)
         const auto& user = app->auth.state().user;
         return new SignedInHome(user ? user->fullName : QString());
     });
-    router.registerScreen(QStringLiteral("/settings"),
-                          [app](const Location&) -> QWidget* { return new settings::SettingsHomePage(*app); });
-    router.registerScreen(QStringLiteral("/settings/company"),
-                          [app](const Location&) -> QWidget* { return new settings::CompanySettingsPage(*app); });
-    router.registerScreen(QStringLiteral("/settings/business-type"),
-                          [app](const Location&) -> QWidget* { return new settings::BusinessTypePage(*app); });
+    router.registerScreen(QStringLiteral("/settings"), [app](const Location&) -> QWidget* {
+        return new settings::SettingsHomePage(*app);
+    });
+    router.registerScreen(QStringLiteral("/settings/company"), [app](const Location&) -> QWidget* {
+        return new settings::CompanySettingsPage(*app);
+    });
+    router.registerScreen(QStringLiteral("/settings/business-type"), [app](const Location&) -> QWidget* {
+        return new settings::BusinessTypePage(*app);
+    });
     router.registerScreen(QStringLiteral("/settings/tax"),
                           [app](const Location&) -> QWidget* { return new settings::TaxSettingsPage(*app); });
-    router.registerScreen(QStringLiteral("/settings/backup"),
-                          [app](const Location&) -> QWidget* { return new settings::BackupSettingsPage(*app); });
-    router.registerScreen(QStringLiteral("/settings/team"),
-                          [app](const Location&) -> QWidget* { return new settings::TeamSettingsPage(*app); });
+    router.registerScreen(QStringLiteral("/settings/backup"), [app](const Location&) -> QWidget* {
+        return new settings::BackupSettingsPage(*app);
+    });
+    router.registerScreen(QStringLiteral("/settings/team"), [app](const Location&) -> QWidget* {
+        return new settings::TeamSettingsPage(*app);
+    });
 
     // Customers and suppliers; cash and bank.
     router.registerScreen(QStringLiteral("/customers"), [app](const Location& location) -> QWidget* {
@@ -105,11 +102,12 @@ void registerScreens(Router& router, AppContext& context)
         opened.search.insert(QStringLiteral("new"), QStringLiteral("1"));
         return new purchases::PurchasesPage(*app, opened);
     });
-    router.registerScreen(QStringLiteral("/purchase/orders/$id"), [app](const Location& location) -> QWidget* {
-        Location opened;
-        opened.search.insert(QStringLiteral("invoiceId"), location.path.section(QLatin1Char('/'), -1));
-        return new purchases::PurchasesPage(*app, opened);
-    });
+    router.registerScreen(
+        QStringLiteral("/purchase/orders/$id"), [app](const Location& location) -> QWidget* {
+            Location opened;
+            opened.search.insert(QStringLiteral("invoiceId"), location.path.section(QLatin1Char('/'), -1));
+            return new purchases::PurchasesPage(*app, opened);
+        });
 
     // Payments in and the cheque register.
     router.registerScreen(QStringLiteral("/sale/payment-in"), [app](const Location& location) -> QWidget* {

@@ -1,6 +1,7 @@
 #include "sidebar.h"
 
 #include "core/i18n/catalog.h"
+#include "shell_text.h"
 #include "ui/shell/brand.h"
 #include "ui/widgets/icon.h"
 
@@ -17,11 +18,6 @@
 namespace ui::shell {
 
 namespace {
-
-QString text(const QString& key)
-{
-    return core::i18n::text(key);
-}
 
 constexpr int kIconSize = 18;
 
