@@ -43,10 +43,11 @@ struct CommandOutcome
 //
 // Opening: nothing happens until the first query(). That call resolves the folder, creates it with any
 // missing parents, and opens (creating if absent) the database file with WAL journaling, foreign keys
-// on, a 5-second busy timeout and synchronous=FULL (a committed write survives a power cut). A failed open
-// answers its reason and leaves the service unopened, so the next call tries again. Once open, the
-// connections live until the object is destroyed; rebuilding the interface does not touch them, and an
-// SQL error leaves them open and usable.
+// on, a 5-second busy timeout and synchronous=FULL (a committed write survives a power cut). Every
+// connection, read or write, knows the SQL function search_fold(text) that searches compare by
+// (text_fold.h). A failed open answers its reason and leaves the service unopened, so the next call tries
+// again. Once open, the connections live until the object is destroyed; rebuilding the interface does not
+// touch them, and an SQL error leaves them open and usable.
 //
 // The write turn: every write to the file, from any thread and any Database object of this process over
 // the same file, takes the file's one write turn, served in arrival order (WriteTurn). A thread holding

@@ -1,5 +1,7 @@
 #include "item_fields.h"
 
+#include "core/i18n/search_fold.h"
+
 #include <cmath>
 
 namespace core::inventory {
@@ -79,8 +81,9 @@ QJsonValue normalisedItemValue(const ItemFieldDefinition& field, const QJsonValu
     if (given.isBool())
         return given.toBool() ? 1 : 0;
     if (field.kind == ItemFieldKind::Text) {
-        const QString text =
-            given.isDouble() ? QString::number(given.toDouble(), 'g', 15) : given.toString().trimmed();
+        // Trimmed and in NFC, so one name is stored one way whichever keyboard or file typed it.
+        const QString text = given.isDouble() ? QString::number(given.toDouble(), 'g', 15)
+                                              : i18n::nfc(given.toString().trimmed());
         return text.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(text);
     }
     if (given.isDouble())

@@ -80,9 +80,10 @@ Result<QString> createAccount(data::Adapter& adapter, const LedgerContext& conte
                 "INSERT INTO bank_accounts (id, user_id, name, bank_name, account_number, account_type, "
                 "opening_balance, current_balance, is_active, notes, created_at, updated_at) "
                 "VALUES (?, ?, ?, ?, ?, ?, ?, ?, 1, ?, ?, ?)"),
-            {id, context.organisationId(), input.name.trimmed(), input.bankName.trimmed(),
-             input.accountNumber.trimmed(), input.accountType, opening, opening,
-             input.notes.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(input.notes), now, now}));
+            {id, context.organisationId(), i18n::nfc(input.name.trimmed()),
+             i18n::nfc(input.bankName.trimmed()), i18n::nfc(input.accountNumber.trimmed()), input.accountType,
+             opening, opening, input.notes.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(input.notes),
+             now, now}));
     });
     if (!written)
         return written.error();
@@ -116,11 +117,11 @@ Status updateAccount(data::Adapter& adapter, const LedgerContext& context, const
             params.append(value);
         };
         if (changes.name)
-            set("name", changes.name->trimmed());
+            set("name", i18n::nfc(changes.name->trimmed()));
         if (changes.bankName)
-            set("bank_name", changes.bankName->trimmed());
+            set("bank_name", i18n::nfc(changes.bankName->trimmed()));
         if (changes.accountNumber)
-            set("account_number", changes.accountNumber->trimmed());
+            set("account_number", i18n::nfc(changes.accountNumber->trimmed()));
         if (changes.accountType)
             set("account_type", *changes.accountType);
         if (changes.notes)

@@ -7,6 +7,7 @@
 #include "core/data/record_history.h"
 #include "core/data/record_id.h"
 #include "core/i18n/catalog.h"
+#include "core/i18n/search_fold.h"
 #include "ledger_rows.h"
 #include "money.h"
 #include "money_bound.h"
@@ -164,9 +165,10 @@ Result<QString> postCashTransaction(data::Executor& db, const LedgerContext& con
             "related_customer_id, related_customer_name, related_invoice_id, related_invoice_number, "
             "balance, branch_id, created_at, updated_at) "
             "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-        {id, organisationId, entry.date, type, amount, entry.description, textOrNull(entry.category),
-         textOrNull(entry.relatedCustomerId), textOrNull(entry.relatedCustomerName),
-         textOrNull(entry.relatedInvoiceId), textOrNull(entry.relatedInvoiceNumber), balance,
+        {id, organisationId, entry.date, type, amount, i18n::nfc(entry.description),
+         textOrNull(entry.category), textOrNull(entry.relatedCustomerId),
+         textOrNull(entry.relatedCustomerName), textOrNull(entry.relatedInvoiceId),
+         textOrNull(entry.relatedInvoiceNumber), balance,
          branch ? QJsonValue(*branch) : QJsonValue(QJsonValue::Null), createdAt, createdAt});
     if (!inserted)
         return inserted.error();

@@ -8,6 +8,7 @@
 #include "core/data/business_date.h"
 #include "core/data/record_id.h"
 #include "core/i18n/catalog.h"
+#include "core/i18n/search_fold.h"
 #include "core/purchases/purchase_payments.h"
 #include "core/safety/trash_writer.h"
 #include "core/sales/payments_in.h"
@@ -186,11 +187,12 @@ Result<QString> insertCheque(data::Executor& db, const LedgerContext& context, c
             "notes, cleared_date, branch_id, created_at, updated_at) "
             "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'pending', ?, ?, ?, NULL, ?, ?, ?)"),
         {id, context.organisationId(), cheque.chequeNumber.trimmed(), cheque.type,
-         textOrNull(cheque.customerId), textOrNull(cheque.customerName), textOrNull(cheque.bankName),
-         cheque.date, cheque.dueDate.isEmpty() ? cheque.date : cheque.dueDate,
-         roundMoney(cheque.amount, *unit), textOrNull(cheque.relatedInvoiceId),
-         textOrNull(cheque.relatedInvoiceNumber), textOrNull(cheque.notes),
-         branchId ? QJsonValue(*branchId) : QJsonValue(QJsonValue::Null), now, now});
+         textOrNull(cheque.customerId), textOrNull(cheque.customerName),
+         textOrNull(i18n::nfc(cheque.bankName)), cheque.date,
+         cheque.dueDate.isEmpty() ? cheque.date : cheque.dueDate, roundMoney(cheque.amount, *unit),
+         textOrNull(cheque.relatedInvoiceId), textOrNull(cheque.relatedInvoiceNumber),
+         textOrNull(cheque.notes), branchId ? QJsonValue(*branchId) : QJsonValue(QJsonValue::Null), now,
+         now});
     if (!inserted)
         return inserted.error();
     return id;
@@ -400,7 +402,7 @@ Status updateCheque(data::Adapter& adapter, const LedgerContext& context, const 
                 "bank_name = ?, date = ?, due_date = ?, amount = ?, notes = ?, updated_at = ? "
                 "WHERE id = ? AND user_id = ? RETURNING *"),
             {cheque.chequeNumber.trimmed(), cheque.type, textOrNull(cheque.customerId), textOrNull(*party),
-             textOrNull(cheque.bankName), cheque.date,
+             textOrNull(i18n::nfc(cheque.bankName)), cheque.date,
              cheque.dueDate.isEmpty() ? cheque.date : cheque.dueDate, roundMoney(cheque.amount, *unit),
              textOrNull(cheque.notes), Clock::timestamp(), id, organisationId});
         if (!updated)

@@ -4,6 +4,7 @@
 #include "core/data/adapter.h"
 #include "core/data/record_id.h"
 #include "core/i18n/catalog.h"
+#include "core/i18n/search_fold.h"
 #include "core/money/business_minor_unit.h"
 #include "core/money/money.h"
 #include "core/money/money_bound.h"
@@ -21,9 +22,10 @@ Error notFound()
     return Error::notFound(i18n::text(QStringLiteral("customers:errors.notFound")));
 }
 
+// Saved texts are trimmed and in NFC (i18n::nfc), so one name is stored one way.
 QJsonValue text(const QString& value)
 {
-    const QString trimmed = value.trimmed();
+    const QString trimmed = i18n::nfc(value.trimmed());
     return trimmed.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(trimmed);
 }
 
@@ -100,8 +102,8 @@ Result<QString> createCustomer(data::Adapter& adapter, const QString& organisati
                 "zip_code, opening_balance, current_balance, credit_limit, credit_days, "
                 "min_shelf_life_months, notes, is_active, created_at, updated_at) "
                 "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1, ?, ?)"),
-            {id, organisationId, f.name.trimmed(), f.type, text(f.phone), text(f.email), text(f.taxId),
-             text(f.address), text(f.city), text(f.state), text(f.zipCode), opening, opening,
+            {id, organisationId, i18n::nfc(f.name.trimmed()), f.type, text(f.phone), text(f.email),
+             text(f.taxId), text(f.address), text(f.city), text(f.state), text(f.zipCode), opening, opening,
              optional(money(f.creditLimit)), optional(f.creditDays),
              optional(shelfLife(f.minShelfLifeMonths)), text(f.notes), now, now});
         return inserted ? Status() : Status(inserted.error());
@@ -133,7 +135,7 @@ Status updateCustomer(data::Adapter& adapter, const QString& organisationId, con
             params.append(value);
         };
         if (changes.name)
-            set("name", changes.name->trimmed());
+            set("name", i18n::nfc(changes.name->trimmed()));
         if (changes.type)
             set("type", *changes.type);
         const std::pair<const char*, const std::optional<QString>*> texts[] = {

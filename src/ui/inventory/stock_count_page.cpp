@@ -2,6 +2,7 @@
 
 #include "batch_fields.h"
 #include "core/data/adapter.h"
+#include "core/i18n/search_fold.h"
 #include "core/identity/organisation_context.h"
 #include "core/inventory/batch_expiry.h"
 #include "core/inventory/stock_numbers.h"
@@ -251,13 +252,13 @@ void StockCountPage::reload()
 
 QList<int> StockCountPage::filteredLines() const
 {
-    const QString search = m_search->text().trimmed();
+    const QString search = m_search->text();
     const QString category = m_category->currentData().toString();
     const QString brand = m_brand->currentData().toString();
     QList<int> shown;
     for (int i = 0; i < m_lines.size(); ++i) {
         const core::inventory::CountLine& line = m_lines.at(i);
-        if (!search.isEmpty() && !line.itemName.contains(search, Qt::CaseInsensitive))
+        if (!core::i18n::searchMatches(line.itemName, search))
             continue;
         if (!category.isEmpty() && line.categoryName != category)
             continue;

@@ -7,12 +7,14 @@
 
 #include "core/data/adapter.h"
 #include "core/i18n/search_fold.h"
+#include "core/inventory/item_operations.h"
 #include "core/inventory/item_queries.h"
 #include "core/money/bank_accounts.h"
 #include "core/money/cash_book.h"
 #include "core/money/cheque_queries.h"
 #include "core/purchases/picker_queries.h"
 #include "core/purchases/purchase_queries.h"
+#include "core/sales/customer_operations.h"
 #include "core/sales/party_queries.h"
 #include "core/sales/payment_in_queries.h"
 #include "core/sales/payments_in.h"
@@ -139,6 +141,7 @@ private Q_SLOTS:
     void cleanupTestCase();
     void everySearch_data();
     void everySearch();
+    void savesNamesInNfc();
 
 private:
     std::unique_ptr<support::SchemaDatabase> m_db;
@@ -381,6 +384,63 @@ void TstSearchRule::everySearch()
     QFETCH(QString, typed);
     QFETCH(QStringList, found);
     QCOMPARE(m_searches.value(search)(typed), found);
+}
+
+// Names saved through the core are stored in NFC, whichever form they were typed in; the fold runs on the
+// writer connection as well as on the readers.
+void TstSearchRule::savesNamesInNfc()
+{
+    const QString saver = QStringLiteral("1f2e3d4c-5b6a-4978-8a6b-5c4d3e2f1a0b");
+    const QString decomposed = u("Cafe\xcc\x81 Ele\xcc\x81gant");
+    const QString composed = u("Café Elégant");
+    QVERIFY(decomposed != composed);
+
+    core::sales::NewParty party;
+    party.fields.name = decomposed;
+    party.fields.city = decomposed;
+    const core::Result<QString> partyId = core::sales::createCustomer(m_db->adapter(), saver, party);
+    QVERIFY2(partyId, qPrintable(partyId ? QString() : partyId.error().message));
+    const host::Rows parties = support::mustQuery(
+        m_db->db(), QStringLiteral("SELECT name, city FROM customers WHERE id = ? AND user_id = ?"),
+        {*partyId, saver});
+    QCOMPARE(parties.value(0).value(u"name").toString(), composed);
+    QCOMPARE(parties.value(0).value(u"city").toString(), composed);
+
+    const core::inventory::InventoryContext context{{saver, QStringLiteral("user-1"), QStringLiteral("Asha")},
+                                                    QString()};
+    const core::Result<QString> itemId =
+        core::inventory::createItem(m_db->adapter(), context,
+                                    QJsonObject{{QStringLiteral("name"), decomposed},
+                                                {QStringLiteral("genericName"), decomposed},
+                                                {QStringLiteral("trackingMode"), QStringLiteral("none")}},
+                                    false);
+    QVERIFY2(itemId, qPrintable(itemId ? QString() : itemId.error().message));
+    const host::Rows items = support::mustQuery(
+        m_db->db(), QStringLiteral("SELECT name, generic_name FROM items WHERE id = ? AND user_id = ?"),
+        {*itemId, saver});
+    QCOMPARE(items.value(0).value(u"name").toString(), composed);
+    QCOMPARE(items.value(0).value(u"generic_name").toString(), composed);
+
+    const core::money::LedgerContext ledger{{saver, QStringLiteral("user-1"), QStringLiteral("Asha")}};
+    const core::Result<QString> accountId = core::money::createAccount(
+        m_db->adapter(), ledger, {decomposed, decomposed, QStringLiteral("12345678")});
+    QVERIFY2(accountId, qPrintable(accountId ? QString() : accountId.error().message));
+    const host::Rows accounts = support::mustQuery(
+        m_db->db(), QStringLiteral("SELECT name, bank_name FROM bank_accounts WHERE id = ? AND user_id = ?"),
+        {*accountId, saver});
+    QCOMPARE(accounts.value(0).value(u"name").toString(), composed);
+    QCOMPARE(accounts.value(0).value(u"bank_name").toString(), composed);
+
+    QString foldedInWrite;
+    const core::Status written = m_db->adapter().write([&](core::data::Executor& tx) -> core::Status {
+        const auto row = tx.get(QStringLiteral("SELECT search_fold(?) AS f"), {decomposed});
+        if (!row)
+            return row.error();
+        foldedInWrite = (*row)->value(u"f").toString();
+        return {};
+    });
+    QVERIFY(written);
+    QCOMPARE(foldedInWrite, u("café elégant"));
 }
 
 QTEST_GUILESS_MAIN(TstSearchRule)
