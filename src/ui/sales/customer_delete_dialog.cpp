@@ -4,6 +4,7 @@
 #include "core/identity/organisation_context.h"
 #include "core/safety/delete_with_trash.h"
 #include "core/sales/customer_operations.h"
+#include "sales_text.h"
 #include "ui/shell/app_context.h"
 #include "ui/shell/toast_overlay.h"
 #include "ui/widgets/confirm_dialog.h"
@@ -15,15 +16,6 @@
 #include <QVBoxLayout>
 
 namespace ui::sales {
-
-namespace {
-
-QString text(const char* key, const core::i18n::Values& values = {})
-{
-    return core::i18n::text(QLatin1String(key), values);
-}
-
-} // namespace
 
 CustomerDeleteDialog::CustomerDeleteDialog(shell::AppContext& context, const QString& customerId,
                                            const QString& name, const QString& type, QWidget* parent)

@@ -6,11 +6,13 @@
 #include "core/i18n/date_format.h"
 #include "core/identity/organisation_context.h"
 #include "core/sales/party_queries.h"
+#include "sales_text.h"
 #include "ui/shell/app_context.h"
 #include "ui/shell/live_query.h"
 #include "ui/shell/router.h"
 #include "ui/widgets/amount_display.h"
 #include "ui/widgets/empty_state.h"
+#include "ui/widgets/screen_format.h"
 #include "ui/widgets/stat_cell.h"
 
 #include <QColor>
@@ -26,11 +28,6 @@
 namespace ui::sales {
 
 namespace {
-
-QString text(const char* key)
-{
-    return core::i18n::text(QLatin1String(key));
-}
 
 QString kindText(const QString& kind)
 {
@@ -55,6 +52,10 @@ CustomerDetail::CustomerDetail(shell::AppContext& context, QWidget* parent)
     connect(m_query, &shell::LiveQuery::rowsChanged, this, &CustomerDetail::showRecord);
     connect(&m_context.adapter, &core::data::Adapter::changed, this, &CustomerDetail::loadHistory,
             Qt::QueuedConnection);
+    widgets::onScreenFormatChange(this, [this] {
+        showRecord();
+        loadHistory();
+    });
 
     m_prompt = new widgets::EmptyState(text("customers:detail.selectPrompt"), QString(), this);
 
@@ -182,7 +183,7 @@ void CustomerDetail::showRecord()
     m_balance->setVisible(owed);
     m_balance->setLabel(balance > 0 ? text("customers:detail.willReceive")
                                     : text("customers:detail.willPay"));
-    m_balance->setAmount(qAbs(balance), core::i18n::FormatSettings());
+    m_balance->setAmount(qAbs(balance), widgets::screenFormat());
 
     QStringList lines;
     auto add = [&](const char* label, const QString& value) {
@@ -201,7 +202,7 @@ void CustomerDetail::showRecord()
     add("customers:detail.taxId", m_row.value(u"tax_id").toString());
     const double limit = m_row.value(u"credit_limit").toDouble();
     if (limit > 0)
-        add("customers:detail.creditLimit", core::i18n::formatCurrency(limit, core::i18n::FormatSettings()));
+        add("customers:detail.creditLimit", widgets::screenMoney(limit));
     m_info->setText(lines.join(QLatin1Char('\n')));
 }
 
@@ -212,7 +213,7 @@ void CustomerDetail::loadHistory()
     const auto history = core::sales::partyTransactionHistory(
         m_context.adapter, m_context.organisation.organisationId(), m_id, core::Clock::today());
     m_rows = history ? *history : QList<core::sales::PartyHistoryRow>();
-    const core::i18n::FormatSettings settings;
+    const core::i18n::FormatSettings& settings = widgets::screenFormat();
     m_history->setRowCount(int(m_rows.size()));
     for (int r = 0; r < m_rows.size(); ++r) {
         const core::sales::PartyHistoryRow& row = m_rows[r];

@@ -3,6 +3,7 @@
 #include "core/i18n/catalog.h"
 #include "core/identity/organisation_context.h"
 #include "core/sales/customer_operations.h"
+#include "sales_text.h"
 #include "ui/settings/business_profile_provider.h"
 #include "ui/shell/app_context.h"
 #include "ui/shell/toast_overlay.h"
@@ -25,11 +26,6 @@
 namespace ui::sales {
 
 namespace {
-
-QString text(const char* key, const core::i18n::Values& values = {})
-{
-    return core::i18n::text(QLatin1String(key), values);
-}
 
 // A typed number, read with the user's marks: nothing when empty, else the value; `ok` false when it does
 // not read as a number or lies beyond the money bound.

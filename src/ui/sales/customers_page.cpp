@@ -6,12 +6,14 @@
 #include "customer_delete_dialog.h"
 #include "customer_detail.h"
 #include "customer_form_dialog.h"
+#include "sales_text.h"
 #include "ui/shell/app_context.h"
 #include "ui/shell/live_query.h"
 #include "ui/shell/location.h"
 #include "ui/widgets/empty_state.h"
 #include "ui/widgets/list_view.h"
 #include "ui/widgets/page_header.h"
+#include "ui/widgets/screen_format.h"
 #include "ui/widgets/search_box.h"
 #include "ui/widgets/stat_cell.h"
 #include "ui/widgets/windowed_query_model.h"
@@ -28,11 +30,6 @@ namespace ui::sales {
 
 namespace {
 
-QString text(const char* key)
-{
-    return core::i18n::text(QLatin1String(key));
-}
-
 QString typeText(const QString& type)
 {
     return type.isEmpty() ? QString() : core::i18n::text(QStringLiteral("customers:types.") + type);
@@ -45,7 +42,6 @@ CustomersPage::CustomersPage(shell::AppContext& context, const shell::Location& 
 {
     setObjectName(QStringLiteral("customersPage"));
     setAttribute(Qt::WA_StyledBackground);
-    const core::i18n::FormatSettings settings;
 
     auto* header = new widgets::PageHeader(text("customers:title"), text("customers:description"), this);
     m_add = header->addButton(text("customers:addCustomer"), true);
@@ -108,13 +104,13 @@ CustomersPage::CustomersPage(shell::AppContext& context, const shell::Location& 
     widgets::ListColumn type =
         widgets::ListColumn::text(text("customers:form.type"), QStringLiteral("type"), 100);
     type.format = [](const host::Row& row) -> QString { return typeText(row.value(u"type").toString()); };
-    widgets::ListColumn balance = widgets::ListColumn::amount(
-        text("customers:history.balance"), QStringLiteral("current_balance"), settings, 200);
-    balance.format = [settings](const host::Row& row) -> QString {
+    widgets::ListColumn balance = widgets::ListColumn::amount(text("customers:history.balance"),
+                                                              QStringLiteral("current_balance"), 200);
+    balance.format = [](const host::Row& row) -> QString {
         const double value = row.value(u"current_balance").toDouble();
         if (qAbs(value) < 0.005)
             return QString();
-        return core::i18n::formatCurrency(qAbs(value), settings) + QStringLiteral("  ") +
+        return widgets::screenMoney(qAbs(value)) + QStringLiteral("  ") +
                (value > 0 ? text("customers:totals.toReceive") : text("customers:totals.toPay"));
     };
     m_list->setColumns({name,
@@ -154,6 +150,7 @@ CustomersPage::CustomersPage(shell::AppContext& context, const shell::Location& 
 
     m_totals = new shell::LiveQuery(m_context.adapter, this);
     connect(m_totals, &shell::LiveQuery::rowsChanged, this, &CustomersPage::updateTotals);
+    widgets::onScreenFormatChange(this, [this] { updateTotals(); });
     m_countQuery = new shell::LiveQuery(m_context.adapter, this);
     connect(m_countQuery, &shell::LiveQuery::rowsChanged, this, &CustomersPage::updateCount);
     applyFilter();
@@ -195,7 +192,7 @@ void CustomersPage::applyFilter()
 void CustomersPage::updateTotals()
 {
     const host::Row row = m_totals->rows().value(0);
-    const core::i18n::FormatSettings settings;
+    const core::i18n::FormatSettings& settings = widgets::screenFormat();
     m_toReceive->setAmount(row.value(u"to_receive").toDouble(), settings);
     m_toPay->setAmount(row.value(u"to_pay").toDouble(), settings);
 }

@@ -4,9 +4,9 @@
 #include "core/data/history_reader.h"
 #include "core/i18n/date_format.h"
 #include "core/identity/organisation_context.h"
-#include "core/money/business_minor_unit.h"
 #include "core/inventory/batch_expiry.h"
 #include "core/inventory/stock_numbers.h"
+#include "core/money/business_minor_unit.h"
 #include "core/sales/payments_in.h"
 #include "core/sales/sale_invoice_queries.h"
 #include "core/sales/sale_invoices.h"
@@ -295,6 +295,7 @@ InvoiceDetail::InvoiceDetail(shell::AppContext& context, QWidget* parent)
     m_history = new shell::LiveQuery(m_context.adapter, this);
     for (shell::LiveQuery* query : {m_invoice, m_lines, m_payments, m_history})
         connect(query, &shell::LiveQuery::rowsChanged, this, &InvoiceDetail::rebuild);
+    widgets::onScreenFormatChange(this, [this] { rebuild(); });
     rebuild();
 }
 
@@ -456,7 +457,7 @@ void InvoiceDetail::rebuild()
                        (r.value(u"due_date").toString().isEmpty()
                             ? QStringLiteral("-")
                             : dateText(r.value(u"due_date").toString())));
-    const core::i18n::FormatSettings settings;
+    const core::i18n::FormatSettings& settings = widgets::screenFormat();
     m_total->setAmount(total, settings);
     m_paid->setAmount(paid, settings);
     m_balance->setAmount(status == QLatin1String("returned") ? 0 : due, settings);
@@ -597,7 +598,7 @@ void InvoiceDetail::rebuildSections()
             label(entry.value(u"description").toString(), m_sections, QStringLiteral("activityEntry"));
         const QDateTime at = QDateTime::fromString(entry.value(u"created_at").toString(), Qt::ISODateWithMs);
         auto* meta =
-            label(core::i18n::formatDate(at.toLocalTime(), core::i18n::FormatSettings().dateFormat) +
+            label(core::i18n::formatDate(at.toLocalTime(), widgets::screenFormat().dateFormat) +
                       at.toLocalTime().toString(QStringLiteral("  HH:mm")) + QStringLiteral("  \u00b7  ") +
                       itext(QStringLiteral("detail.changedBy"),
                             {{QStringLiteral("name"), entry.value(u"user_name").toString()}}),

@@ -333,7 +333,7 @@ void InvoiceForm::buildLower(QWidget* parent, QVBoxLayout* layout)
     m_discountKind = new QComboBox(parent);
     m_discountKind->setObjectName(QStringLiteral("discountKind"));
     m_discountKind->addItem(itext(QStringLiteral("form.discountPercent")), true);
-    m_discountKind->addItem(core::i18n::currencySymbol(core::i18n::FormatSettings().currency), false);
+    m_discountKind->addItem(core::i18n::currencySymbol(widgets::screenFormat().currency), false);
     m_discount = new widgets::AmountSpinBox(parent);
     m_discount->setObjectName(QStringLiteral("billDiscount"));
     m_discount->setRange(0, core::money::kMaxAmount);

@@ -21,7 +21,6 @@ InvoiceList::InvoiceList(core::data::Adapter& adapter, QWidget* parent) : widget
 {
     setObjectName(QStringLiteral("invoiceList"));
     setKeyField(QStringLiteral("id"));
-    const core::i18n::FormatSettings settings;
     widgets::ListColumn number = widgets::ListColumn::text(itext(QStringLiteral("page.number")),
                                                            QStringLiteral("invoice_number"), 130);
     number.format = [](const host::Row& row) {
@@ -45,28 +44,25 @@ InvoiceList::InvoiceList(core::data::Adapter& adapter, QWidget* parent) : widget
     };
     widgets::ListColumn dueDate =
         widgets::ListColumn::text(itext(QStringLiteral("detail.dueDate")), QStringLiteral("due_date"), 140);
-    dueDate.format = [settings](const host::Row& row) {
+    dueDate.format = [](const host::Row& row) {
         const QString date = row.value(u"due_date").toString();
         if (!owes(row) || date.isEmpty())
             return QString();
-        return itext(QStringLiteral("page.dueValue"),
-                     {{QStringLiteral("value"), core::i18n::formatDate(date, settings.dateFormat)}});
+        return itext(QStringLiteral("page.dueValue"), {{QStringLiteral("value"), widgets::screenDate(date)}});
     };
     widgets::ListColumn dueAmount = widgets::ListColumn::amount(itext(QStringLiteral("detail.balanceDue")),
-                                                                QStringLiteral("amount_due"), settings, 120);
+                                                                QStringLiteral("amount_due"), 120);
     dueAmount.format = [](const host::Row& row) {
         const double due = row.value(u"amount_due").toDouble();
         if (!(due > 0.005) || std::abs(due - row.value(u"total").toDouble()) < 0.005)
             return QString();
         return itext(QStringLiteral("page.dueValue"), {{QStringLiteral("value"), imoney(due)}});
     };
-    setColumns({number, status, party,
-                widgets::ListColumn::date(itext(QStringLiteral("page.date")), QStringLiteral("date"),
-                                          settings.dateFormat, 100),
-                dueDate,
-                widgets::ListColumn::amount(itext(QStringLiteral("page.total")), QStringLiteral("total"),
-                                            settings, 110),
-                dueAmount});
+    setColumns(
+        {number, status, party,
+         widgets::ListColumn::date(itext(QStringLiteral("page.date")), QStringLiteral("date"), 100), dueDate,
+         widgets::ListColumn::amount(itext(QStringLiteral("page.total")), QStringLiteral("total"), 110),
+         dueAmount});
 }
 
 } // namespace ui::sales

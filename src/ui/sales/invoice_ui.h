@@ -5,6 +5,7 @@
 #include "core/i18n/currency_format.h"
 #include "core/result.h"
 #include "core/sales/sale_context.h"
+#include "ui/widgets/screen_format.h"
 
 #include <QString>
 #include <QStringList>
@@ -24,10 +25,10 @@ inline QString itext(const QString& key, const core::i18n::Values& values = {})
 // As itext, with the plural form chosen by `count`.
 QString iplural(const QString& key, double count, const core::i18n::Values& values = {});
 
-// Money as the invoice screens write it.
+// Money as the invoice screens write it: in the screen format.
 inline QString imoney(double amount)
 {
-    return core::i18n::formatCurrency(amount, core::i18n::FormatSettings());
+    return widgets::screenMoney(amount);
 }
 
 // Who sells: the signed-in member's business, user and branch, the profile answers the sale rules need and

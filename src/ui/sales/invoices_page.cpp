@@ -148,6 +148,7 @@ InvoicesPage::InvoicesPage(shell::AppContext& context, const shell::Location& lo
 
     m_figures = new shell::LiveQuery(m_context.adapter, this);
     connect(m_figures, &shell::LiveQuery::rowsChanged, this, &InvoicesPage::updateFigures);
+    widgets::onScreenFormatChange(this, [this] { updateFigures(); });
     connect(m_list->listModel(), &widgets::WindowedQueryModel::countChanged, this,
             [this](int count) { m_count->setText(iplural(QStringLiteral("page.count"), double(count))); });
     applyFilter();
@@ -195,7 +196,7 @@ void InvoicesPage::applyFilter()
 void InvoicesPage::updateFigures()
 {
     const host::Row row = m_figures->rows().value(0);
-    const core::i18n::FormatSettings settings;
+    const core::i18n::FormatSettings& settings = widgets::screenFormat();
     m_revenue->setAmount(row.value(u"revenue").toDouble(), settings);
     m_paid->setAmount(row.value(u"paid").toDouble(), settings);
     m_unpaid->setAmount(row.value(u"unpaid").toDouble(), settings);
