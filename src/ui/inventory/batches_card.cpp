@@ -16,6 +16,7 @@
 #include "ui/shell/app_context.h"
 #include "ui/shell/toast_overlay.h"
 #include "ui/widgets/confirm_dialog.h"
+#include "ui/widgets/screen_format.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -62,8 +63,9 @@ BatchesCard::BatchesCard(shell::AppContext& context, QWidget* parent) : QFrame(p
     m_table = new QTableWidget(this);
     m_table->setObjectName(QStringLiteral("batchTable"));
     m_table->setColumnCount(ColumnCount);
-    m_table->setHorizontalHeaderLabels({invText("batches.batch"), invText("batches.mfg"), invText("batches.expiry"),
-                                        invText("batches.mrp"), invText("batches.cost"), invText("batches.onHand"),
+    m_table->setHorizontalHeaderLabels({invText("batches.batch"), invText("batches.mfg"),
+                                        invText("batches.expiry"), invText("batches.mrp"),
+                                        invText("batches.cost"), invText("batches.onHand"),
                                         invText("batches.status"), invText("batches.actions")});
     m_table->verticalHeader()->hide();
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -97,6 +99,7 @@ BatchesCard::BatchesCard(shell::AppContext& context, QWidget* parent) : QFrame(p
         m_reloadPending = true;
         QMetaObject::invokeMethod(this, &BatchesCard::reload, Qt::QueuedConnection);
     });
+    widgets::onScreenFormatChange(this, [this] { showRows(); });
 }
 
 void BatchesCard::setItem(const host::Row& item)
@@ -131,7 +134,8 @@ void BatchesCard::reload()
         } else {
             m_rows = std::move(rows).value();
         }
-        core::Result<QStringList> named = core::inventory::batchesWithMovements(m_context.adapter, business, m_itemId);
+        core::Result<QStringList> named =
+            core::inventory::batchesWithMovements(m_context.adapter, business, m_itemId);
         if (named)
             m_withMovements = *named;
     }
@@ -143,17 +147,19 @@ void BatchesCard::showRows()
     const bool isTracked = tracked();
     bool batchStock = false;
     for (const core::inventory::BatchStockRow& row : m_rows)
-        batchStock = batchStock || (!row.isNoBatch() && qAbs(row.onHand) >= core::inventory::kQuantityTolerance);
+        batchStock =
+            batchStock || (!row.isNoBatch() && qAbs(row.onHand) >= core::inventory::kQuantityTolerance);
     setVisible(!m_itemId.isEmpty() && (isTracked || batchStock));
     m_notice->setVisible(!isTracked);
     m_showEmpty->setVisible(isTracked);
 
-    const core::i18n::FormatSettings settings;
+    const core::i18n::FormatSettings& settings = widgets::screenFormat();
     const QDate today = core::Clock::today();
     const int nearDays = m_context.profile ? m_context.profile->profile().batchOptions().nearExpiryDays : 90;
     const bool mayAct = m_context.organisation.can(QStringLiteral("stock.adjust"));
     auto shown = [&](const char* key) {
-        return !m_context.profile || m_context.profile->isShown(QLatin1String(key), QStringLiteral("product"));
+        return !m_context.profile ||
+               m_context.profile->isShown(QLatin1String(key), QStringLiteral("product"));
     };
     m_table->setColumnHidden(Mfg, !shown("batch.manufacture_date"));
     m_table->setColumnHidden(Expiry, !shown("batch.expiry_date"));
@@ -187,10 +193,12 @@ void BatchesCard::showRows()
             status = invText("batches.belowZero");
         else if (expired)
             status = invText("batches.expired");
-        else if (core::inventory::expiryState(row.expiryDate, today, nearDays) == core::inventory::ExpiryState::Near)
-            status = invText("batches.near", {{QStringLiteral("days"),
-                                               QString::number(core::inventory::daysLeft(row.expiryDate, today)
-                                                                   .value_or(0))}});
+        else if (core::inventory::expiryState(row.expiryDate, today, nearDays) ==
+                 core::inventory::ExpiryState::Near)
+            status =
+                invText("batches.near",
+                        {{QStringLiteral("days"),
+                          QString::number(core::inventory::daysLeft(row.expiryDate, today).value_or(0))}});
         set(Status, status);
         if (!mayAct)
             continue;
@@ -233,7 +241,8 @@ void BatchesCard::showRows()
                     BatchCorrectDialog dialog(m_context, row, this);
                     dialog.exec();
                 });
-                if (qAbs(row.onHand) < core::inventory::kQuantityTolerance && !m_withMovements.contains(row.batchId))
+                if (qAbs(row.onHand) < core::inventory::kQuantityTolerance &&
+                    !m_withMovements.contains(row.batchId))
                     add("deleteBatch", "batches.delete", [this, row] { deleteRow(row); });
             }
         }
@@ -303,19 +312,28 @@ void BatchesCard::fixRow(const core::inventory::BatchStockRow& row)
 void BatchesCard::deleteRow(const core::inventory::BatchStockRow& row)
 {
     const QString label = core::inventory::batchLabel(row);
-    if (!widgets::ConfirmDialog::ask(
-            this, {invText("batches.deleteTitle"),
-                   invText("batches.deleteText", {{QStringLiteral("batch"), label}}) + QLatin1Char(' ') +
-                       invText("batches.deleteTrash"),
-                   {}, invText("batches.delete"), {}, widgets::ConfirmDialog::Kind::Destructive}))
+    if (!widgets::ConfirmDialog::ask(this,
+                                     {invText("batches.deleteTitle"),
+                                      invText("batches.deleteText", {{QStringLiteral("batch"), label}}) +
+                                          QLatin1Char(' ') + invText("batches.deleteTrash"),
+                                      {},
+                                      invText("batches.delete"),
+                                      {},
+                                      widgets::ConfirmDialog::Kind::Destructive}))
         return;
     const std::optional<core::inventory::InventoryContext> context = inventoryContext(m_context);
     if (!context)
         return;
     const core::Status done = core::safety::deleteWithTrash(
-        [&](bool forGood) { return core::inventory::deleteBatch(m_context.adapter, *context, row.batchId, forGood); },
+        [&](bool forGood) {
+            return core::inventory::deleteBatch(m_context.adapter, *context, row.batchId, forGood);
+        },
         [this](const core::safety::DeleteForGoodQuestion& question) {
-            return widgets::ConfirmDialog::ask(this, {question.title, question.message, {}, question.confirmText, {},
+            return widgets::ConfirmDialog::ask(this, {question.title,
+                                                      question.message,
+                                                      {},
+                                                      question.confirmText,
+                                                      {},
                                                       widgets::ConfirmDialog::Kind::Destructive});
         });
     if (done)

@@ -24,6 +24,7 @@
 #include "ui/shell/toast_overlay.h"
 #include "ui/widgets/confirm_dialog.h"
 #include "ui/widgets/empty_state.h"
+#include "ui/widgets/screen_format.h"
 #include "ui/widgets/stat_cell.h"
 
 #include <QDateTime>
@@ -74,6 +75,10 @@ ItemDetail::ItemDetail(shell::AppContext& context, QWidget* parent) : QWidget(pa
     connect(m_query, &shell::LiveQuery::rowsChanged, this, &ItemDetail::showRecord);
     m_history = new shell::LiveQuery(m_context.adapter, this);
     connect(m_history, &shell::LiveQuery::rowsChanged, this, &ItemDetail::showHistory);
+    widgets::onScreenFormatChange(this, [this] {
+        showRecord();
+        showHistory();
+    });
 
     m_prompt = new widgets::EmptyState(invText("page.selectPrompt"), QString(), this);
     if (m_context.profile)
@@ -256,7 +261,7 @@ void ItemDetail::showRecord()
         m_batches->setItem(host::Row());
         return;
     }
-    const core::i18n::FormatSettings settings;
+    const core::i18n::FormatSettings& settings = widgets::screenFormat();
     const host::Row& row = m_record;
     const QString type = row.value(u"type").toString();
     const bool product = type != QLatin1String("service");
@@ -376,7 +381,7 @@ void ItemDetail::showHistory()
         m_historyRows->addWidget(empty);
         return;
     }
-    const core::i18n::FormatSettings settings;
+    const core::i18n::FormatSettings& settings = widgets::screenFormat();
     for (const core::data::HistoryRecord& record : records.mid(0, 50)) {
         auto* row = new QLabel(m_body);
         row->setObjectName(QStringLiteral("historyRow"));

@@ -2,8 +2,8 @@
 
 #include "core/i18n/catalog.h"
 #include "core/inventory/item_fields.h"
-#include "core/settings/profile_fields.h"
 #include "core/money/money_bound.h"
+#include "core/settings/profile_fields.h"
 #include "inventory_text.h"
 #include "ui/widgets/number_input.h"
 
@@ -13,11 +13,6 @@
 namespace ui::inventory {
 
 namespace {
-
-QString itemText(const char* key, const core::i18n::Values& values = {})
-{
-    return core::i18n::text(QStringLiteral("inventory:item.") + QLatin1String(key), values);
-}
 
 bool readsAsNumber(const QString& typed, double* value = nullptr)
 {
@@ -70,9 +65,9 @@ std::optional<ItemFormProblem> checkItemForm(const ItemFormInput& input,
             marks.append({key, message});
     };
     if (typed("name").isEmpty())
-        fail(QStringLiteral("name"), itemText("nameRequired"));
+        fail(QStringLiteral("name"), invText("item.nameRequired"));
     if (typed("unit").isEmpty())
-        fail(QStringLiteral("unit"), itemText("unitRequired"));
+        fail(QStringLiteral("unit"), invText("item.unitRequired"));
     for (const char* key : {"salePrice", "mrp", "purchasePrice", "taxRate", "openingStock", "lowStockAlert",
                             "packSize", "warrantyDays"}) {
         const QString text = typed(key);
@@ -87,13 +82,13 @@ std::optional<ItemFormProblem> checkItemForm(const ItemFormInput& input,
         if (!core::money::withinMoneyBound(value))
             fail(formKey, core::money::amountTooLargeError().message);
         else if (formKey == QLatin1String("salePrice") && value < 0)
-            fail(formKey, itemText("salePriceNegative"));
+            fail(formKey, invText("item.salePriceNegative"));
         else if ((formKey == QLatin1String("mrp") || formKey == QLatin1String("purchasePrice")) && value < 0)
-            fail(formKey, itemText("priceNegative"));
+            fail(formKey, invText("item.priceNegative"));
         else if (formKey == QLatin1String("taxRate") && (value < 0 || value > 100))
-            fail(formKey, itemText("taxRateRange"));
+            fail(formKey, invText("item.taxRateRange"));
         else if (formKey == QLatin1String("packSize") && value <= 0)
-            fail(formKey, itemText("packSizePositive"));
+            fail(formKey, invText("item.packSizePositive"));
     }
     if (typed("genericName").size() > 100)
         fail(QStringLiteral("genericName"), invText("form.genericTooLong"));
@@ -105,9 +100,10 @@ std::optional<ItemFormProblem> checkItemForm(const ItemFormInput& input,
             !input.texts.contains(field.key))
             continue;
         if (input.texts.value(field.key).trimmed().size() > field.maxLength)
-            fail(field.key, itemText("tooLong", {{QStringLiteral("field"),
-                                                  field.changeLabel.isEmpty() ? field.key : field.changeLabel},
-                                                 {QStringLiteral("max"), QString::number(field.maxLength)}}));
+            fail(field.key,
+                 invText("item.tooLong", {{QStringLiteral("field"),
+                                           field.changeLabel.isEmpty() ? field.key : field.changeLabel},
+                                          {QStringLiteral("max"), QString::number(field.maxLength)}}));
     }
     if (!marks.isEmpty())
         return ItemFormProblem{marks, invText("form.checkForm"), invText("form.checkFormText")};
@@ -116,8 +112,8 @@ std::optional<ItemFormProblem> checkItemForm(const ItemFormInput& input,
     QStringList labels;
     for (auto it = input.texts.constBegin(); it != input.texts.constEnd(); ++it) {
         const QString profileKey = profileKeyOf(it.key());
-        if (profileKey.isEmpty() || it.key() == QLatin1String("packUnit") || !profile.isRequired(profileKey) ||
-            !isShown(it.key()))
+        if (profileKey.isEmpty() || it.key() == QLatin1String("packUnit") ||
+            !profile.isRequired(profileKey) || !isShown(it.key()))
             continue;
         const QString text = it.value().trimmed();
         double value = 0;
@@ -132,7 +128,7 @@ std::optional<ItemFormProblem> checkItemForm(const ItemFormInput& input,
             auto rank = [](const QString& key) {
                 if (key == QLatin1String("mrp"))
                     return 1;
-                const bool basic = QStringList{QStringLiteral("sku"), QStringLiteral("categoryId"),
+                const bool basic = QStringList{QStringLiteral("sku"),         QStringLiteral("categoryId"),
                                                QStringLiteral("description"), QStringLiteral("packSize"),
                                                QStringLiteral("genericName"), QStringLiteral("strength"),
                                                QStringLiteral("dosageForm")}
@@ -142,7 +138,8 @@ std::optional<ItemFormProblem> checkItemForm(const ItemFormInput& input,
             return rank(a.first) < rank(b.first);
         });
         for (const auto& mark : marks) {
-            if (const core::settings::ProfileField* field = core::settings::findProfileField(profileKeyOf(mark.first)))
+            if (const core::settings::ProfileField* field =
+                    core::settings::findProfileField(profileKeyOf(mark.first)))
                 labels << field->label();
         }
         return ItemFormProblem{marks, invText("form.fillRequired"), labels.join(QStringLiteral(", "))};
@@ -166,7 +163,8 @@ std::optional<ItemFormProblem> checkItemForm(const ItemFormInput& input,
             if (!field.isActive() || field.effectiveState() != core::settings::FieldState::Required)
                 continue;
             const QJsonValue value = input.own.value(field.id);
-            if (value.isUndefined() || value.isNull() || (value.isString() && value.toString().trimmed().isEmpty())) {
+            if (value.isUndefined() || value.isNull() ||
+                (value.isString() && value.toString().trimmed().isEmpty())) {
                 marks.append({QStringLiteral("own:") + field.id, invText("form.required")});
                 names << field.name;
             }
@@ -179,7 +177,8 @@ std::optional<ItemFormProblem> checkItemForm(const ItemFormInput& input,
     const QString packUnit = typed("packUnit");
     if (!packUnit.isEmpty() && isShown(QStringLiteral("packSize")) &&
         packUnit.compare(typed("unit"), Qt::CaseInsensitive) == 0)
-        return ItemFormProblem{{{QStringLiteral("packUnit"), itemText("packUnitSame")}}, itemText("packUnitSame"), {}};
+        return ItemFormProblem{
+            {{QStringLiteral("packUnit"), invText("item.packUnitSame")}}, invText("item.packUnitSame"), {}};
     return std::nullopt;
 }
 

@@ -3,6 +3,7 @@
 #include "barcode_scan_dialog.h"
 #include "category_dialog.h"
 #include "core/data/adapter.h"
+#include "core/i18n/currency_format.h"
 #include "core/identity/organisation_context.h"
 #include "core/inventory/batch_actions.h"
 #include "core/inventory/batch_expiry.h"
@@ -12,7 +13,6 @@
 #include "core/inventory/item_operations.h"
 #include "core/inventory/item_queries.h"
 #include "core/inventory/stock_numbers.h"
-#include "core/i18n/currency_format.h"
 #include "core/settings/item_field_choices.h"
 #include "core/settings/month_year_date.h"
 #include "core/settings/profile_fields.h"
@@ -25,6 +25,7 @@
 #include "ui/shell/toast_overlay.h"
 #include "ui/widgets/confirm_dialog.h"
 #include "ui/widgets/number_input.h"
+#include "ui/widgets/screen_format.h"
 #include "ui/widgets/tab_keys.h"
 
 #include <QCheckBox>
@@ -71,11 +72,12 @@ void fillChoices(QComboBox* box, const QList<core::settings::FieldChoice>& choic
 // The profile keys of the fields the "More Details" section holds.
 const QStringList& moreKeys()
 {
-    static const QStringList keys = {
-        QStringLiteral("batchNumber"), QStringLiteral("barcode"),         QStringLiteral("hsnCode"),
-        QStringLiteral("location"),    QStringLiteral("storageCondition"), QStringLiteral("manufactureDate"),
-        QStringLiteral("expiryDate"),  QStringLiteral("brand"),           QStringLiteral("modelNumber"),
-        QStringLiteral("warrantyDays"), QStringLiteral("trackingMode")};
+    static const QStringList keys = {QStringLiteral("batchNumber"),      QStringLiteral("barcode"),
+                                     QStringLiteral("hsnCode"),          QStringLiteral("location"),
+                                     QStringLiteral("storageCondition"), QStringLiteral("manufactureDate"),
+                                     QStringLiteral("expiryDate"),       QStringLiteral("brand"),
+                                     QStringLiteral("modelNumber"),      QStringLiteral("warrantyDays"),
+                                     QStringLiteral("trackingMode")};
     return keys;
 }
 
@@ -100,10 +102,11 @@ ItemFormDialog::ItemFormDialog(shell::AppContext& context, std::optional<host::R
     setWindowTitle(editing ? invText("form.editTitle") : invText("form.addTitle"));
     auto* title = new QLabel(windowTitle(), this);
     title->setObjectName(QStringLiteral("cardTitle"));
-    auto* subtitle = new QLabel(editing ? invText("form.editDescription",
-                                                  {{QStringLiteral("name"), m_existing->value(u"name").toString()}})
-                                        : invText("form.addDescription"),
-                                this);
+    auto* subtitle =
+        new QLabel(editing ? invText("form.editDescription",
+                                     {{QStringLiteral("name"), m_existing->value(u"name").toString()}})
+                           : invText("form.addDescription"),
+                   this);
     subtitle->setObjectName(QStringLiteral("pageSubtitle"));
 
     m_tabs = new QTabWidget(this);
@@ -231,7 +234,8 @@ void ItemFormDialog::addRow(QFormLayout* form, int tab, const QString& key, cons
     message->hide();
     column->addWidget(message);
     const bool required = !profileKey.isEmpty() && m_profile.isRequired(profileKey);
-    auto* caption = new QLabel(required ? invText("formats.requiredMark", {{QStringLiteral("label"), label}}) : label, owner);
+    auto* caption = new QLabel(
+        required ? invText("formats.requiredMark", {{QStringLiteral("label"), label}}) : label, owner);
     caption->setObjectName(QStringLiteral("fieldLabel"));
     caption->setBuddy(input);
     form->addRow(caption, box);
@@ -269,15 +273,15 @@ QWidget* ItemFormDialog::basicTab()
     connect(addCategoryButton, &QPushButton::clicked, this, &ItemFormDialog::addCategory);
     categoryLayout->addWidget(m_category, 1);
     categoryLayout->addWidget(addCategoryButton);
-    addRow(form, BasicTab, QStringLiteral("categoryId"), QStringLiteral("item.category"), invText("form.category"),
-           categoryRow);
+    addRow(form, BasicTab, QStringLiteral("categoryId"), QStringLiteral("item.category"),
+           invText("form.category"), categoryRow);
     reloadCategories(QString());
 
     m_unit = new QComboBox(page);
     m_unit->setEditable(true);
     const QString businessType = m_profile.businessType().value_or(QString());
-    for (const core::settings::FieldChoice& choice :
-         core::settings::unitChoices(businessType, m_existing ? m_existing->value(u"unit").toString() : QString()))
+    for (const core::settings::FieldChoice& choice : core::settings::unitChoices(
+             businessType, m_existing ? m_existing->value(u"unit").toString() : QString()))
         m_unit->addItem(choice.value);
     addRow(form, BasicTab, QStringLiteral("unit"), {}, invText("form.unit") + QStringLiteral(" *"), m_unit);
     m_unitNotice = new QLabel(invText("form.unitChanged"), page);
@@ -302,8 +306,8 @@ QWidget* ItemFormDialog::basicTab()
     packLayout->addWidget(new QLabel(invText("form.packHolds"), pack));
     packLayout->addWidget(packSize, 1);
     packLayout->addWidget(unitEcho);
-    addRow(form, BasicTab, QStringLiteral("packSize"), QStringLiteral("item.pack_size"), invText("form.packSize"),
-           pack);
+    addRow(form, BasicTab, QStringLiteral("packSize"), QStringLiteral("item.pack_size"),
+           invText("form.packSize"), pack);
     m_fields.insert(QStringLiteral("packSize"), packSize);
     m_fields.insert(QStringLiteral("packUnit"), packUnit);
     m_tabOf.insert(QStringLiteral("packUnit"), BasicTab);
@@ -331,8 +335,8 @@ QWidget* ItemFormDialog::basicTab()
     });
     addRow(medicine, BasicTab, QStringLiteral("genericName"), QStringLiteral("item.generic_name"),
            invText("form.genericName"), generic);
-    addRow(medicine, BasicTab, QStringLiteral("strength"), QStringLiteral("item.strength"), invText("form.strength"),
-           new QLineEdit(m_medicine));
+    addRow(medicine, BasicTab, QStringLiteral("strength"), QStringLiteral("item.strength"),
+           invText("form.strength"), new QLineEdit(m_medicine));
     auto* dosage = new QComboBox(m_medicine);
     fillChoices(dosage, core::settings::dosageFormChoices(), true);
     addRow(medicine, BasicTab, QStringLiteral("dosageForm"), QStringLiteral("item.dosage_form"),
@@ -359,7 +363,8 @@ QWidget* ItemFormDialog::pricingTab()
     addRow(form, PricingTab, QStringLiteral("salePrice"), {}, invText("form.salePrice"), new QLineEdit(page));
     addRow(form, PricingTab, QStringLiteral("mrp"), QStringLiteral("batch.mrp"), invText("form.mrp"),
            new QLineEdit(page));
-    addRow(form, PricingTab, QStringLiteral("purchasePrice"), {}, invText("form.purchasePrice"), new QLineEdit(page));
+    addRow(form, PricingTab, QStringLiteral("purchasePrice"), {}, invText("form.purchasePrice"),
+           new QLineEdit(page));
     addRow(form, PricingTab, QStringLiteral("taxRate"), {}, invText("form.taxRate"), new QLineEdit(page));
     m_profit = new QLabel(page);
     m_profit->setObjectName(QStringLiteral("profitPreview"));
@@ -374,13 +379,16 @@ QWidget* ItemFormDialog::stockTab()
     auto* page = new QWidget(this);
     auto* form = new QFormLayout(page);
     form->setFieldGrowthPolicy(QFormLayout::ExpandingFieldsGrow);
-    addRow(form, StockTab, QStringLiteral("openingStock"), {}, invText("form.openingStock"), new QLineEdit(page));
-    addRow(form, StockTab, QStringLiteral("lowStockAlert"), {}, invText("form.lowStockAlert"), new QLineEdit(page));
+    addRow(form, StockTab, QStringLiteral("openingStock"), {}, invText("form.openingStock"),
+           new QLineEdit(page));
+    addRow(form, StockTab, QStringLiteral("lowStockAlert"), {}, invText("form.lowStockAlert"),
+           new QLineEdit(page));
     if (m_existing) {
         form->setRowVisible(m_fields.value(QStringLiteral("openingStock"))->parentWidget(), false);
-        auto* current = new QLabel(core::inventory::quantityText(m_existing->value(u"stock_quantity").toDouble()) +
-                                       QLatin1Char(' ') + m_existing->value(u"unit").toString(),
-                                   page);
+        auto* current =
+            new QLabel(core::inventory::quantityText(m_existing->value(u"stock_quantity").toDouble()) +
+                           QLatin1Char(' ') + m_existing->value(u"unit").toString(),
+                       page);
         current->setObjectName(QStringLiteral("currentStock"));
         form->addRow(invText("form.currentStock"), current);
         auto* hint = new QLabel(invText("form.stockHint"), page);
@@ -419,8 +427,8 @@ QWidget* ItemFormDialog::moreTab()
     };
     auto [batchCaption, batch] = group(invText("form.batchGroup"));
     Q_UNUSED(batchCaption);
-    addRow(batch, MoreTab, QStringLiteral("batchNumber"), QStringLiteral("batch.number"), invText("form.batchNumber"),
-           new QLineEdit(m_more));
+    addRow(batch, MoreTab, QStringLiteral("batchNumber"), QStringLiteral("batch.number"),
+           invText("form.batchNumber"), new QLineEdit(m_more));
     auto* barcodeRow = new QWidget(m_more);
     auto* barcodeLayout = new QHBoxLayout(barcodeRow);
     barcodeLayout->setContentsMargins(0, 0, 0, 0);
@@ -438,10 +446,10 @@ QWidget* ItemFormDialog::moreTab()
     addRow(batch, MoreTab, QStringLiteral("barcode"), QStringLiteral("item.barcode"), invText("form.barcode"),
            barcodeRow);
     m_fields.insert(QStringLiteral("barcode"), barcode);
-    addRow(batch, MoreTab, QStringLiteral("hsnCode"), QStringLiteral("item.hsn_code"), invText("form.hsnCode"),
-           new QLineEdit(m_more));
-    addRow(batch, MoreTab, QStringLiteral("location"), QStringLiteral("item.location"), invText("form.location"),
-           new QLineEdit(m_more));
+    addRow(batch, MoreTab, QStringLiteral("hsnCode"), QStringLiteral("item.hsn_code"),
+           invText("form.hsnCode"), new QLineEdit(m_more));
+    addRow(batch, MoreTab, QStringLiteral("location"), QStringLiteral("item.location"),
+           invText("form.location"), new QLineEdit(m_more));
     auto* storage = new QComboBox(m_more);
     fillChoices(storage, core::settings::storageConditionChoices(), true);
     addRow(batch, MoreTab, QStringLiteral("storageCondition"), QStringLiteral("item.storage_condition"),
@@ -482,7 +490,9 @@ QWidget* ItemFormDialog::moreTab()
         for (const core::settings::OwnField& field : own) {
             QWidget* input = nullptr;
             switch (field.kind) {
-            case core::settings::OwnFieldKind::YesNo: input = new QCheckBox(m_more); break;
+            case core::settings::OwnFieldKind::YesNo:
+                input = new QCheckBox(m_more);
+                break;
             case core::settings::OwnFieldKind::Choice: {
                 auto* box = new QComboBox(m_more);
                 box->addItem(QString(), QString());
@@ -503,7 +513,10 @@ QWidget* ItemFormDialog::moreTab()
             input->setObjectName(QStringLiteral("own_") + field.id);
             const QString key = QStringLiteral("own:") + field.id;
             const bool required = field.effectiveState() == core::settings::FieldState::Required;
-            addRow(ownForm, MoreTab, key, {}, required ? invText("formats.requiredMark", {{QStringLiteral("label"), field.name}}) : field.name, input);
+            addRow(ownForm, MoreTab, key, {},
+                   required ? invText("formats.requiredMark", {{QStringLiteral("label"), field.name}})
+                            : field.name,
+                   input);
             m_ownInputs.insert(field.id, input);
         }
     }
@@ -544,12 +557,13 @@ void ItemFormDialog::updateProfit()
     const double sale = readNumber(lineField(QStringLiteral("salePrice")), ok).value_or(0);
     const double purchase = readNumber(lineField(QStringLiteral("purchasePrice")), ok).value_or(0);
     if (sale > 0 && purchase > 0) {
-        const core::i18n::FormatSettings settings;
+        const core::i18n::FormatSettings& settings = widgets::screenFormat();
         const double profit = sale - purchase;
-        m_profit->setText(invText("form.profit") + QStringLiteral(": ") + core::i18n::formatCurrency(profit, settings) +
-                          QStringLiteral("   ") + invText("form.marginValue") + QStringLiteral(": ") +
-                          invText("form.marginText",
-                                  {{QStringLiteral("margin"), QString::number(profit / sale * 100, 'f', 1)}}));
+        m_profit->setText(
+            invText("form.profit") + QStringLiteral(": ") + core::i18n::formatCurrency(profit, settings) +
+            QStringLiteral("   ") + invText("form.marginValue") + QStringLiteral(": ") +
+            invText("form.marginText",
+                    {{QStringLiteral("margin"), QString::number(profit / sale * 100, 'f', 1)}}));
         m_profit->show();
     } else {
         m_profit->hide();
@@ -561,7 +575,8 @@ void ItemFormDialog::reloadCategories(const QString& select)
     const QString chosen = select.isEmpty() ? m_category->currentData().toString() : select;
     m_category->clear();
     m_category->addItem(invText("form.noCategory"), QString());
-    const core::data::SqlQuery query = core::inventory::categoryListQuery(m_context.organisation.organisationId());
+    const core::data::SqlQuery query =
+        core::inventory::categoryListQuery(m_context.organisation.organisationId());
     const core::Result<core::data::Rows> rows = m_context.adapter.getAll(query.sql, query.params);
     if (rows) {
         for (const core::data::Row& row : *rows)
@@ -583,7 +598,8 @@ void ItemFormDialog::fill(const host::Row& row)
         QWidget* input = m_fields.value(definition.key);
         const QVariant value = row.value(definition.column);
         if (auto* edit = qobject_cast<QLineEdit*>(input)) {
-            if (definition.key == QLatin1String("manufactureDate") || definition.key == QLatin1String("expiryDate"))
+            if (definition.key == QLatin1String("manufactureDate") ||
+                definition.key == QLatin1String("expiryDate"))
                 edit->setText(core::inventory::monthYearText(value.toString()));
             else if (definition.kind == core::inventory::ItemFieldKind::Text)
                 edit->setText(value.toString());
@@ -627,7 +643,8 @@ int ItemFormDialog::tabOf(const QString& key) const
 
 QString ItemFormDialog::fieldMessage(const QString& key) const
 {
-    const QLabel* label = m_messages.value(key == QLatin1String("packUnit") ? QStringLiteral("packSize") : key);
+    const QLabel* label =
+        m_messages.value(key == QLatin1String("packUnit") ? QStringLiteral("packSize") : key);
     return label && !label->isHidden() ? label->text() : QString();
 }
 
@@ -701,8 +718,9 @@ QJsonObject ItemFormDialog::collect() const
         }
         if (definition && definition->kind != core::inventory::ItemFieldKind::Text) {
             if (text.isEmpty()) {
-                const bool required = key == QLatin1String("salePrice") || key == QLatin1String("purchasePrice") ||
-                                      key == QLatin1String("taxRate") || key == QLatin1String("lowStockAlert");
+                const bool required =
+                    key == QLatin1String("salePrice") || key == QLatin1String("purchasePrice") ||
+                    key == QLatin1String("taxRate") || key == QLatin1String("lowStockAlert");
                 fields.insert(key, required ? QJsonValue(0.0) : QJsonValue(QJsonValue::Null));
             } else {
                 fields.insert(key, widgets::typedNumber(text).value_or(0));
@@ -783,7 +801,8 @@ bool ItemFormDialog::submit()
     // The SKU must be unique in the business, ignoring case.
     const QString sku = lineField(QStringLiteral("sku"))->text().trimmed();
     const QString before = m_existing ? m_existing->value(u"sku").toString().trimmed() : QString();
-    if (!sku.isEmpty() && shown(QStringLiteral("item.sku")) && sku.compare(before, Qt::CaseInsensitive) != 0) {
+    if (!sku.isEmpty() && shown(QStringLiteral("item.sku")) &&
+        sku.compare(before, Qt::CaseInsensitive) != 0) {
         const core::Result<bool> taken =
             core::inventory::skuInUse(m_context.adapter, m_context.organisation.organisationId(), sku,
                                       m_existing ? m_existing->value(u"id").toString() : QString());
@@ -798,7 +817,8 @@ bool ItemFormDialog::submit()
     const core::Result<QString> saved = saveItem(m_context, this, m_existing, collect());
     if (!saved) {
         const bool ownCause = saved.error().code == QLatin1String(core::ErrorCode::Invalid);
-        m_context.toasts.showError(toastText(invText("form.saveFailed"), ownCause ? saved.error().message : QString()));
+        m_context.toasts.showError(
+            toastText(invText("form.saveFailed"), ownCause ? saved.error().message : QString()));
         return false;
     }
     if (saved->isEmpty())

@@ -1,13 +1,14 @@
 #include "stock_ledger_dialog.h"
 
+#include "core/data/adapter.h"
 #include "core/i18n/currency_format.h"
 #include "core/i18n/date_format.h"
-#include "core/data/adapter.h"
 #include "core/identity/organisation_context.h"
 #include "core/inventory/stock_ledger.h"
 #include "core/inventory/stock_numbers.h"
 #include "inventory_text.h"
 #include "ui/shell/app_context.h"
+#include "ui/widgets/screen_format.h"
 
 #include <QColor>
 #include <QHBoxLayout>
@@ -25,13 +26,20 @@ QString kindText(core::inventory::LedgerEntry::Kind kind)
 {
     using Kind = core::inventory::LedgerEntry::Kind;
     switch (kind) {
-    case Kind::Purchase: return invText("ledger.types.purchase");
-    case Kind::Sale: return invText("ledger.types.sale");
-    case Kind::SalesReturn: return invText("ledger.types.salesReturn");
-    case Kind::Adjusted: return invText("ledger.types.adjusted");
-    case Kind::Moved: return invText("ledger.types.moved");
-    case Kind::SupplierReturn: return invText("ledger.types.supplierReturn");
-    case Kind::Opening: return invText("ledger.types.opening");
+    case Kind::Purchase:
+        return invText("ledger.types.purchase");
+    case Kind::Sale:
+        return invText("ledger.types.sale");
+    case Kind::SalesReturn:
+        return invText("ledger.types.salesReturn");
+    case Kind::Adjusted:
+        return invText("ledger.types.adjusted");
+    case Kind::Moved:
+        return invText("ledger.types.moved");
+    case Kind::SupplierReturn:
+        return invText("ledger.types.supplierReturn");
+    case Kind::Opening:
+        return invText("ledger.types.opening");
     }
     return QString();
 }
@@ -69,9 +77,10 @@ StockLedgerDialog::StockLedgerDialog(shell::AppContext& context, const QString& 
     m_table = new QTableWidget(this);
     m_table->setObjectName(QStringLiteral("ledgerTable"));
     m_table->setColumnCount(9);
-    m_table->setHorizontalHeaderLabels({invText("ledger.date"), invText("ledger.type"), invText("ledger.reference"),
-                                        invText("ledger.party"), invText("ledger.quantity"), invText("ledger.price"),
-                                        invText("ledger.status"), invText("ledger.balance"), invText("ledger.batch")});
+    m_table->setHorizontalHeaderLabels(
+        {invText("ledger.date"), invText("ledger.type"), invText("ledger.reference"), invText("ledger.party"),
+         invText("ledger.quantity"), invText("ledger.price"), invText("ledger.status"),
+         invText("ledger.balance"), invText("ledger.batch")});
     m_table->verticalHeader()->hide();
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -80,7 +89,7 @@ StockLedgerDialog::StockLedgerDialog(shell::AppContext& context, const QString& 
     m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     m_table->setColumnHidden(Balance, !product);
 
-    const core::i18n::FormatSettings settings;
+    const core::i18n::FormatSettings& settings = widgets::screenFormat();
     const core::Result<QList<core::inventory::LedgerEntry>> entries =
         core::inventory::loadStockLedger(context.adapter, context.organisation.organisationId(), itemId);
     if (!entries) {
@@ -107,7 +116,8 @@ StockLedgerDialog::StockLedgerDialog(shell::AppContext& context, const QString& 
             set(Reference, reference);
             set(Party, entry.party);
             set(Quantity, core::inventory::signedQuantityText(entry.quantity), Qt::AlignRight);
-            set(Price, entry.price ? core::i18n::formatCurrency(*entry.price, settings) : QString(), Qt::AlignRight);
+            set(Price, entry.price ? core::i18n::formatCurrency(*entry.price, settings) : QString(),
+                Qt::AlignRight);
             QTableWidgetItem* status = set(Status, entry.status);
             const QString tone = statusTone(entry.status);
             status->setData(Qt::UserRole, tone);
@@ -117,7 +127,8 @@ StockLedgerDialog::StockLedgerDialog(shell::AppContext& context, const QString& 
                 status->setForeground(QColor(0x25, 0x63, 0xeb));
             else if (tone == QLatin1String("negative"))
                 status->setForeground(QColor(0xdc, 0x26, 0x26));
-            set(Balance, entry.balance ? core::inventory::quantityText(*entry.balance) : invText("formats.none"),
+            set(Balance,
+                entry.balance ? core::inventory::quantityText(*entry.balance) : invText("formats.none"),
                 Qt::AlignRight);
             set(Batch, entry.batchLabel);
             ++row;
