@@ -12,6 +12,7 @@
 #include "ui/shell/app_context.h"
 #include "ui/shell/toast_overlay.h"
 #include "ui/widgets/number_input.h"
+#include "ui/widgets/unsaved_changes.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -181,6 +182,13 @@ BatchActionDialog::BatchActionDialog(shell::AppContext& context, const host::Row
         m_quantity->setFocus(); // the batch is already chosen: the change is what is asked
     else
         m_save->setFocus(); // writing off: the dialog is the question; Esc cancels
+    widgets::askBeforeDiscarding(this, m_save);
+}
+
+void BatchActionDialog::reject()
+{
+    if (widgets::mayReject(this))
+        QDialog::reject();
 }
 
 void BatchActionDialog::showError(const QString& message)

@@ -42,6 +42,9 @@ public:
     QLabel* messageLabel() const { return m_message; }
     QPushButton* saveButton() const { return m_save; }
 
+    // Closed with a quantity, batch or reason changed (Esc, Cancel), it asks first whether to save.
+    void reject() override;
+
 private:
     void save();
     void showError(const QString& message);

@@ -10,6 +10,7 @@
 #include "ui/shell/app_context.h"
 #include "ui/shell/toast_overlay.h"
 #include "ui/widgets/number_input.h"
+#include "ui/widgets/unsaved_changes.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -81,6 +82,13 @@ BatchCorrectDialog::BatchCorrectDialog(shell::AppContext& context, const core::i
     layout->addStretch(1);
     layout->addLayout(buttons);
     resize(440, 340);
+    widgets::askBeforeDiscarding(this, m_save);
+}
+
+void BatchCorrectDialog::reject()
+{
+    if (widgets::mayReject(this))
+        QDialog::reject();
 }
 
 void BatchCorrectDialog::save()

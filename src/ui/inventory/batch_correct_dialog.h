@@ -33,6 +33,9 @@ public:
     QLabel* errorLabel() const { return m_error; }
     QPushButton* saveButton() const { return m_save; }
 
+    // Closed with a field changed (Esc, Cancel), it asks first whether to save the correction.
+    void reject() override;
+
 private:
     void save();
 

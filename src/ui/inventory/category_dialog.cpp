@@ -5,6 +5,7 @@
 #include "core/inventory/categories.h"
 #include "inventory_text.h"
 #include "ui/shell/app_context.h"
+#include "ui/widgets/unsaved_changes.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -52,6 +53,13 @@ CategoryDialog::CategoryDialog(shell::AppContext& context, QWidget* parent) : QD
     layout->addWidget(m_error);
     layout->addLayout(buttons);
     resize(400, 220);
+    widgets::askBeforeDiscarding(this, save);
+}
+
+void CategoryDialog::reject()
+{
+    if (widgets::mayReject(this))
+        QDialog::reject();
 }
 
 void CategoryDialog::save()

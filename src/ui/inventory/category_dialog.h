@@ -24,6 +24,9 @@ public:
     QLineEdit* nameField() const { return m_name; }
     QLabel* errorLabel() const { return m_error; }
 
+    // Closed with a name or description typed (Esc, Cancel), it asks first whether to save them.
+    void reject() override;
+
 private:
     void save();
 

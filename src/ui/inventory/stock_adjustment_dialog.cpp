@@ -7,6 +7,7 @@
 #include "inventory_text.h"
 #include "ui/shell/app_context.h"
 #include "ui/shell/toast_overlay.h"
+#include "ui/widgets/unsaved_changes.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
@@ -91,6 +92,13 @@ StockAdjustmentDialog::StockAdjustmentDialog(shell::AppContext& context, const Q
     resize(420, 320);
     update();
     m_quantity->setFocus();
+    widgets::askBeforeDiscarding(this, m_save);
+}
+
+void StockAdjustmentDialog::reject()
+{
+    if (widgets::mayReject(this))
+        QDialog::reject();
 }
 
 int StockAdjustmentDialog::quantity() const

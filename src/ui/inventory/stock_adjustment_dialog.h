@@ -33,6 +33,9 @@ public:
     QLabel* previewLabel() const { return m_preview; }
     QPushButton* saveButton() const { return m_save; }
 
+    // Closed with a quantity typed or the mode changed (Esc, Cancel), it asks first whether to save.
+    void reject() override;
+
     // The typed quantity read as a whole number (0 when it is not one).
     int quantity() const;
 

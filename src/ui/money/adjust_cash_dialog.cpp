@@ -12,6 +12,7 @@
 #include "ui/widgets/number_input.h"
 #include "ui/widgets/screen_date_edit.h"
 #include "ui/widgets/screen_format.h"
+#include "ui/widgets/unsaved_changes.h"
 
 #include <QDateEdit>
 #include <QFormLayout>
@@ -106,6 +107,13 @@ AdjustCashDialog::AdjustCashDialog(shell::AppContext& context, double currentBal
     setMinimumWidth(440);
     update();
     m_amount->setFocus();
+    widgets::askBeforeDiscarding(this, m_save);
+}
+
+void AdjustCashDialog::reject()
+{
+    if (widgets::mayReject(this))
+        QDialog::reject();
 }
 
 void AdjustCashDialog::update()

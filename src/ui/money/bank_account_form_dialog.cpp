@@ -8,6 +8,7 @@
 #include "ui/shell/app_context.h"
 #include "ui/shell/toast_overlay.h"
 #include "ui/widgets/number_input.h"
+#include "ui/widgets/unsaved_changes.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -116,6 +117,13 @@ BankAccountFormDialog::BankAccountFormDialog(shell::AppContext& context, std::op
     }
     updateNumberField();
     m_name->setFocus();
+    widgets::askBeforeDiscarding(this, save);
+}
+
+void BankAccountFormDialog::reject()
+{
+    if (widgets::mayReject(this))
+        QDialog::reject();
 }
 
 bool BankAccountFormDialog::eventFilter(QObject* watched, QEvent* event)

@@ -40,6 +40,9 @@ public:
 
     bool save();
 
+    // Closed with anything typed or chosen (Esc, Cancel), it asks first whether to save them.
+    void reject() override;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -15,6 +15,7 @@
 #include "ui/widgets/number_input.h"
 #include "ui/widgets/screen_date_edit.h"
 #include "ui/widgets/screen_format.h"
+#include "ui/widgets/unsaved_changes.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -118,6 +119,13 @@ BankEntryDialog::BankEntryDialog(shell::AppContext& context, const host::Row& ac
     form->setRowVisible(m_destinationRow, m_destinationRow->isEnabled());
     form->setRowVisible(m_invoiceRow, m_invoiceRow->isEnabled());
     m_amount->setFocus();
+    widgets::askBeforeDiscarding(this, save);
+}
+
+void BankEntryDialog::reject()
+{
+    if (widgets::mayReject(this))
+        QDialog::reject();
 }
 
 void BankEntryDialog::updateFields()

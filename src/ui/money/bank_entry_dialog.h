@@ -39,6 +39,9 @@ public:
 
     bool save();
 
+    // Closed with anything typed or chosen (Esc, Cancel), it asks first whether to save them.
+    void reject() override;
+
 private:
     void updateFields();
     void fail(const QString& message);

@@ -10,6 +10,7 @@
 #include "ledger_session.h"
 #include "ui/shell/app_context.h"
 #include "ui/shell/toast_overlay.h"
+#include "ui/widgets/unsaved_changes.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -88,6 +89,13 @@ ChequeClearDialog::ChequeClearDialog(shell::AppContext& context, const host::Row
     layout->addLayout(buttons);
     setMinimumWidth(460);
     m_account->setFocus();
+    widgets::askBeforeDiscarding(this, m_confirm);
+}
+
+void ChequeClearDialog::reject()
+{
+    if (widgets::mayReject(this))
+        QDialog::reject();
 }
 
 void ChequeClearDialog::loadAccounts(const QString& select)

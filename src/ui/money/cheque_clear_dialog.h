@@ -38,6 +38,9 @@ public:
     // Opens the new bank account form and chooses the account saved there.
     void addAccount();
 
+    // Closed with the account or date changed (Esc, Cancel), it asks first whether to clear the cheque.
+    void reject() override;
+
 private:
     void loadAccounts(const QString& select);
 

@@ -12,6 +12,7 @@
 #include "ui/shell/toast_overlay.h"
 #include "ui/widgets/number_input.h"
 #include "ui/widgets/party_picker.h"
+#include "ui/widgets/unsaved_changes.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -166,6 +167,13 @@ ChequeFormDialog::ChequeFormDialog(shell::AppContext& context, std::optional<hos
     }
     typeChanged();
     m_number->setFocus();
+    widgets::askBeforeDiscarding(this, m_save);
+}
+
+void ChequeFormDialog::reject()
+{
+    if (widgets::mayReject(this))
+        QDialog::reject();
 }
 
 void ChequeFormDialog::typeChanged()

@@ -53,6 +53,9 @@ public:
 
     bool save();
 
+    // Closed with anything typed or chosen (Esc, Cancel), it asks first whether to save them.
+    void reject() override;
+
 private:
     void typeChanged();
     void update();

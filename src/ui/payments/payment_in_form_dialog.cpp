@@ -558,17 +558,8 @@ bool PaymentInFormDialog::save()
 
 void PaymentInFormDialog::reject()
 {
-    if (hasUnsavedChanges()) {
-        widgets::UnsavedChangesDialog ask(this);
-        ask.exec();
-        if (ask.answer() == widgets::UnsavedChangesDialog::Answer::Cancel)
-            return;
-        if (ask.answer() == widgets::UnsavedChangesDialog::Answer::Save) {
-            save();
-            return;
-        }
-    }
-    QDialog::reject();
+    if (widgets::mayReject(this))
+        QDialog::reject();
 }
 
 } // namespace ui::payments

@@ -11,6 +11,7 @@
 #include "ui/shell/app_context.h"
 #include "ui/shell/toast_overlay.h"
 #include "ui/widgets/number_input.h"
+#include "ui/widgets/unsaved_changes.h"
 
 #include <QDateEdit>
 #include <QDoubleSpinBox>
@@ -77,6 +78,13 @@ PurchasePaymentDialog::PurchasePaymentDialog(shell::AppContext& context, const h
     layout->addLayout(buttons);
     setMinimumWidth(460);
     update();
+    widgets::askBeforeDiscarding(this, m_save);
+}
+
+void PurchasePaymentDialog::reject()
+{
+    if (widgets::mayReject(this))
+        QDialog::reject();
 }
 
 void PurchasePaymentDialog::update()

@@ -33,6 +33,10 @@ public:
     QLabel* problemLabel() const { return m_problem; }
     bool save();
 
+    // Closed with the amount or payment details changed (Esc, Cancel), it asks first whether to record the
+    // payment.
+    void reject() override;
+
 private:
     void update();
 

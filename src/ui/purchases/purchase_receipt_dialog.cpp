@@ -14,6 +14,7 @@
 #include "ui/shell/app_context.h"
 #include "ui/shell/toast_overlay.h"
 #include "ui/widgets/number_input.h"
+#include "ui/widgets/unsaved_changes.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -227,6 +228,13 @@ PurchaseReceiptDialog::PurchaseReceiptDialog(shell::AppContext& context, const h
     layout->addWidget(m_messages);
     layout->addLayout(buttons);
     resize(1180, 620);
+    widgets::askBeforeDiscarding(this, m_confirm);
+}
+
+void PurchaseReceiptDialog::reject()
+{
+    if (widgets::mayReject(this))
+        QDialog::reject();
 }
 
 PurchaseReceiptDialog::~PurchaseReceiptDialog()

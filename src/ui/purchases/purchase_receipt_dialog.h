@@ -48,6 +48,10 @@ public:
     // Confirms as the button does; answers whether the receipt was booked.
     bool confirm();
 
+    // Closed with a quantity, batch or date changed (Esc, Cancel), it asks first whether to book the
+    // receipt.
+    void reject() override;
+
 private:
     struct Part;
     struct Block;

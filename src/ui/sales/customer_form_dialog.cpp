@@ -8,6 +8,7 @@
 #include "ui/shell/app_context.h"
 #include "ui/shell/toast_overlay.h"
 #include "ui/widgets/number_input.h"
+#include "ui/widgets/unsaved_changes.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -136,6 +137,13 @@ CustomerFormDialog::CustomerFormDialog(shell::AppContext& context, std::optional
     }
     updateShelfLifeRow();
     m_name->setFocus();
+    widgets::askBeforeDiscarding(this, m_save);
+}
+
+void CustomerFormDialog::reject()
+{
+    if (widgets::mayReject(this))
+        QDialog::reject();
 }
 
 QWidget* CustomerFormDialog::basicTab()

@@ -55,6 +55,9 @@ public:
     // Checks and saves; false when something stopped it (the form shows why).
     bool save();
 
+    // Closed with anything typed or chosen (Esc, Cancel), it asks first whether to save them.
+    void reject() override;
+
 private:
     QWidget* basicTab();
     QWidget* addressTab();

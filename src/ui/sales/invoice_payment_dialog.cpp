@@ -11,6 +11,7 @@
 #include "ui/shell/app_context.h"
 #include "ui/shell/toast_overlay.h"
 #include "ui/widgets/number_input.h"
+#include "ui/widgets/unsaved_changes.h"
 
 #include <QDateEdit>
 #include <QDoubleSpinBox>
@@ -80,6 +81,13 @@ InvoicePaymentDialog::InvoicePaymentDialog(shell::AppContext& context, const hos
     layout->addLayout(buttons);
     setMinimumWidth(480);
     update();
+    widgets::askBeforeDiscarding(this, m_save);
+}
+
+void InvoicePaymentDialog::reject()
+{
+    if (widgets::mayReject(this))
+        QDialog::reject();
 }
 
 void InvoicePaymentDialog::update()

@@ -41,6 +41,10 @@ public:
     // Saves as the button does; answers whether the payment was recorded.
     bool save();
 
+    // Closed with the amount, date or payment details changed (Esc, Cancel), it asks first whether to record
+    // the payment.
+    void reject() override;
+
 private:
     void update();
 

@@ -5,6 +5,7 @@
 #include "ui/shell/app_context.h"
 #include "ui/shell/toast_overlay.h"
 #include "ui/widgets/toggle_switch.h"
+#include "ui/widgets/unsaved_changes.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
@@ -101,6 +102,13 @@ InvoiceReturnDialog::InvoiceReturnDialog(shell::AppContext& context, const host:
     layout->addLayout(buttons);
     setMinimumWidth(480);
     m_reason->setFocus();
+    widgets::askBeforeDiscarding(this, m_confirm);
+}
+
+void InvoiceReturnDialog::reject()
+{
+    if (widgets::mayReject(this))
+        QDialog::reject();
 }
 
 bool InvoiceReturnDialog::confirm()

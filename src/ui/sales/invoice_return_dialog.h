@@ -37,6 +37,10 @@ public:
 
     bool confirm();
 
+    // Closed with a reason typed or a choice changed (Esc, Cancel), it asks first whether to confirm the
+    // return.
+    void reject() override;
+
 private:
     shell::AppContext& m_context;
     host::Row m_invoice;

@@ -2,6 +2,7 @@
 
 #include "core/i18n/catalog.h"
 #include "settings_text.h"
+#include "ui/widgets/unsaved_changes.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -116,6 +117,13 @@ OwnFieldDialog::OwnFieldDialog(const std::optional<core::settings::OwnField>& ed
         m_state->setCurrentIndex(std::max(0, m_state->findData(int(FieldState::Optional))));
     connect(m_kind, &QComboBox::currentIndexChanged, this, &OwnFieldDialog::updateForKind);
     m_name->setFocus();
+    widgets::askBeforeDiscarding(this, m_save);
+}
+
+void OwnFieldDialog::reject()
+{
+    if (widgets::mayReject(this))
+        QDialog::reject();
 }
 
 void OwnFieldDialog::updateForKind()

@@ -44,6 +44,9 @@ public:
     // The reason the last Save was refused; empty while there is none.
     QString errorText() const;
 
+    // Closed with anything typed or chosen (Esc, Cancel), it asks first whether to save them.
+    void reject() override;
+
 private:
     void updateForKind();
     void save();

@@ -4,6 +4,7 @@
 #include "core/settings/business_types.h"
 #include "settings_scroll_area.h"
 #include "settings_text.h"
+#include "ui/widgets/unsaved_changes.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -122,6 +123,13 @@ PresetDialog::PresetDialog(const QString& currentType, const QString& chosenType
     setTabOrder(m_keep, cancel);
     updatePreview();
     m_type->setFocus();
+    widgets::askBeforeDiscarding(this, m_use);
+}
+
+void PresetDialog::reject()
+{
+    if (widgets::mayReject(this))
+        QDialog::reject();
 }
 
 QString PresetDialog::type() const

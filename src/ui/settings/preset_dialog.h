@@ -35,6 +35,9 @@ public:
     QPushButton* useButton() const { return m_use; }
     const core::settings::PresetPreview& preview() const { return m_preview; }
 
+    // Closed with another type chosen (Esc, Cancel), it asks first whether to use its settings.
+    void reject() override;
+
 private:
     void updatePreview();
 

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTextEdit>
@@ -82,11 +83,58 @@ UnsavedChangesDialog::UnsavedChangesDialog(QWidget* parent) : QDialog(parent)
 
 namespace {
 
+const QLatin1String kFilledInput("unsavedFilledInput");
+
+// The rule askBeforeDiscarding() gives a form: its input as filled, its save button, and the two answers.
+class FilledInput : public QObject, public UnsavedChanges
+{
+public:
+    FilledInput(QDialog* form, QAbstractButton* save) : QObject(form), m_form(form), m_save(save)
+    {
+        setObjectName(kFilledInput);
+        m_filled = inputSnapshot(form);
+        form->installEventFilter(this);
+    }
+
+    bool hasUnsavedChanges() const override { return inputSnapshot(m_form) != m_filled; }
+
+    bool saveUnsavedChanges() override
+    {
+        if (m_save)
+            m_save->click();
+        return m_form->result() == QDialog::Accepted && !m_form->isVisible();
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // Filled by whoever opened the form, between its construction and its showing.
+        if (watched == m_form && event->type() == QEvent::Show && !m_shown) {
+            m_shown = true;
+            m_filled = inputSnapshot(m_form);
+        }
+        return false;
+    }
+
+private:
+    QDialog* m_form;
+    QPointer<QAbstractButton> m_save;
+    QString m_filled;
+    bool m_shown = false;
+};
+
+UnsavedChanges* pendingEdits(QWidget* screen)
+{
+    if (auto* own = dynamic_cast<UnsavedChanges*>(screen))
+        return own;
+    QObject* held = screen ? screen->findChild<QObject*>(kFilledInput, Qt::FindDirectChildrenOnly) : nullptr;
+    return dynamic_cast<UnsavedChanges*>(held);
+}
+
 enum class Leaving { Clean, Discarded, Saved, SaveFailed, Stayed };
 
 Leaving askBeforeLeaving(QWidget* screen)
 {
-    auto* pending = dynamic_cast<UnsavedChanges*>(screen);
+    UnsavedChanges* pending = pendingEdits(screen);
     if (!pending || !pending->hasUnsavedChanges())
         return Leaving::Clean;
     UnsavedChangesDialog dialog(screen);
@@ -114,6 +162,11 @@ bool mayReject(QDialog* form)
 {
     const Leaving answer = askBeforeLeaving(form);
     return answer == Leaving::Clean || answer == Leaving::Discarded;
+}
+
+void askBeforeDiscarding(QDialog* form, QAbstractButton* save)
+{
+    new FilledInput(form, save);
 }
 
 QString inputSnapshot(const QWidget* form)

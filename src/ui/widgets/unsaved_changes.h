@@ -2,6 +2,7 @@
 
 #include <QDialog>
 
+class QAbstractButton;
 class QPushButton;
 
 namespace ui::widgets {
@@ -59,6 +60,14 @@ bool mayLeave(QWidget* screen);
 // has closed the form as saved, or shows why it could not and the form stays).
 //     void MyForm::reject() { if (widgets::mayReject(this)) QDialog::reject(); }
 bool mayReject(QDialog* form);
+
+// Holds a form dialog that does not implement UnsavedChanges itself to the same rule, in one call once its
+// inputs exist: what they hold when the form is shown is "as filled", and from then on mayReject() in its
+// reject() asks whenever they hold something else. "Save" in the question clicks `save`, the form's own
+// save button, so it saves (and closes) exactly as that button does, or shows why it cannot.
+//     MyForm::MyForm(...) { ...; widgets::askBeforeDiscarding(this, saveButton); }
+//     void MyForm::reject() { if (widgets::mayReject(this)) QDialog::reject(); }
+void askBeforeDiscarding(QDialog* form, QAbstractButton* save);
 
 // What a person has put into a form: the text of every line, text and number field, the choice of every
 // drop-down, the state of every check box and radio button, and the cells of every table under `form`.

@@ -292,7 +292,7 @@ private Q_SLOTS:
             refusal = dialog->errorLabel()->text();
             QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
             saveRefused = dialog->isVisible();
-            dialog->reject();
+            dialog->done(QDialog::Rejected); // closed by the test, past the unsaved-edits question
         });
         page->detail()->openAdjustment();
         QCOMPARE(refusal, s("Cannot remove 5 - only 3 in stock"));

@@ -1,14 +1,35 @@
 #include "core/clock.h"
 #include "core/data/adapter.h"
+#include "core/inventory/batch_stock.h"
 #include "core/inventory/item_operations.h"
+#include "core/money/bank_book.h"
 #include "core/sales/customer_operations.h"
+#include "host/result_row.h"
+#include "ui/inventory/batch_action_dialog.h"
+#include "ui/inventory/batch_correct_dialog.h"
+#include "ui/inventory/category_dialog.h"
+#include "ui/inventory/item_detail.h"
 #include "ui/inventory/item_form_dialog.h"
 #include "ui/inventory/items_page.h"
 #include "ui/inventory/stock_count_page.h"
+#include "ui/money/bank_accounts_page.h"
+#include "ui/money/bank_entry_dialog.h"
+#include "ui/money/cash_in_hand_page.h"
+#include "ui/money/cheque_clear_dialog.h"
+#include "ui/money/cheques_page.h"
+#include "ui/payments/payment_in_page.h"
 #include "ui/purchases/purchase_form_dialog.h"
+#include "ui/purchases/purchase_payment_dialog.h"
+#include "ui/purchases/purchase_receipt_dialog.h"
 #include "ui/purchases/purchases_page.h"
+#include "ui/sales/customers_page.h"
+#include "ui/sales/invoice_payment_dialog.h"
+#include "ui/sales/invoice_return_dialog.h"
+#include "ui/sales/invoices_page.h"
 #include "ui/sales/signed_in_root.h"
 #include "ui/settings/business_setup_page.h"
+#include "ui/settings/business_type_page.h"
+#include "ui/settings/own_fields_card.h"
 #include "ui/shell/main_layout.h"
 #include "ui/shell/sidebar.h"
 #include "ui/widgets/unsaved_changes.h"
@@ -17,9 +38,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 
-using ui::inventory::ItemFormDialog;
 using ui::inventory::StockCountPage;
-using ui::purchases::PurchaseFormDialog;
 using ui::widgets::UnsavedChangesDialog;
 
 namespace {
@@ -55,6 +74,44 @@ QString answerButton(const QString& answer)
     return answer.isEmpty() ? QString() : QStringLiteral("unsaved") + answer;
 }
 
+// Runs `act` on the modal form of class `className` as soon as it is shown (by the call that follows).
+// Looks for ten seconds; then a modal of another kind that is still open is closed, so that a wrong form
+// cannot hold the test.
+void whenForm(const QString& className, std::function<void(QDialog*)> act)
+{
+    auto* timer = new QTimer;
+    timer->setInterval(10);
+    auto tries = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, [timer, act, tries, className] {
+        auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (modal && modal->inherits(qPrintable(className))) {
+            timer->stop();
+            timer->deleteLater();
+            act(modal);
+            return;
+        }
+        if (++*tries < 1000)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        if (modal)
+            modal->done(QDialog::Rejected);
+    });
+    timer->start();
+}
+
+// A stored record as a screen hands it to a form, built by hand.
+host::Row record(std::initializer_list<std::pair<const char*, QVariant>> values)
+{
+    auto shape = std::make_shared<host::RowShape>();
+    QList<QVariant> list;
+    for (const auto& [name, value] : values) {
+        shape->names << QLatin1String(name);
+        list << value;
+    }
+    return host::Row(shape, list);
+}
+
 } // namespace
 
 // Typed input is never lost without asking: a page left with counts not saved, and a form closed with Esc
@@ -78,6 +135,127 @@ private:
             adapter().get(QStringLiteral("SELECT stock_quantity FROM items WHERE user_id = ? AND name = ?"),
                           {m_app->owner(), name});
         return row && *row ? (*row)->value(u"stock_quantity").toDouble() : -999;
+    }
+
+    // Opens the form a table row names as the application does: through its page, or, for a form about one
+    // stored record, built over the items page with the application's own context. Returns once it closed.
+    void openForm(const QString& form)
+    {
+        using namespace ui;
+        const QString cotton =
+            adapter()
+                .getAll(QStringLiteral("SELECT id FROM items WHERE user_id = ? AND name = 'Cotton'"),
+                        {m_app->owner()})
+                ->first()
+                .at(0)
+                .toString();
+        if (form == QLatin1String("item")) {
+            auto* page = m_app->open<inventory::ItemsPage>(QStringLiteral("/items"));
+            QVERIFY(page);
+            page->openForm(false);
+        } else if (form == QLatin1String("purchase")) {
+            auto* page = m_app->open<purchases::PurchasesPage>(QStringLiteral("/purchase/invoices"));
+            QVERIFY(page);
+            QTest::mouseClick(page->newButton(), Qt::LeftButton);
+        } else if (form == QLatin1String("stock adjustment")) {
+            auto* page = m_app->open<inventory::ItemsPage>(QStringLiteral("/items?id=") + cotton);
+            QVERIFY(page);
+            QTRY_COMPARE(page->detail()->itemId(), cotton);
+            QTRY_VERIFY(page->detail()->record().size() > 0);
+            page->detail()->openAdjustment();
+        } else if (form == QLatin1String("own field") || form == QLatin1String("business type preset")) {
+            auto* page = m_app->open<settings::BusinessTypePage>(QStringLiteral("/settings/business-type"));
+            QVERIFY(page);
+            (form == QLatin1String("own field") ? page->ownFieldsCard()->addButton()
+                                                : page->chooseTypeButton())
+                ->click();
+        } else if (form == QLatin1String("party")) {
+            auto* page = m_app->open<sales::CustomersPage>(QStringLiteral("/customers"));
+            QVERIFY(page);
+            page->openForm(false);
+        } else if (form == QLatin1String("bank account")) {
+            auto* page = m_app->open<money::BankAccountsPage>(QStringLiteral("/cash-bank/accounts"));
+            QVERIFY(page);
+            page->openAccountForm(false);
+        } else if (form == QLatin1String("adjust cash")) {
+            auto* page = m_app->open<money::CashInHandPage>(QStringLiteral("/cash-bank/cash"));
+            QVERIFY(page);
+            page->openAdjustDialog();
+        } else if (form == QLatin1String("cheque")) {
+            auto* page = m_app->open<money::ChequesPage>(QStringLiteral("/cash-bank/cheques"));
+            QVERIFY(page);
+            page->openForm(false);
+        } else if (form == QLatin1String("payment in")) {
+            auto* page = m_app->open<payments::PaymentInPage>(QStringLiteral("/sale/payment-in"));
+            QVERIFY(page);
+            page->openForm(false);
+        } else if (form == QLatin1String("sale invoice")) {
+            auto* page = m_app->open<sales::InvoicesPage>(QStringLiteral("/sale/invoices"));
+            QVERIFY(page);
+            page->openForm(false);
+        } else {
+            auto* page = m_app->open<inventory::ItemsPage>(QStringLiteral("/items"));
+            QVERIFY(page);
+            shell::AppContext& context = page->context();
+            core::inventory::BatchStockRow noBatch;
+            noBatch.itemId = cotton;
+            noBatch.itemName = QStringLiteral("Cotton");
+            noBatch.trackingMode = QStringLiteral("none");
+            noBatch.onHand = 7;
+            core::inventory::BatchStockRow batch = noBatch;
+            batch.batchId = QStringLiteral("batch-a1");
+            batch.batchNumber = QStringLiteral("A1");
+            const host::Row invoice = record({{"id", QStringLiteral("invoice-1")},
+                                              {"invoice_number", QStringLiteral("INV-1001")},
+                                              {"customer_id", QString()},
+                                              {"customer_name", QStringLiteral("Walk-in")},
+                                              {"amount_due", 20.0},
+                                              {"amount_paid", 0.0}});
+            std::unique_ptr<QDialog> dialog;
+            if (form == QLatin1String("category"))
+                dialog = std::make_unique<inventory::CategoryDialog>(context, page);
+            else if (form == QLatin1String("batch adjustment"))
+                dialog = std::make_unique<inventory::BatchActionDialog>(
+                    context, record({{"id", cotton}, {"name", QStringLiteral("Cotton")}}),
+                    QList<core::inventory::BatchStockRow>{noBatch}, noBatch,
+                    inventory::BatchActionDialog::Mode::Adjust, page);
+            else if (form == QLatin1String("batch correction"))
+                dialog = std::make_unique<inventory::BatchCorrectDialog>(context, batch, page);
+            else if (form == QLatin1String("bank entry"))
+                dialog = std::make_unique<money::BankEntryDialog>(
+                    context,
+                    record({{"id", QStringLiteral("account-1")},
+                            {"name", QStringLiteral("Current")},
+                            {"account_type", QStringLiteral("current")},
+                            {"current_balance", 100.0}}),
+                    core::money::BankType::Deposit, page);
+            else if (form == QLatin1String("cheque clearing"))
+                dialog = std::make_unique<money::ChequeClearDialog>(
+                    context,
+                    record({{"id", QStringLiteral("cheque-1")},
+                            {"type", QStringLiteral("received")},
+                            {"cheque_number", QStringLiteral("100200")},
+                            {"customer_name", QStringLiteral("Walk-in")},
+                            {"amount", 20.0}}),
+                    page);
+            else if (form == QLatin1String("invoice payment"))
+                dialog = std::make_unique<sales::InvoicePaymentDialog>(context, invoice, page);
+            else if (form == QLatin1String("sale return"))
+                dialog = std::make_unique<sales::InvoiceReturnDialog>(context, invoice, 1, page);
+            else if (form == QLatin1String("purchase payment"))
+                dialog = std::make_unique<purchases::PurchasePaymentDialog>(context, invoice, page);
+            else if (form == QLatin1String("purchase receipt"))
+                dialog = std::make_unique<purchases::PurchaseReceiptDialog>(
+                    context, invoice,
+                    host::Rows{record({{"item_id", cotton},
+                                       {"item_name", QStringLiteral("Cotton")},
+                                       {"quantity", 10.0},
+                                       {"received_quantity", QVariant()},
+                                       {"unit", QStringLiteral("pcs")}})},
+                    QSet<QString>(), page);
+            QVERIFY2(dialog, qPrintable(QStringLiteral("no way to open ") + form));
+            dialog->exec();
+        }
     }
 
 private Q_SLOTS:
@@ -158,69 +336,152 @@ private Q_SLOTS:
         }
     }
 
-    // The item form and the purchase form closed with Esc.
-    void escOnAFormWithInputAsks_data()
+    // Every form that takes input, closed with Esc: with nothing typed it closes without a question; with
+    // one field edited it asks, "Cancel" keeps the form open with the edit, "Discard" closes it with nothing
+    // saved, and "Save" saves exactly as the form's own save button does.
+    void escOnAFormAsksOnlyWithEdits_data()
     {
-        QTest::addColumn<QString>("form");
+        QTest::addColumn<QString>("form");   // how it is opened: see openForm()
+        QTest::addColumn<QString>("dialog"); // the class of the form that opens
+        QTest::addColumn<QString>("field"); // the field edited: its object name, or empty for the focused one
+        QTest::addColumn<QString>("keys");  // typed into it; "Up" or "Down" step a drop-down, number or date
         QTest::addColumn<bool>("typed");
         QTest::addColumn<QString>("answer");
         QTest::addColumn<bool>("staysOpen");
-        QTest::addColumn<int>("saved");
-        for (const char* form : {"item", "purchase"}) {
-            const QString name = QLatin1String(form);
-            QTest::addRow("%s, nothing typed: closes", form) << name << false << "" << false << 0;
-            QTest::addRow("%s, cancel: stays open", form) << name << true << "Cancel" << true << 0;
-            QTest::addRow("%s, discard: closes, nothing saved", form)
-                << name << true << "Discard" << false << 0;
+        QTest::addColumn<QString>("saved"); // what "Save" writes, counted: 1 once saved, else 0
+        struct Form
+        {
+            const char* form;
+            const char* dialog;
+            const char* field;
+            const char* keys;
+        };
+        const QList<Form> forms{
+            {"item", "ui::inventory::ItemFormDialog", "", "Medline"},
+            {"purchase", "ui::purchases::PurchaseFormDialog", "supplierReference", "Medline"},
+            {"stock adjustment", "ui::inventory::StockAdjustmentDialog", "", "3"},
+            {"category", "ui::inventory::CategoryDialog", "categoryName", "Medline"},
+            {"batch adjustment", "ui::inventory::BatchActionDialog", "quantityField", "2"},
+            {"batch correction", "ui::inventory::BatchCorrectDialog", "batchNumberField", "7"},
+            {"own field", "ui::settings::OwnFieldDialog", "ownFieldName", "Shelf"},
+            {"business type preset", "ui::settings::PresetDialog", "presetType", "Down"},
+            {"party", "ui::sales::CustomerFormDialog", "", "Medline"},
+            {"bank account", "ui::money::BankAccountFormDialog", "nameField", "Savings"},
+            {"bank entry", "ui::money::BankEntryDialog", "amountField", "50"},
+            {"adjust cash", "ui::money::AdjustCashDialog", "amountField", "50"},
+            {"cheque", "ui::money::ChequeFormDialog", "chequeNumber", "100200"},
+            {"cheque clearing", "ui::money::ChequeClearDialog", "clearDate", "Up"},
+            {"payment in", "ui::payments::PaymentInFormDialog", "paymentNotes", "Paid at the counter"},
+            {"sale invoice", "ui::sales::InvoiceForm", "notes", "Deliver on Monday"},
+            {"invoice payment", "ui::sales::InvoicePaymentDialog", "paymentAmount", "Down"},
+            {"sale return", "ui::sales::InvoiceReturnDialog", "returnReason", "Damaged"},
+            {"purchase payment", "ui::purchases::PurchasePaymentDialog", "paymentAmount", "Down"},
+            {"purchase receipt", "ui::purchases::PurchaseReceiptDialog", "quantity", "3"},
+        };
+        const QString none;
+        for (const Form& form : forms) {
+            const auto row = [&](const char* name) {
+                return &(QTest::addRow("%s, %s", form.form, name)
+                         << QString::fromLatin1(form.form) << QString::fromLatin1(form.dialog)
+                         << QString::fromLatin1(form.field) << QString::fromUtf8(form.keys));
+            };
+            *row("nothing typed: closes") << false << none << false << none;
+            *row("edited, cancel: stays open with the edit")
+                << true << QStringLiteral("Cancel") << true << none;
         }
-        QTest::addRow("item, save: saved and closed") << "item" << true << "Save" << false << 1;
+        const QString medlineItems =
+            QStringLiteral("SELECT count(*) FROM items WHERE user_id = ? AND name = 'Medline'");
+        const QString medlineCategories =
+            QStringLiteral("SELECT count(*) FROM categories WHERE user_id = ? AND name = 'Medline'");
+        const QString cottonAdjusted = QStringLiteral(
+            "SELECT count(*) FROM items WHERE user_id = ? AND name = 'Cotton' AND stock_quantity = 10");
+        QTest::addRow("item, discard: closes, nothing saved")
+            << "item"
+            << "ui::inventory::ItemFormDialog"
+            << ""
+            << "Medline" << true << "Discard" << false << medlineItems;
+        QTest::addRow("purchase, discard: closes, nothing saved")
+            << "purchase"
+            << "ui::purchases::PurchaseFormDialog"
+            << "supplierReference"
+            << "Medline" << true << "Discard" << false
+            << QStringLiteral("SELECT count(*) FROM purchase_invoices WHERE user_id = ?");
+        QTest::addRow("category, discard: closes, nothing saved")
+            << "category"
+            << "ui::inventory::CategoryDialog"
+            << "categoryName"
+            << "Medline" << true << "Discard" << false << medlineCategories;
+        QTest::addRow("stock adjustment, discard: closes, stock unchanged")
+            << "stock adjustment"
+            << "ui::inventory::StockAdjustmentDialog"
+            << ""
+            << "3" << true << "Discard" << false << cottonAdjusted;
+        QTest::addRow("item, save: saved and closed") << "item"
+                                                      << "ui::inventory::ItemFormDialog"
+                                                      << ""
+                                                      << "Medline" << true << "Save" << false << medlineItems;
+        QTest::addRow("category, save: saved and closed")
+            << "category"
+            << "ui::inventory::CategoryDialog"
+            << "categoryName"
+            << "Medline" << true << "Save" << false << medlineCategories;
+        QTest::addRow("stock adjustment, save: adjusted and closed")
+            << "stock adjustment"
+            << "ui::inventory::StockAdjustmentDialog"
+            << ""
+            << "3" << true << "Save" << false << cottonAdjusted;
     }
-    void escOnAFormWithInputAsks()
+    void escOnAFormAsksOnlyWithEdits()
     {
         QFETCH(QString, form);
+        QFETCH(QString, dialog);
+        QFETCH(QString, field);
+        QFETCH(QString, keys);
         QFETCH(bool, typed);
         QFETCH(QString, answer);
         QFETCH(bool, staysOpen);
-        QFETCH(int, saved);
+        QFETCH(QString, saved);
+        bool reached = false;
+        bool finished = false;
         int asked = -1;
         bool openAfterEsc = false;
-        QString kept;
-        const auto escape = [&](QDialog* dialog, QLineEdit* field) {
-            QApplication::setActiveWindow(dialog);
+        QString before;
+        QString after;
+        whenForm(dialog, [&](QDialog* shown) {
+            reached = true;
+            QApplication::setActiveWindow(shown);
             if (typed) {
-                field->setFocus();
-                QTest::keyClicks(field, QStringLiteral("Medline"));
+                QWidget* target = field.isEmpty() ? shown->focusWidget() : shown->findChild<QWidget*>(field);
+                QVERIFY2(target, qPrintable(field));
+                const QString untouched = ui::widgets::inputSnapshot(shown);
+                target->setFocus();
+                if (keys == QLatin1String("Up") || keys == QLatin1String("Down"))
+                    QTest::keyClick(target, keys == QLatin1String("Up") ? Qt::Key_Up : Qt::Key_Down);
+                else
+                    QTest::keyClicks(target, keys);
+                QVERIFY2(ui::widgets::inputSnapshot(shown) != untouched, "the keys changed nothing");
             }
+            before = ui::widgets::inputSnapshot(shown);
             Answerer answerer(answerButton(answer));
-            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : dialog,
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : shown,
                             Qt::Key_Escape);
             asked = answerer.asked;
-            openAfterEsc = dialog->isVisible();
-            kept = field->text();
-            if (dialog->isVisible())
-                dialog->done(QDialog::Rejected); // closed by the test, without the question
-        };
-        if (form == QLatin1String("item")) {
-            auto* page = m_app->open<ui::inventory::ItemsPage>(QStringLiteral("/items"));
-            QVERIFY(page);
-            SignedInRoot::whenDialog<ItemFormDialog>(
-                [&](ItemFormDialog* dialog) { escape(dialog, dialog->lineField(QStringLiteral("name"))); });
-            page->openForm(false);
-        } else {
-            auto* page = m_app->open<ui::purchases::PurchasesPage>(QStringLiteral("/purchase/invoices"));
-            QVERIFY(page);
-            SignedInRoot::whenDialog<PurchaseFormDialog>([&](PurchaseFormDialog* dialog) {
-                escape(dialog, dialog->findChild<QLineEdit*>(QStringLiteral("supplierReference")));
-            });
-            QTest::mouseClick(page->newButton(), Qt::LeftButton);
-        }
+            openAfterEsc = shown->isVisible();
+            after = ui::widgets::inputSnapshot(shown);
+            if (shown->isVisible())
+                shown->done(QDialog::Rejected); // closed by the test, without the question
+            finished = true;
+        });
+        openForm(form);
+        // Some pages open their form once the call that asked for it has returned.
+        QTRY_VERIFY2_WITH_TIMEOUT(reached, qPrintable(dialog + QStringLiteral(" never opened")), 15000);
+        QTRY_VERIFY(finished);
         QCOMPARE(asked, typed ? 1 : 0);
         QCOMPARE(openAfterEsc, staysOpen);
         if (staysOpen)
-            QCOMPARE(kept, QStringLiteral("Medline"));
-        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM items WHERE user_id = ? AND name = 'Medline'")),
-                 saved);
-        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM purchase_invoices WHERE user_id = ?")), 0);
+            QCOMPARE(after, before);
+        if (!saved.isEmpty())
+            QCOMPARE(count(saved), answer == QLatin1String("Save") ? 1 : 0);
     }
 };
 

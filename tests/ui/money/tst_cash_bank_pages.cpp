@@ -97,7 +97,7 @@ private Q_SLOTS:
                       dialog->errorLabel()->text() == s("Insufficient balance: available $100.00") &&
                       !dialog->save();
             SignedInRoot::shootWidget(dialog, s("adjust-cash"));
-            dialog->reject();
+            dialog->done(QDialog::Rejected); // closed by the test, past the unsaved-edits question
         });
         page->openAdjustDialog();
         QVERIFY(blocked);
@@ -150,7 +150,7 @@ private Q_SLOTS:
             dialog->save();
             refusal = dialog->errorLabel()->text();
             SignedInRoot::shootWidget(dialog, s("bank-transfer"));
-            dialog->reject();
+            dialog->done(QDialog::Rejected); // closed by the test, past the unsaved-edits question
         });
         page->openEntryDialog(int(core::money::BankType::Transfer));
         QCOMPARE(refusal, s("Insufficient balance: available $40.00"));

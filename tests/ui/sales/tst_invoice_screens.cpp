@@ -637,7 +637,7 @@ private Q_SLOTS:
             QVERIFY(!payment->save());
             refused = true;
             SignedInRoot::shootWidget(payment, QStringLiteral("invoice-payment-refused"));
-            payment->reject();
+            payment->done(QDialog::Rejected); // closed by the test, past the unsaved-edits question
         });
         QComboBox* menu = page->detail()->statusMenu();
         QCOMPARE(menu->count(), 5);
