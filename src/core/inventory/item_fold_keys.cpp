@@ -20,9 +20,8 @@ ItemFoldKeys itemFoldKeys(const QString& name, const QString& genericName, const
 
 Status fillMissingItemFoldKeys(data::Executor& db)
 {
-    const Result<data::Rows> rows =
-        db.getAll(QStringLiteral("SELECT id, name, generic_name, strength FROM items "
-                                 "WHERE name_fold IS NULL OR substitute_key IS NULL"));
+    const Result<data::Rows> rows = db.getAll(
+        QStringLiteral("SELECT id, name, generic_name, strength FROM items WHERE ") + kItemsWithoutFoldKeys);
     if (!rows)
         return rows.error();
     for (const data::Row& row : *rows) {

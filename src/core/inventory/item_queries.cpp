@@ -35,12 +35,14 @@ data::SqlCondition filterCondition(const QString& businessId, const ItemFilter& 
         add({QStringLiteral("(i.type = 'product' AND i.stock_quantity <= 0)"), {}});
     if (filter.inStock)
         add({QStringLiteral("(i.type = 'product' AND i.stock_quantity > 0)"), {}});
-    // The search rule's fold on both sides (i18n/search_fold.h). Name and SKU keep their wildcards: a % or
-    // _ in the text matches as in LIKE; the generic name and own fields match the text literally.
+    // The search rule's fold on both sides (i18n/search_fold.h); the name's fold is the key stored on the
+    // item (item_fold_keys.h), folded here only for a row not yet keyed. Name and SKU keep their
+    // wildcards: a % or _ in the text matches as in LIKE; the generic name and own fields match the text
+    // literally.
     const QString term = i18n::searchFold(filter.search);
     if (!term.isEmpty()) {
         const QString wrapped = QLatin1Char('%') + term + QLatin1Char('%');
-        QStringList alternatives{QStringLiteral("search_fold(i.name) LIKE ?"),
+        QStringList alternatives{QStringLiteral("COALESCE(i.name_fold, search_fold(i.name)) LIKE ?"),
                                  QStringLiteral("search_fold(i.sku) LIKE ?")};
         QJsonArray values{wrapped, wrapped};
         if (filter.searchGenericName) {

@@ -7,6 +7,7 @@
 
 #include "core/data/adapter.h"
 #include "core/i18n/search_fold.h"
+#include "core/inventory/item_fold_keys.h"
 #include "core/inventory/item_operations.h"
 #include "core/inventory/item_queries.h"
 #include "core/money/bank_accounts.h"
@@ -142,6 +143,7 @@ private Q_SLOTS:
     void everySearch_data();
     void everySearch();
     void savesNamesInNfc();
+    void refoldsKeysOfAnOlderRule();
 
 private:
     std::unique_ptr<support::SchemaDatabase> m_db;
@@ -149,7 +151,8 @@ private:
 
     void seed(const QString& business, const QString& suffix, const QString& tag);
     QStringList labels(const core::data::SqlQuery& query, const QString& label,
-                       const std::function<bool(const host::Row&)>& keep = {});
+                       const std::function<bool(const host::Row&)>& keep = {},
+                       const QString& owner = kBusiness);
 };
 
 void TstSearchRule::seed(const QString& business, const QString& suffix, const QString& tag)
@@ -164,11 +167,14 @@ void TstSearchRule::seed(const QString& business, const QString& suffix, const Q
                            QStringLiteral("INSERT INTO customers (id, user_id, name, type, is_active, "
                                           "current_balance) VALUES (?, ?, ?, 'customer', 1, 0)"),
                            {id, business, name});
-        // An item named so, one whose generic name is so and one whose own field holds it.
-        support::mustQuery(db,
-                           QStringLiteral("INSERT INTO items (id, user_id, name, type, is_active) "
-                                          "VALUES (?, ?, ?, 'product', 1)"),
-                           {QString(QStringLiteral("name-") + id), business, name});
+        // An item named so (with the folded name key an item write stores, on every other one: the rest
+        // stand for rows not yet keyed), one whose generic name is so and one whose own field holds it.
+        support::mustQuery(
+            db,
+            QStringLiteral("INSERT INTO items (id, user_id, name, name_fold, type, is_active) "
+                           "VALUES (?, ?, ?, ?, 'product', 1)"),
+            {QString(QStringLiteral("name-") + id), business, name,
+             n % 2 == 0 ? QJsonValue(core::inventory::itemFoldKeys(name, {}, {}).nameFold) : QJsonValue()});
         support::mustQuery(db,
                            QStringLiteral("INSERT INTO items (id, user_id, generic_name, type, is_active) "
                                           "VALUES (?, ?, ?, 'product', 1)"),
@@ -216,12 +222,12 @@ void TstSearchRule::seed(const QString& business, const QString& suffix, const Q
 }
 
 QStringList TstSearchRule::labels(const core::data::SqlQuery& query, const QString& label,
-                                  const std::function<bool(const host::Row&)>& keep)
+                                  const std::function<bool(const host::Row&)>& keep, const QString& owner)
 {
     QStringList out;
     for (const host::Row& row : support::mustQuery(m_db->db(), query.sql, query.params)) {
-        const QVariant owner = row.value(u"user_id");
-        if (owner.isValid() && owner.toString() != kBusiness)
+        const QVariant rowOwner = row.value(u"user_id");
+        if (rowOwner.isValid() && rowOwner.toString() != owner)
             qFatal("another business's row came back: %s", qPrintable(row.value(u"id").toString()));
         if (keep && !keep(row))
             continue;
@@ -441,6 +447,33 @@ void TstSearchRule::savesNamesInNfc()
     });
     QVERIFY(written);
     QCOMPARE(foldedInWrite, u("café elégant"));
+}
+
+// A name key folded before the dotted and dotless i of Turkish read as i is folded again at start-up, so
+// "istanbul" finds the item; keys of the current rule are left alone.
+void TstSearchRule::refoldsKeysOfAnOlderRule()
+{
+    const QString business = QStringLiteral("7a6b5c4d-3e2f-4a1b-8c9d-0e1f2a3b4c5d");
+    support::mustQuery(
+        m_db->db(),
+        QStringLiteral("INSERT INTO items (id, user_id, name, name_fold, substitute_key, type) "
+                       "VALUES ('old-1', ?, ?, ?, '', 'product'), ('old-2', ?, ?, ?, '', 'product'), "
+                       "('new-1', ?, 'Plain', 'kept as stored', '', 'product')"),
+        {business, u("İstanbul"), u("i\xcc\x87stanbul"), business, u("Irmak Gıda"), u("irmak gıda"),
+         business});
+    const core::Status filled = m_db->adapter().write(
+        [](core::data::Executor& tx) { return core::inventory::fillMissingItemFoldKeys(tx); });
+    QVERIFY(filled);
+    const host::Rows rows = support::mustQuery(
+        m_db->db(), QStringLiteral("SELECT name_fold FROM items WHERE user_id = ? ORDER BY id"), {business});
+    QCOMPARE(rows.size(), 3);
+    QCOMPARE(rows.at(0).value(u"name_fold").toString(), u("kept as stored"));
+    QCOMPARE(rows.at(1).value(u"name_fold").toString(), u("istanbul"));
+    QCOMPARE(rows.at(2).value(u"name_fold").toString(), u("irmak gida"));
+    core::inventory::ItemFilter filter;
+    filter.search = u("ISTANBUL");
+    QCOMPARE(labels(core::inventory::itemListQuery(business, filter), QStringLiteral("name"), {}, business),
+             QStringList{u("İstanbul")});
 }
 
 QTEST_GUILESS_MAIN(TstSearchRule)
