@@ -21,7 +21,8 @@ data::SqlQuery itemPickerQuery(const QString& businessId, const QString& text, i
     const QString pattern = pickerPattern(text);
     const QString term = i18n::searchFold(text);
     return {QStringLiteral("SELECT * FROM items WHERE user_id = ? AND COALESCE(is_active, 1) = 1 AND ("
-                           "search_fold(name) LIKE ? ESCAPE '\\' OR search_fold(sku) LIKE ? ESCAPE '\\' "
+                           "COALESCE(name_fold, search_fold(name)) LIKE ? ESCAPE '\\' "
+                           "OR search_fold(sku) LIKE ? ESCAPE '\\' "
                            "OR barcode = ?) "
                            "ORDER BY CASE WHEN barcode = ? OR search_fold(sku) = ? THEN 0 ELSE 1 END, "
                            "name COLLATE NOCASE, id LIMIT ?"),
