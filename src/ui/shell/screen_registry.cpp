@@ -21,6 +21,9 @@
 #include "ui/settings/backup_settings_page.h"
 #include "ui/settings/business_type_page.h"
 #include "ui/settings/company_settings_page.h"
+#include "ui/settings/help_page.h"
+#include "ui/settings/preferences_page.h"
+#include "ui/settings/profile_page.h"
 #include "ui/settings/settings_home_page.h"
 #include "ui/settings/tax_settings_page.h"
 #include "ui/settings/team_settings_page.h"
@@ -71,6 +74,12 @@ void registerScreens(Router& router, AppContext& context)
     router.registerScreen(QStringLiteral("/settings/team"), [app](const Location&) -> QWidget* {
         return new settings::TeamSettingsPage(*app);
     });
+    router.registerScreen(QStringLiteral("/settings/profile"),
+                          [app](const Location&) -> QWidget* { return new settings::ProfilePage(*app); });
+    router.registerScreen(QStringLiteral("/settings/preferences"),
+                          [app](const Location&) -> QWidget* { return new settings::PreferencesPage(*app); });
+    router.registerScreen(QStringLiteral("/help"),
+                          [app](const Location&) -> QWidget* { return new settings::HelpPage(*app); });
 
     // Customers and suppliers; cash and bank.
     router.registerScreen(QStringLiteral("/customers"), [app](const Location& location) -> QWidget* {
