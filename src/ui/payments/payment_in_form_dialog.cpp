@@ -14,6 +14,7 @@
 #include "ui/shell/toast_overlay.h"
 #include "ui/widgets/number_input.h"
 #include "ui/widgets/party_picker.h"
+#include "ui/widgets/screen_date_edit.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -133,6 +134,7 @@ QWidget* PaymentInFormDialog::buildFields()
     m_customerInfo->setObjectName(QStringLiteral("mutedText"));
     m_customerInfo->hide();
     m_date = new QDateEdit(core::Clock::today(), fields);
+    widgets::followScreenDateFormat(m_date);
     m_date->setObjectName(QStringLiteral("paymentDate"));
     m_date->setCalendarPopup(true);
     m_amount = new QLineEdit(fields);
@@ -157,6 +159,7 @@ QWidget* PaymentInFormDialog::buildFields()
     m_chequeNumber = new QLineEdit(fields);
     m_chequeNumber->setObjectName(QStringLiteral("chequeNumber"));
     m_chequeDate = new QDateEdit(core::Clock::today(), fields);
+    widgets::followScreenDateFormat(m_chequeDate);
     m_chequeDate->setObjectName(QStringLiteral("chequeDate"));
     m_chequeDate->setCalendarPopup(true);
     m_issuingBank = new QLineEdit(fields);

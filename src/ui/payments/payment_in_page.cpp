@@ -14,6 +14,7 @@
 #include "ui/widgets/list_detail_splitter.h"
 #include "ui/widgets/list_view.h"
 #include "ui/widgets/page_header.h"
+#include "ui/widgets/screen_date_edit.h"
 #include "ui/widgets/screen_format.h"
 #include "ui/widgets/search_box.h"
 #include "ui/widgets/stat_cell.h"
@@ -37,6 +38,7 @@ const QDate kNoDate(2000, 1, 1);
 QDateEdit* optionalDate(const QString& name, QWidget* parent)
 {
     auto* edit = new QDateEdit(parent);
+    widgets::followScreenDateFormat(edit);
     edit->setObjectName(name);
     edit->setCalendarPopup(true);
     edit->setMinimumDate(kNoDate);
