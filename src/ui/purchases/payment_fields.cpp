@@ -7,6 +7,7 @@
 #include "purchase_ui.h"
 #include "ui/money/bank_account_form_dialog.h"
 #include "ui/shell/app_context.h"
+#include "ui/widgets/screen_date_edit.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -43,6 +44,7 @@ PaymentFields::PaymentFields(shell::AppContext& context, QWidget* parent, Direct
     m_chequeBank = new QLineEdit(m_chequeRow);
     m_chequeBank->setPlaceholderText(ptext("payment.bankName"));
     m_chequeDate = new QDateEdit(core::Clock::today(), m_chequeRow);
+    widgets::followScreenDateFormat(m_chequeDate);
     m_chequeDate->setCalendarPopup(true);
     auto* cheque = new QHBoxLayout(m_chequeRow);
     cheque->setContentsMargins(0, 0, 0, 0);

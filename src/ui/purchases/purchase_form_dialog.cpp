@@ -20,6 +20,7 @@
 #include "ui/widgets/item_picker.h"
 #include "ui/widgets/number_input.h"
 #include "ui/widgets/party_picker.h"
+#include "ui/widgets/screen_date_edit.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -49,6 +50,7 @@ const QDate kNoDate(2000, 1, 1);
 QDateEdit* optionalDate(QWidget* parent)
 {
     auto* edit = new QDateEdit(parent);
+    widgets::followScreenDateFormat(edit);
     edit->setCalendarPopup(true);
     edit->setMinimumDate(kNoDate);
     edit->setSpecialValueText(ptext("form.noDate"));
@@ -104,6 +106,7 @@ PurchaseFormDialog::PurchaseFormDialog(shell::AppContext& context, const QString
     m_reference = new QLineEdit(this);
     m_reference->setObjectName(QStringLiteral("supplierReference"));
     m_date = new QDateEdit(core::Clock::today(), this);
+    widgets::followScreenDateFormat(m_date);
     m_date->setCalendarPopup(true);
     m_dueDate = optionalDate(this);
     m_expected = optionalDate(this);

@@ -20,6 +20,7 @@
 #include "ui/widgets/list_view.h"
 #include "ui/widgets/page_header.h"
 #include "ui/widgets/party_picker.h"
+#include "ui/widgets/screen_date_edit.h"
 #include "ui/widgets/search_box.h"
 #include "ui/widgets/stat_cell.h"
 #include "ui/widgets/windowed_query_model.h"
@@ -309,6 +310,7 @@ void PurchasesPage::confirmOrder()
     auto* question = new QLabel(ptext("order.question"), &ask);
     question->setWordWrap(true);
     auto* date = new QDateEdit(core::Clock::today().addDays(7), &ask);
+    widgets::followScreenDateFormat(date);
     date->setCalendarPopup(true);
     date->setObjectName(QStringLiteral("expectedDelivery"));
     auto* form = new QFormLayout;
