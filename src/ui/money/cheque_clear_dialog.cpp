@@ -10,6 +10,7 @@
 #include "ledger_session.h"
 #include "ui/shell/app_context.h"
 #include "ui/shell/toast_overlay.h"
+#include "ui/widgets/screen_date_edit.h"
 #include "ui/widgets/unsaved_changes.h"
 
 #include <QComboBox>
@@ -48,6 +49,7 @@ ChequeClearDialog::ChequeClearDialog(shell::AppContext& context, const host::Row
     accountRow->addWidget(m_account, 1);
     accountRow->addWidget(m_addAccount);
     m_date = new QDateEdit(core::Clock::today(), this);
+    widgets::followScreenDateFormat(m_date);
     m_date->setObjectName(QStringLiteral("clearDate"));
     m_date->setCalendarPopup(true);
     auto* hint = new QLabel(chequeText("clear.hint"), this);

@@ -12,6 +12,7 @@
 #include "ui/shell/toast_overlay.h"
 #include "ui/widgets/number_input.h"
 #include "ui/widgets/party_picker.h"
+#include "ui/widgets/screen_date_edit.h"
 #include "ui/widgets/unsaved_changes.h"
 
 #include <QComboBox>
@@ -74,9 +75,11 @@ ChequeFormDialog::ChequeFormDialog(shell::AppContext& context, std::optional<hos
     m_amount->setObjectName(QStringLiteral("chequeAmount"));
     m_amount->setPlaceholderText(QStringLiteral("0.00"));
     m_date = new QDateEdit(core::Clock::today(), this);
+    widgets::followScreenDateFormat(m_date);
     m_date->setObjectName(QStringLiteral("chequeDate"));
     m_date->setCalendarPopup(true);
     m_dueDate = new QDateEdit(core::Clock::today(), this);
+    widgets::followScreenDateFormat(m_dueDate);
     m_dueDate->setObjectName(QStringLiteral("chequeDueDate"));
     m_dueDate->setCalendarPopup(true);
     m_notes = new QPlainTextEdit(this);
