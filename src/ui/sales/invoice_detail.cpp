@@ -17,6 +17,7 @@
 #include "ui/shell/live_query.h"
 #include "ui/shell/toast_overlay.h"
 #include "ui/widgets/detail_text.h"
+#include "ui/widgets/screen_date_edit.h"
 #include "ui/widgets/stat_cell.h"
 
 #include <QComboBox>
@@ -209,6 +210,7 @@ InvoiceDetail::InvoiceDetail(shell::AppContext& context, QWidget* parent)
     m_party = label({}, m_body);
     m_dateText = label({}, m_body);
     m_dateEdit = new QDateEdit(m_body);
+    widgets::followScreenDateFormat(m_dateEdit);
     m_dateEdit->setObjectName(QStringLiteral("invoiceDateEdit"));
     m_dateEdit->setCalendarPopup(true);
     m_dateEdit->hide();

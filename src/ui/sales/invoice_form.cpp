@@ -25,6 +25,7 @@
 #include "ui/widgets/item_picker.h"
 #include "ui/widgets/number_input.h"
 #include "ui/widgets/party_picker.h"
+#include "ui/widgets/screen_date_edit.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -52,6 +53,7 @@ const QDate kNoDate(2000, 1, 1);
 QDateEdit* optionalDate(QWidget* parent, const QString& name)
 {
     auto* edit = new QDateEdit(parent);
+    widgets::followScreenDateFormat(edit);
     edit->setObjectName(name);
     edit->setCalendarPopup(true);
     edit->setMinimumDate(kNoDate);
@@ -247,6 +249,7 @@ void InvoiceForm::buildHeader(QWidget* parent, QVBoxLayout* layout)
         m_itemPicker->setFocus();
     });
     m_date = new QDateEdit(core::Clock::today(), parent);
+    widgets::followScreenDateFormat(m_date);
     m_date->setObjectName(QStringLiteral("invoiceDate"));
     m_date->setCalendarPopup(true);
     m_dueDate = optionalDate(parent, QStringLiteral("dueDate"));

@@ -11,6 +11,7 @@
 #include "ui/shell/app_context.h"
 #include "ui/shell/toast_overlay.h"
 #include "ui/widgets/number_input.h"
+#include "ui/widgets/screen_date_edit.h"
 #include "ui/widgets/unsaved_changes.h"
 
 #include <QDateEdit>
@@ -41,11 +42,11 @@ InvoicePaymentDialog::InvoicePaymentDialog(shell::AppContext& context, const hos
     m_amount = new widgets::AmountSpinBox(this);
     m_amount->setObjectName(QStringLiteral("paymentAmount"));
     m_amount->setRange(0, core::money::kMaxAmount);
-    m_amount->setDecimals(
-        widgets::moneyDecimals(m_context.adapter, m_context.organisation.organisationId()));
+    m_amount->setDecimals(widgets::moneyDecimals(m_context.adapter, m_context.organisation.organisationId()));
     m_amount->setValue(due);
     m_amount->selectAll();
     m_date = new QDateEdit(core::Clock::today(), this);
+    widgets::followScreenDateFormat(m_date);
     m_date->setObjectName(QStringLiteral("paymentDate"));
     m_date->setCalendarPopup(true);
     m_fields = new purchases::PaymentFields(m_context, this, purchases::PaymentFields::Direction::In);

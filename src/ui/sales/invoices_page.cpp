@@ -17,6 +17,7 @@
 #include "ui/widgets/empty_state.h"
 #include "ui/widgets/list_detail_splitter.h"
 #include "ui/widgets/page_header.h"
+#include "ui/widgets/screen_date_edit.h"
 #include "ui/widgets/search_box.h"
 #include "ui/widgets/stat_cell.h"
 #include "ui/widgets/windowed_query_model.h"
@@ -39,6 +40,7 @@ const QDate kAnyDate(2000, 1, 1);
 QDateEdit* filterDate(QWidget* parent, const QString& name)
 {
     auto* edit = new QDateEdit(parent);
+    widgets::followScreenDateFormat(edit);
     edit->setObjectName(name);
     edit->setCalendarPopup(true);
     edit->setMinimumDate(kAnyDate);
