@@ -21,6 +21,10 @@ KORVANE_PACKAGES=(
     # Items: the camera barcode scan (camera through QtMultimedia, decoding by zxing-cpp).
     qt6-multimedia-dev libzxing-dev
     nginx libnginx-mod-http-dav-ext gnome-keyring dbus dbus-x11
+    # Documents: the Noto fonts every document language is drawn with (Latin, Cyrillic, Arabic,
+    # Persian and Urdu, Devanagari, Bengali, Gurmukhi, Tamil, Thai in core; Chinese, Japanese and
+    # Korean in cjk), embedded in the PDFs; the document tests read PDFs back with poppler's tools.
+    fonts-noto-core fonts-noto-cjk poppler-utils
 )
 
 # The S3 look-alike the destination tests start, installed into the build tree (never globally).

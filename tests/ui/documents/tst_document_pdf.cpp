@@ -1,0 +1,307 @@
+#include "core/documents/document_sources.h"
+#include "core/i18n/catalog.h"
+#include "core/i18n/languages.h"
+#include "core/money/money.h"
+#include "core/sales/sales_fixture.h"
+#include "core/settings/company_settings.h"
+#include "pdf_tools.h"
+#include "ui/documents/document_output.h"
+#include "ui/documents/document_renderer.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTest>
+
+using core::documents::DocumentModel;
+
+namespace {
+
+QString s(const char* text)
+{
+    return QString::fromUtf8(text);
+}
+
+// Text as pdftotext writes it, made comparable: the Arabic presentation forms the glyphs map to read as
+// their letters (NFKC), the embedding marks around right-to-left runs go, and blanks (line breaks inside
+// a cell, no-break spaces) become one blank.
+QString flat(QString text)
+{
+    text = text.normalized(QString::NormalizationForm_KC);
+    static const QRegularExpression marks(QStringLiteral("[\\x{202A}-\\x{202E}\\x{2066}-\\x{2069}]"));
+    text.remove(marks);
+    return text.simplified();
+}
+
+// Texts whose drawn glyphs the PDF cannot map back to their letters: Qt's PDF writer maps each glyph
+// to a character through the font's own character map only, so a glyph made of several letters (the
+// Arabic lam-alef, Devanagari conjuncts and the pre-base vowel sign i, most Tamil syllables) reads back
+// without them. The pages show them right (looked at as pictures); reading them back is an expected
+// failure, so a Qt that maps them shows up as a pass to update here.
+bool readsBackLossy(const QString& text)
+{
+    static const QRegularExpression lossy(QStringLiteral(
+        "[\\x{0B80}-\\x{0BFF}\\x{094D}\\x{093F}]|\\x{0644}[\\x{0622}\\x{0623}\\x{0625}\\x{0627}]"));
+    return lossy.match(text).hasMatch();
+}
+
+// The line names of the invoice every language prints: Latin, Arabic, Tamil, Japanese and Hindi.
+const QStringList& lineNames()
+{
+    static const QStringList names{
+        s("Paracetamol 500mg"), s("Cough syrup"), s("شاي أخضر"), s("அரிசி"), s("緑茶"), s("चाय")};
+    return names;
+}
+
+} // namespace
+
+// Sale invoices as PDF files, made from the stored invoice and read back with poppler's tools: every
+// document language, a long invoice over many pages, and the fallbacks for bad input.
+class TestDocumentPdf : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<SalesFixture> m_f;
+    std::unique_ptr<support::TempFolder> m_out;
+    QString m_invoice;
+
+    QString file(const QString& name) const { return m_out->file(name); }
+
+    DocumentModel model(const QString& id, const QString& language = s("en"),
+                        const QString& business = SalesFixture::kBusiness)
+    {
+        const auto built = core::documents::loadDocumentModel(m_f->adapter(), business, QString(),
+                                                              s("sale-invoice"), id, language);
+        if (!built)
+            qFatal("loadDocumentModel: %s", qPrintable(built.error().message));
+        return *built;
+    }
+
+    // The stored money of an invoice, formatted as documents write it.
+    QString stored(const QString& id, const char* column, const DocumentModel& m)
+    {
+        const double value =
+            m_f->value(QStringLiteral("SELECT %1 FROM sale_invoices WHERE id = ?").arg(QLatin1String(column)),
+                       {id})
+                .toDouble();
+        return flat(
+            core::documents::formatDocumentMoney(core::money::toMinor(value, m.unit), m.money, m.unit));
+    }
+
+    QString saleInvoice(const QList<core::sales::SaleLineInput>& lines, const QString& business,
+                        const QString& party, double paid)
+    {
+        core::sales::SaleInvoiceInput input = m_f->invoice(party, lines);
+        input.discount = core::documents::DocumentDiscount::ofAmount(3.33);
+        if (paid > 0)
+            input.payment = {s("partial"), paid};
+        const core::Result<QString> id =
+            core::sales::createInvoice(m_f->adapter(), SalesFixture::context(business), input);
+        if (!id)
+            qFatal("createInvoice: %s", qPrintable(id.error().message));
+        return *id;
+    }
+
+    static core::sales::SaleLineInput freeLine(const QString& name, double quantity, double price,
+                                               double discount = 0, double tax = 0)
+    {
+        core::sales::SaleLineInput line = SalesFixture::line(QString(), quantity, price, discount, tax);
+        line.itemName = name;
+        return line;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        if (!pdf_tools::available())
+            QSKIP("poppler-utils (pdftotext, pdffonts) is not installed");
+        m_f = std::make_unique<SalesFixture>();
+        m_out = std::make_unique<support::TempFolder>();
+        QVERIFY(core::settings::updateCompanySettings(m_f->adapter(), SalesFixture::kBusiness,
+                                                      {{s("name"), s("Asha Traders")},
+                                                       {s("contactPhone"), s("0300 1234567")},
+                                                       {s("taxId"), s("1234567-8")},
+                                                       {s("addressStreet"), s("1 Main Road")},
+                                                       {s("addressCity"), s("Lahore")}}));
+        const QString party = m_f->party(s("Ravi Kumar"));
+        m_invoice =
+            saleInvoice({freeLine(lineNames()[0], 2, 50, 10, 5), freeLine(lineNames()[1], 1, 100, 0, 10),
+                         freeLine(lineNames()[2], 3, 12.5), freeLine(lineNames()[3], 1, 7.25),
+                         freeLine(lineNames()[4], 2, 3.1), freeLine(lineNames()[5], 1, 9.99)},
+                        SalesFixture::kBusiness, party, 50);
+    }
+
+    // For each of the document languages: the labels in that language (English where its catalog has
+    // none), every line's text, the stored totals to the cent, and every font embedded.
+    void everyLanguage_data()
+    {
+        QTest::addColumn<QString>("language");
+        for (const core::i18n::Language& language : core::i18n::languages())
+            QTest::newRow(qPrintable(language.code)) << language.code;
+    }
+    void everyLanguage()
+    {
+        QFETCH(QString, language);
+        const DocumentModel m = model(m_invoice, language);
+        const QString path = file(language + s(".pdf"));
+        const core::Result<int> saved = ui::documents::saveDocumentPdf(m, path);
+        QVERIFY2(saved, qPrintable(saved ? QString() : saved.error().message));
+        QCOMPARE(pdf_tools::pages(path), *saved);
+        const QString text = flat(pdf_tools::text(path));
+
+        const core::i18n::Catalog& catalog = core::i18n::applicationCatalog();
+        QStringList expected = lineNames();
+        for (const char* key : {"pdf:title.saleInvoice", "pdf:columns.item", "pdf:columns.amount",
+                                "pdf:totals.total", "pdf:party.billTo"})
+            expected << catalog.translateIn(language, QLatin1String(key));
+        QStringList lossy;
+        for (const QString& wanted : expected) {
+            if (readsBackLossy(wanted))
+                lossy << wanted;
+            else
+                QVERIFY2(text.contains(wanted),
+                         qPrintable(QStringLiteral("\"%1\" missing in:\n%2").arg(wanted, text)));
+        }
+        for (const char* column : {"total", "tax_amount", "amount_paid", "amount_due"}) {
+            const QString amount = stored(m_invoice, column, m);
+            QVERIFY2(text.contains(amount),
+                     qPrintable(QStringLiteral("%1 %2 missing").arg(QLatin1String(column), amount)));
+        }
+        const QList<pdf_tools::Font> fonts = pdf_tools::fonts(path);
+        QVERIFY(!fonts.isEmpty());
+        for (const pdf_tools::Font& font : fonts)
+            QVERIFY2(font.embedded, qPrintable(font.name));
+
+        bool allBack = true;
+        for (const QString& wanted : std::as_const(lossy))
+            allBack = allBack && text.contains(wanted);
+        QEXPECT_FAIL("", "glyphs of several letters read back without them (see readsBackLossy)", Continue);
+        QVERIFY2(allBack, qPrintable(lossy.join(QLatin1Char(' '))));
+    }
+
+    // Right-to-left text reads back in logical order: the words of the Arabic labels as written, and the
+    // Latin and the amounts beside them left to right.
+    void arabicReadsInLogicalOrder()
+    {
+        const DocumentModel m = model(m_invoice, s("ar"));
+        QCOMPARE(m.dir, s("rtl"));
+        const QString path = file(s("ar-order.pdf"));
+        QVERIFY(ui::documents::saveDocumentPdf(m, path));
+        const QString text = flat(pdf_tools::text(path));
+        // Two-word labels: a reversed reading would give "إلى فاتورة" and "الصنف اسم".
+        QVERIFY2(text.contains(s("فاتورة إلى")), qPrintable(text));
+        QVERIFY2(text.contains(s("اسم الصنف")), qPrintable(text));
+        QVERIFY2(text.contains(s("شاي أخضر")), qPrintable(text));
+        QVERIFY2(text.contains(s("Paracetamol 500mg")), qPrintable(text));
+        QVERIFY2(text.contains(stored(m_invoice, "total", m)), qPrintable(text));
+    }
+
+    // 500 lines: more than one page, the table header on each, the running amount carried from the foot
+    // of a page to the head of the next, every line exactly once, the totals once at the end.
+    void longInvoicePaginates()
+    {
+        QList<core::sales::SaleLineInput> lines;
+        for (int i = 1; i <= 500; ++i)
+            lines << freeLine(QStringLiteral("Line %1").arg(i, 3, 10, QLatin1Char('0')), 1 + i % 3,
+                              1 + i * 0.01);
+        const QString id = saleInvoice(lines, SalesFixture::kBusiness, m_f->party(s("Bulk Buyer")), 0);
+        const DocumentModel m = model(id);
+        const QString path = file(s("long.pdf"));
+        const core::Result<int> pages = ui::documents::saveDocumentPdf(m, path);
+        QVERIFY(pages);
+        QVERIFY2(*pages > 1, qPrintable(QString::number(*pages)));
+        QCOMPARE(pdf_tools::pages(path), *pages);
+
+        QString all;
+        QString lastCarried;
+        for (int page = 1; page <= *pages; ++page) {
+            const QString text = flat(pdf_tools::text(path, page));
+            all += text + QLatin1Char('\n');
+            QVERIFY2(text.contains(s("Item name")) && text.contains(s("Amount")), qPrintable(text));
+            QCOMPARE(text.contains(s("Carried forward")), page < *pages);
+            QCOMPARE(text.contains(s("Brought forward")), page > 1);
+            QVERIFY2(text.contains(QStringLiteral("%1 / %2").arg(page).arg(*pages)), qPrintable(text));
+            if (page > 1) {
+                // What the previous page carried is what this one brings.
+                const QRegularExpression brought(s("Brought forward\\s*(\\$[0-9,.]+)"));
+                QCOMPARE(brought.match(text).captured(1), lastCarried);
+            }
+            if (page < *pages) {
+                const QRegularExpression carried(s("Carried forward\\s*(\\$[0-9,.]+)"));
+                lastCarried = carried.match(text).captured(1);
+                QVERIFY2(!lastCarried.isEmpty(), qPrintable(text));
+            }
+            QCOMPARE(text.contains(s("Sub Total")), page == *pages);
+        }
+        for (int i = 1; i <= 500; ++i) {
+            const QString name = QStringLiteral("Line %1").arg(i, 3, 10, QLatin1Char('0'));
+            QCOMPARE(all.count(name), 1);
+        }
+        QCOMPARE(all.count(s("Sub Total")), 1);
+        QVERIFY(all.contains(stored(id, "total", m)));
+        qint64 sum = 0;
+        for (const core::documents::ModelRow& row : m.rows)
+            sum += row.amountMinor;
+        QCOMPARE(m.itemTotals.amountMinor, sum);
+    }
+
+    // A logo that is not an image prints without it; a business without a company row prints the
+    // default seller name; another business's invoice is not found.
+    void fallbacks()
+    {
+        QVERIFY(core::settings::updateCompanySettings(
+            m_f->adapter(), SalesFixture::kBusiness,
+            {{s("logoUrl"), s("data:image/png;base64,bm90IGFuIGltYWdl")}}));
+        DocumentModel m = model(m_invoice);
+        QVERIFY(!m.seller.logo.isEmpty());
+        const QString logoPath = file(s("bad-logo.pdf"));
+        QVERIFY(ui::documents::saveDocumentPdf(m, logoPath));
+        QVERIFY(flat(pdf_tools::text(logoPath)).contains(s("Asha Traders")));
+        QVERIFY(core::settings::updateCompanySettings(m_f->adapter(), SalesFixture::kBusiness,
+                                                      {{s("logoUrl"), QJsonValue()}}));
+
+        const QString other = saleInvoice({freeLine(s("Tea"), 1, 5)}, SalesFixture::kOther,
+                                          m_f->party(s("Other customer"), 0, SalesFixture::kOther), 0);
+        const QString path = file(s("no-company.pdf"));
+        QVERIFY(ui::documents::saveDocumentPdf(model(other, s("en"), SalesFixture::kOther), path));
+        const QString text = flat(pdf_tools::text(path));
+        QVERIFY2(text.contains(s("Your Company Name")), qPrintable(text));
+        QVERIFY(!text.contains(s("Asha Traders")));
+
+        const auto foreign = core::documents::loadDocumentModel(m_f->adapter(), SalesFixture::kBusiness,
+                                                                QString(), s("sale-invoice"), other, s("en"));
+        QVERIFY(!foreign);
+        QVERIFY(foreign.error().is(core::ErrorCode::NotFound));
+    }
+
+    // Nothing is reported as saved that is not on disk whole: an unwritable path and a text no font can
+    // draw are refused with a message, and no file is left behind.
+    void refusals_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("itemName");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("folder missing") << s("missing/folder/out.pdf") << QString() << s("cannot be written");
+        QTest::newRow("path is a folder") << s(".") << QString() << s("cannot be written");
+        QTest::newRow("no font has the character") << s("boxes.pdf") << s("Tea \uE000") << s("U+E000");
+    }
+    void refusals()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, itemName);
+        QFETCH(QString, message);
+        DocumentModel m = model(m_invoice);
+        if (!itemName.isEmpty())
+            m.rows.first().cells.insert(s("item"), itemName);
+        const QString target = path == QLatin1String(".") ? m_out->path() : file(path);
+        const core::Result<int> saved = ui::documents::saveDocumentPdf(m, target);
+        QVERIFY(!saved);
+        QVERIFY2(saved.error().message.contains(message), qPrintable(saved.error().message));
+        if (path != QLatin1String("."))
+            QVERIFY(!QFileInfo::exists(target));
+    }
+};
+
+QTEST_MAIN(TestDocumentPdf)
+#include "tst_document_pdf.moc"
