@@ -6,12 +6,17 @@
 #include "ui/sales/signed_in_root.h"
 #include "ui/settings/getting_started_checklist.h"
 #include "ui/settings/help_page.h"
+#include "ui/settings/language_picker.h"
 #include "ui/settings/password_form.h"
+#include "ui/settings/preferences_page.h"
 #include "ui/settings/profile_page.h"
 #include "ui/settings/settings_home_page.h"
 #include "ui/settings/settings_tile.h"
+#include "ui/widgets/screen_format.h"
 #include "ui/widgets/toggle_switch.h"
 
+#include <QApplication>
+#include <QComboBox>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QPushButton>
@@ -328,6 +333,96 @@ private Q_SLOTS:
         // "Start tour" opens the counter with its tour.
         QTest::mouseClick(help->tourButton(), Qt::LeftButton);
         QCOMPARE(app().root().currentPath(), QStringLiteral("/pos"));
+    }
+
+    // The screen starts from the defaults; Save writes the whole set, the screen format follows it, and
+    // the guide flags stored beside it stay.
+    void preferencesSaveWritesTheWholeSet()
+    {
+        auto* help = app().open<ui::settings::HelpPage>(QStringLiteral("/help"));
+        QVERIFY(help->checklist()->hide());
+        auto* page = app().open<ui::settings::PreferencesPage>(QStringLiteral("/settings/preferences"));
+        QVERIFY(page);
+        // Hiding the checklist stored the theme in use with the flag.
+        QVERIFY(page->themeButton(QStringLiteral("light"))->isChecked());
+        QVERIFY(!page->themeButton(QStringLiteral("system"))->isChecked());
+        QCOMPARE(page->dateFormatBox()->currentData().toString(), QStringLiteral("DD/MM/YYYY"));
+        QCOMPARE(page->invoiceTermsBox()->currentText(), QStringLiteral("30 days"));
+        QCOMPARE(page->paymentTermsBox()->currentText(), QStringLiteral("Net 30"));
+        // A stored row reads auto-save on only for 1, and the flag's row left it empty.
+        QVERIFY(!page->autoSaveSwitch()->isChecked());
+        QVERIFY(!page->compactSwitch()->isChecked());
+        QVERIFY(!page->rightToLeftSwitch()->isChecked());
+        QCOMPARE(page->exampleLabel()->text(), QStringLiteral("Example: $1,234,567.89 on 25/12/2024"));
+        app().shoot(QStringLiteral("preferences"));
+
+        QTest::mouseClick(page->themeButton(QStringLiteral("dark")), Qt::LeftButton);
+        page->dateFormatBox()->setCurrentIndex(
+            page->dateFormatBox()->findData(QStringLiteral("DD-MMM-YYYY")));
+        page->decimalSeparatorBox()->setCurrentIndex(
+            page->decimalSeparatorBox()->findData(QStringLiteral(",")));
+        page->thousandsSeparatorBox()->setCurrentIndex(
+            page->thousandsSeparatorBox()->findData(QStringLiteral(".")));
+        page->decimalPlacesBox()->setCurrentIndex(page->decimalPlacesBox()->findData(0));
+        page->invoiceTermsBox()->setCurrentIndex(page->invoiceTermsBox()->findData(45));
+        page->paperSizeBox()->setCurrentIndex(page->paperSizeBox()->findData(QStringLiteral("Letter")));
+        QTest::mouseClick(page->autoSaveSwitch(), Qt::LeftButton);
+        QTest::mouseClick(page->printSwitch(QStringLiteral("showSignature")), Qt::LeftButton);
+        QCOMPARE(page->exampleLabel()->text(), QStringLiteral("Example: $1.234.568 on 25-Dec-2024"));
+        QTest::mouseClick(page->saveButton(), Qt::LeftButton);
+        QVERIFY(app().toasted(QStringLiteral("Preferences updated successfully")));
+
+        const auto rows = app().adapter().getAll(
+            QStringLiteral("SELECT * FROM user_preferences WHERE user_id = ?"), {app().owner()});
+        QVERIFY(rows.ok());
+        QCOMPARE(rows->size(), 1);
+        const host::Row row = rows->first();
+        QCOMPARE(row.value(u"theme").toString(), QStringLiteral("dark"));
+        QCOMPARE(row.value(u"date_format").toString(), QStringLiteral("DD-MMM-YYYY"));
+        QCOMPARE(row.value(u"decimal_separator").toString(), QStringLiteral(","));
+        QCOMPARE(row.value(u"thousands_separator").toString(), QStringLiteral("."));
+        QCOMPARE(row.value(u"decimal_places").toLongLong(), 0);
+        QCOMPARE(row.value(u"default_invoice_terms").toLongLong(), 45);
+        QCOMPARE(row.value(u"auto_save").toLongLong(), 1);
+        QCOMPARE(row.value(u"compact_mode").toLongLong(), 0);
+        const QJsonObject print =
+            QJsonDocument::fromJson(row.value(u"print_settings").toString().toUtf8()).object();
+        QCOMPARE(print.value(u"paperSize").toString(), QStringLiteral("Letter"));
+        QCOMPARE(print.value(u"showSignature").toBool(true), false);
+        QCOMPARE(print.value(u"showLogo").toBool(false), true);
+        QVERIFY(QJsonDocument::fromJson(row.value(u"guide_state").toString().toUtf8())
+                    .object()
+                    .contains(core::settings::checklistHiddenKey(app().owner())));
+        // Every screen now writes dates and numbers this way.
+        QTRY_COMPARE(ui::widgets::screenFormat().decimalSeparator, QStringLiteral(","));
+        QCOMPARE(ui::widgets::screenFormat().dateFormat, core::i18n::DateFormat::DayMonthNameYear);
+
+        // Opened again, the form shows what was saved.
+        page = app().open<ui::settings::PreferencesPage>(QStringLiteral("/settings/preferences"));
+        QVERIFY(page->themeButton(QStringLiteral("dark"))->isChecked());
+        QCOMPARE(page->decimalPlacesBox()->currentData().toInt(), 0);
+        QVERIFY(!page->printSwitch(QStringLiteral("showSignature"))->isChecked());
+    }
+
+    // "Right-to-left layout" is a device choice that mirrors the window only in a right-to-left language.
+    void rightToLeftLayout()
+    {
+        auto* page = app().open<ui::settings::PreferencesPage>(QStringLiteral("/settings/preferences"));
+        QTest::mouseClick(page->rightToLeftSwitch(), Qt::LeftButton);
+        QCOMPARE(app().files().device().value(QStringLiteral("korvane.rtlLayout")).toBool(), true);
+        QCOMPARE(QApplication::layoutDirection(), Qt::LeftToRight);
+        auto* picker = page->findChild<ui::settings::LanguagePicker*>();
+        QVERIFY(picker);
+        picker->choose(QStringLiteral("ar"));
+        QCOMPARE(app().files().device().text(QStringLiteral("korvane.language")), QStringLiteral("ar"));
+        QCOMPARE(QApplication::layoutDirection(), Qt::RightToLeft);
+        app().shoot(QStringLiteral("preferences-rtl"));
+        page = app().open<ui::settings::PreferencesPage>(QStringLiteral("/settings/preferences"));
+        QVERIFY(page->rightToLeftSwitch()->isChecked());
+        QTest::mouseClick(page->rightToLeftSwitch(), Qt::LeftButton);
+        QCOMPARE(QApplication::layoutDirection(), Qt::LeftToRight);
+        page->findChild<ui::settings::LanguagePicker*>()->choose(QStringLiteral("en"));
+        QCOMPARE(QApplication::layoutDirection(), Qt::LeftToRight);
     }
 };
 
