@@ -10,6 +10,7 @@
 #include "ui/shell/app_context.h"
 #include "ui/shell/live_query.h"
 #include "ui/shell/toast_overlay.h"
+#include "ui/widgets/screen_format.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -120,11 +121,11 @@ void BatchTrackingDialog::rebuild()
         line->setProperty("itemId", id);
         auto* name = new QLabel(item.value(u"name").toString(), line);
         name->setObjectName(QStringLiteral("ownFieldName"));
-        auto* detail =
-            new QLabel(text("business:batchCard.expiredLine",
-                            {{QStringLiteral("date"), item.value(u"expiry_date").toString().left(10)},
-                             {QStringLiteral("stock"), quantity(item.value(u"stock_quantity").toDouble())}}),
-                       line);
+        auto* detail = new QLabel(
+            text("business:batchCard.expiredLine",
+                 {{QStringLiteral("date"), widgets::screenDate(item.value(u"expiry_date").toString())},
+                  {QStringLiteral("stock"), quantity(item.value(u"stock_quantity").toDouble())}}),
+            line);
         detail->setObjectName(QStringLiteral("ownFieldDetail"));
         auto* input = new QLineEdit(line);
         input->setObjectName(QStringLiteral("newExpiryDate"));
