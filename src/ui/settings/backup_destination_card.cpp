@@ -206,6 +206,13 @@ core::safety::BackupDestination BackupDestinationCard::formDestination() const
     return d;
 }
 
+bool BackupDestinationCard::hasUnsavedInput() const
+{
+    const core::safety::BackupDestination stored =
+        core::safety::loadBackupDestination(m_device).value_or(core::safety::BackupDestination{});
+    return !formSecret().isEmpty() || !(formDestination() == stored);
+}
+
 QString BackupDestinationCard::formSecret() const
 {
     switch (Kind(std::clamp(m_kind->currentIndex(), 0, 2))) {

@@ -48,6 +48,10 @@ public:
     // Starts "Test and save"; false when the fields are refused at once (the reason is shown).
     bool testAndSave();
 
+    // Whether the form holds a destination other than the stored one, or a password or secret key typed,
+    // that "Test and save" has not stored yet.
+    bool hasUnsavedInput() const;
+
 Q_SIGNALS:
     // A destination was tested and stored; `message` is "Backup destination saved".
     void saved(const QString& message);

@@ -267,6 +267,31 @@ void BackupSettingsPage::refresh()
     refreshStatus();
 }
 
+bool BackupSettingsPage::scheduleChanged() const
+{
+    const QTime stored = QTime::fromString(m_settings.time, QStringLiteral("HH:mm"));
+    return m_enable->isChecked() != m_settings.autoBackupEnabled ||
+           m_frequency->currentIndex() != std::max(0, m_frequency->findData(m_settings.frequency)) ||
+           (stored.isValid() && m_time->time() != stored) ||
+           m_retention->currentIndex() != std::max(0, m_retention->findData(m_settings.retentionDays));
+}
+
+bool BackupSettingsPage::hasUnsavedChanges() const
+{
+    return scheduleChanged() || m_destination->hasUnsavedInput();
+}
+
+bool BackupSettingsPage::saveUnsavedChanges()
+{
+    if (scheduleChanged())
+        saveSettings();
+    if (m_destination->hasUnsavedInput()) {
+        m_destination->testAndSave();
+        return false;
+    }
+    return !scheduleChanged();
+}
+
 void BackupSettingsPage::refreshStatus()
 {
     const core::Result<core::safety::BackupSettings> settings =

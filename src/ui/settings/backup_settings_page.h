@@ -2,6 +2,7 @@
 
 #include "core/safety/backup_service.h"
 #include "core/safety/backup_settings.h"
+#include "ui/widgets/unsaved_changes.h"
 
 #include <QFutureWatcher>
 #include <QWidget>
@@ -31,8 +32,9 @@ class BackupDestinationCard;
 // /settings/backup, "Backup & Data": the last and next backup, the automatic-backup schedule and its
 // destination, the newest 10 history entries, export and restore, and the danger zone. Backups, restores
 // and connection tests run off the interface thread; while one runs the buttons that would start
-// another are disabled.
-class BackupSettingsPage : public QWidget
+// another are disabled. Left with the schedule changed and not saved, or a destination typed and not
+// tested and saved, it asks first.
+class BackupSettingsPage : public QWidget, public widgets::UnsavedChanges
 {
     Q_OBJECT
 
@@ -78,12 +80,19 @@ public:
     void clearHistory();
     void deleteAllData();
 
+    bool hasUnsavedChanges() const override;
+    // Saves a changed schedule at once and starts "Test and save" for a typed destination; the page stays
+    // (false) until that test has stored it.
+    bool saveUnsavedChanges() override;
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     void refresh();
+    // Whether the schedule's controls differ from the stored settings as refresh() shows them.
+    bool scheduleChanged() const;
     void refreshStatus();
     void showHistory(const host::Rows& rows);
     void showSchedule(bool enabled);

@@ -254,6 +254,25 @@ void TeamSettingsPage::resizeEvent(QResizeEvent* event)
     layout()->setContentsMargins(side, 24, side, 24);
 }
 
+bool TeamSettingsPage::hasUnsavedChanges() const
+{
+    QString name;
+    QString code;
+    for (const auto& branch : m_branches) {
+        if (!m_editingId.isEmpty() && branch.id == m_editingId) {
+            name = branch.name;
+            code = branch.code;
+        }
+    }
+    return m_name->text() != name || m_code->text() != code;
+}
+
+bool TeamSettingsPage::saveUnsavedChanges()
+{
+    submit();
+    return !hasUnsavedChanges();
+}
+
 void TeamSettingsPage::clearForm()
 {
     m_editingId.clear();

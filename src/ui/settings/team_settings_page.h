@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/identity/branches.h"
+#include "ui/widgets/unsaved_changes.h"
 
 #include <QWidget>
 
@@ -18,8 +19,9 @@ namespace ui::settings {
 
 // /settings/team: the branches of the business, with adding, renaming and archiving (every branch but the
 // main one has an Archive button, which asks first). Inviting people needs a cloud account, which this
-// edition does not have, so the page says so instead of offering it.
-class TeamSettingsPage : public QWidget
+// edition does not have, so the page says so instead of offering it. Left with a name or code typed into
+// the form and not added or saved, it asks first.
+class TeamSettingsPage : public QWidget, public widgets::UnsavedChanges
 {
     Q_OBJECT
 
@@ -43,6 +45,12 @@ public:
 
     // The reason the last add or rename was refused, shown under the form; empty while there is none.
     QString formError() const;
+
+    // Whether the form holds something else than it was filled with: nothing for a new branch, the
+    // branch's own name and code for a rename.
+    bool hasUnsavedChanges() const override;
+    // Adds or renames as the form's button does; false when that was refused (the form says why).
+    bool saveUnsavedChanges() override;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

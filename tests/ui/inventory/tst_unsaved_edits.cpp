@@ -336,6 +336,92 @@ private Q_SLOTS:
         }
     }
 
+    // Pages whose input waits for a button, left through the sidebar: with nothing changed they are left
+    // without a question; with one field changed they ask, "Cancel" stays with the edit, "Discard" leaves,
+    // and "Save" saves as the page's own button does, then leaves.
+    void leavingAPageWithEditsAsks_data()
+    {
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<QString>("field"); // the input changed, by object name
+        QTest::addColumn<QString>("keys");  // typed into it; "click" clicks it
+        QTest::addColumn<bool>("typed");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("stays");
+        QTest::addColumn<QString>("saved"); // what must not have been written, counted
+        struct Page
+        {
+            const char* name;
+            const char* route;
+            const char* field;
+            const char* keys;
+        };
+        const QList<Page> pages{
+            {"team, branch form", "/settings/team", "branchName", "Uptown"},
+            {"backup, schedule", "/settings/backup", "autoBackupEnabled", "click"},
+            {"backup, destination", "/settings/backup", "path", "/srv/backups"},
+        };
+        const QString none;
+        for (const Page& page : pages) {
+            const auto row = [&](const char* name) {
+                return &(QTest::addRow("%s, %s", page.name, name)
+                         << QString::fromLatin1(page.route) << QString::fromLatin1(page.field)
+                         << QString::fromLatin1(page.keys));
+            };
+            *row("nothing changed: leaves") << false << none << false << none;
+            *row("changed, cancel: stays with the edit") << true << QStringLiteral("Cancel") << true << none;
+            *row("changed, discard: leaves") << true << QStringLiteral("Discard") << false << none;
+        }
+        const QString uptown =
+            QStringLiteral("SELECT count(*) FROM branches WHERE user_id = ? AND name = 'Uptown'");
+        QTest::addRow("team, branch form, discard: nothing added")
+            << "/settings/team"
+            << "branchName"
+            << "Uptown" << true << "Discard" << false << uptown;
+        // A branch needs a code too: its Save is refused, so the page stays with the name.
+        QTest::addRow("team, branch form, save without a code: stays, nothing added")
+            << "/settings/team"
+            << "branchName"
+            << "Uptown" << true << "Save" << true << uptown;
+    }
+    void leavingAPageWithEditsAsks()
+    {
+        QFETCH(QString, route);
+        QFETCH(QString, field);
+        QFETCH(QString, keys);
+        QFETCH(bool, typed);
+        QFETCH(QString, answer);
+        QFETCH(bool, stays);
+        QFETCH(QString, saved);
+        m_app->root().navigate(route);
+        QTRY_COMPARE(m_app->root().currentPath(), route);
+        QWidget* page = m_app->root().currentPage();
+        QVERIFY(page);
+        QWidget* target = page->findChild<QWidget*>(field);
+        QVERIFY2(target, qPrintable(field));
+        QString before;
+        if (typed) {
+            const QString untouched = ui::widgets::inputSnapshot(page);
+            target->setFocus();
+            if (keys == QLatin1String("click"))
+                QTest::mouseClick(target, Qt::LeftButton);
+            else
+                QTest::keyClicks(target, keys);
+            before = ui::widgets::inputSnapshot(page);
+            QVERIFY2(before != untouched, "the keys changed nothing");
+        }
+        Answerer answerer(answerButton(answer));
+        QTest::mouseClick(m_app->root().mainLayout()->sidebar()->entryButton(QStringLiteral("items")),
+                          Qt::LeftButton);
+        QCOMPARE(answerer.asked, typed ? 1 : 0);
+        QTRY_COMPARE(m_app->root().currentPath(), stays ? route : QStringLiteral("/items"));
+        if (stays) {
+            QCOMPARE(m_app->root().currentPage(), page);
+            QCOMPARE(ui::widgets::inputSnapshot(page), before);
+        }
+        if (!saved.isEmpty())
+            QCOMPARE(count(saved), 0);
+    }
+
     // Every form that takes input, closed with Esc: with nothing typed it closes without a question; with
     // one field edited it asks, "Cancel" keeps the form open with the edit, "Discard" closes it with nothing
     // saved, and "Save" saves exactly as the form's own save button does.
