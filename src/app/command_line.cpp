@@ -3,7 +3,9 @@
 #include "core/data/adapter.h"
 #include "core/data/schema.h"
 #include "core/data/schema_upgrade.h"
+#include "core/documents/document_sources.h"
 #include "core/i18n/catalog.h"
+#include "core/i18n/languages.h"
 #include "core/inventory/stock_movement_totals.h"
 #include "core/safety/backup_destination.h"
 #include "core/safety/backup_foreign_ids.h"
@@ -20,6 +22,7 @@
 #include "host/database.h"
 #include "host/device_store.h"
 #include "host/single_instance.h"
+#include "ui/documents/document_output.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -250,18 +253,102 @@ int restore(core::data::Adapter& adapter, const QString& userId, const QString& 
     return Done;
 }
 
+// document KIND NUMBER --out FILE [--language CODE]: the PDF of a stored document, drawn as the screens
+// draw it. It only reads, so it runs beside the application; a database that needs an upgrade first is
+// upgraded only when the application does not hold it.
+int document(const QStringList& arguments)
+{
+    auto documentUsage = [] {
+        err(text("pdf:errors.usage"));
+        return Usage;
+    };
+    if (arguments.size() < 3 || arguments[2].trimmed().isEmpty())
+        return documentUsage();
+    const QString kind = arguments[1];
+    const QString number = arguments[2];
+    QString file;
+    QString language = QStringLiteral("en");
+    for (qsizetype i = 3; i < arguments.size(); i += 2) {
+        if (i + 1 >= arguments.size() || arguments[i + 1].isEmpty())
+            return documentUsage();
+        if (arguments[i] == QLatin1String("--out"))
+            file = QFileInfo(arguments[i + 1]).absoluteFilePath();
+        else if (arguments[i] == QLatin1String("--language"))
+            language = arguments[i + 1];
+        else
+            return documentUsage();
+    }
+    static const QStringList kinds{QStringLiteral("sale-invoice"), QStringLiteral("estimate"),
+                                   QStringLiteral("credit-note"), QStringLiteral("purchase")};
+    if (file.isEmpty() || !kinds.contains(kind))
+        return documentUsage();
+    if (!core::i18n::findLanguage(language)) {
+        QStringList codes;
+        for (const core::i18n::Language& known : core::i18n::languages())
+            codes << known.code;
+        err(text("pdf:errors.unknownLanguage",
+                 {{QStringLiteral("code"), language},
+                  {QStringLiteral("codes"), codes.join(QStringLiteral(", "))}}));
+        return Usage;
+    }
+    if (kind == QLatin1String("estimate") || kind == QLatin1String("credit-note")) {
+        err(text("pdf:errors.notAvailable", {{QStringLiteral("kind"), kind}}));
+        return Failed;
+    }
+
+    const QString dataFolder = host::dataDirectory();
+    const QString databaseFile = QDir(dataFolder).filePath(QStringLiteral("korvane.db"));
+    if (!QFileInfo::exists(databaseFile)) {
+        err(text("settings:backup.cli.noAccount"));
+        return Failed;
+    }
+    host::Database database;
+    core::data::Adapter adapter(database);
+    if (!schemaIsCurrent(adapter)) {
+        host::SingleInstance instance(dataFolder);
+        if (!instance.holdQuietly()) {
+            err(text("settings:backup.cli.busy"));
+            return Busy;
+        }
+        const auto upgraded = core::data::upgradeSchema(database, &core::data::safetyCopyInDownloads);
+        if (!upgraded)
+            return failedWith(upgraded.error().message, databaseFile);
+    }
+    const std::optional<QString> userId = owner(adapter);
+    if (!userId) {
+        err(text("settings:backup.cli.noAccount"));
+        return Failed;
+    }
+    const core::Result<QString> id = core::documents::findDocumentId(adapter, *userId, kind, number);
+    if (!id)
+        return failedWith(id.error().message, databaseFile);
+    const auto model = core::documents::loadDocumentModel(adapter, *userId, *userId, kind, *id, language);
+    if (!model)
+        return failedWith(model.error().message, databaseFile);
+    const core::Result<int> pages = ui::documents::saveDocumentPdf(*model, file);
+    if (!pages) {
+        err(pages.error().message);
+        return Failed;
+    }
+    out(core::i18n::pluralText(QStringLiteral("pdf:errors.cliSaved"), *pages,
+                               {{QStringLiteral("path"), QDir::toNativeSeparators(file)}}));
+    return Done;
+}
+
 } // namespace
 
 bool isCommand(const QStringList& arguments)
 {
     return !arguments.isEmpty() &&
            (arguments.first() == QLatin1String("backup") || arguments.first() == QLatin1String("restore") ||
-            arguments.first() == QLatin1String("verify"));
+            arguments.first() == QLatin1String("verify") || arguments.first() == QLatin1String("document"));
 }
 
 int run(const QStringList& arguments)
 {
     const QString command = arguments.value(0);
+    if (command == QLatin1String("document"))
+        return document(arguments);
     QString file;
     QString folder;
     if (command == QLatin1String("backup")) {

@@ -10,9 +10,12 @@ namespace app {
 //                                          saved on this computer, else to the Downloads folder
 //   korvane-offline restore FILE           restore FILE, after a safety copy in the Downloads folder
 //   korvane-offline verify FILE            check FILE without changing anything
+//   korvane-offline document sale-invoice|purchase NUMBER --out FILE.pdf [--language CODE]
+//                                          the PDF of a stored document, in a document language
 //
 // It works on the data folder of the person running it (KORVANE_DATA_DIR names another) and refuses to
-// start while the application has that folder's database open.
+// start while the application has that folder's database open (a document only reads: it runs beside
+// the application unless the database needs an upgrade first).
 //
 // Exit codes: 0 done; 1 the backup, restore or check failed (the reason on standard error); 2 the command
 // line is wrong; 3 the application holds the database.

@@ -82,6 +82,14 @@ int main(int argc, char** argv)
     if (app::command_line::isCommand(arguments)) {
         QCoreApplication::setApplicationName(host::identity::executableName());
         QCoreApplication::setApplicationVersion(host::identity::version());
+        // A document is drawn with fonts, which need Qt's GUI side: on the offscreen platform unless
+        // another is asked for, so that it too runs without a display.
+        if (arguments.first() == QLatin1String("document")) {
+            if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+                qputenv("QT_QPA_PLATFORM", "offscreen");
+            QGuiApplication application(argc, argv);
+            return app::command_line::run(arguments);
+        }
         QCoreApplication application(argc, argv);
         return app::command_line::run(arguments);
     }
