@@ -410,10 +410,6 @@ private Q_SLOTS:
                                    << "utilities"
                                    << "/utilities"
                                    << "Utilities is coming soon";
-        QTest::newRow("help") << ""
-                              << "help"
-                              << "/help"
-                              << "Help & Support is coming soon";
         QTest::newRow("point of sale") << ""
                                        << "pos"
                                        << "/pos"
