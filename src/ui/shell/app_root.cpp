@@ -314,7 +314,9 @@ void AppRoot::ensureMainLayout()
     const auto& user = m_auth->state().user;
     sidebar->setUser(user ? user->fullName : QString(), user ? user->email : QString());
     m_mainLayout = new MainLayout(sidebar, this);
-    sidebar->setCollapsed(m_uiState->sidebarCollapsed() || width() <= MainLayout::kNarrowWidth);
+    // As the person left it. The narrow-window rule is the layout's, applied once it is shown in its
+    // window: this interface may not have its size yet (a reload builds it before its first layout pass).
+    sidebar->setCollapsed(m_uiState->sidebarCollapsed());
     connect(sidebar, &Sidebar::navigateRequested, &m_router,
             [this](const QString& path) { m_router.navigate(path); });
     connect(sidebar, &Sidebar::expandedChanged, this,

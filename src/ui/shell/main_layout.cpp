@@ -49,6 +49,7 @@ void MainLayout::setContent(QWidget* screen, const QString& path)
 void MainLayout::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
+    // The first resize comes as the layout is shown in its window: a narrow window starts collapsed.
     const bool narrow = isNarrow();
     if (narrow && !m_wasNarrow && !m_sidebar->isCollapsed()) {
         m_sidebar->setCollapsed(true);
