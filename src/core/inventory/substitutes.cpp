@@ -33,10 +33,10 @@ QString substituteLabel(const settings::EffectiveProfile& profile, const QString
                         const QString& strength)
 {
     const QString name = genericName.trimmed();
-    if (!profile.isShown(QStringLiteral("generic_name")) || name.isEmpty())
+    if (!profile.isShown(QStringLiteral("item.generic_name")) || name.isEmpty())
         return {};
     const QString dose = strength.trimmed();
-    if (profile.isShown(QStringLiteral("strength")) && !dose.isEmpty())
+    if (profile.isShown(QStringLiteral("item.strength")) && !dose.isEmpty())
         return name + QStringLiteral(", ") + dose;
     return name;
 }

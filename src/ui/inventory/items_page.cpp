@@ -1,7 +1,6 @@
 #include "items_page.h"
 
 #include "attention_card.h"
-#include "core/i18n/currency_format.h"
 #include "core/data/adapter.h"
 #include "core/identity/organisation_context.h"
 #include "core/inventory/categories.h"
@@ -22,6 +21,7 @@
 #include "ui/widgets/empty_state.h"
 #include "ui/widgets/list_view.h"
 #include "ui/widgets/page_header.h"
+#include "ui/widgets/screen_format.h"
 #include "ui/widgets/search_box.h"
 #include "ui/widgets/toggle_switch.h"
 #include "ui/widgets/windowed_query_model.h"
@@ -52,7 +52,6 @@ ItemsPage::ItemsPage(shell::AppContext& context, const shell::Location& location
 {
     setObjectName(QStringLiteral("itemsPage"));
     setAttribute(Qt::WA_StyledBackground);
-    const core::i18n::FormatSettings settings;
     const bool manage = m_context.organisation.can(QStringLiteral("items.manage"));
     const bool adjust = m_context.organisation.can(QStringLiteral("stock.adjust"));
 
@@ -126,7 +125,6 @@ ItemsPage::ItemsPage(shell::AppContext& context, const shell::Location& location
     m_list = new widgets::ListView(m_context.adapter, this);
     m_list->setObjectName(QStringLiteral("itemList"));
     m_list->setKeyField(QStringLiteral("id"));
-    settings::BusinessProfileProvider* provider = m_context.profile;
     // One column: the row is painted as a card; the column's text is the name, for accessibility.
     m_list->setColumns({widgets::ListColumn::text(invText("page.columns.name"), QStringLiteral("name"))});
     m_list->horizontalHeader()->hide();
@@ -139,42 +137,7 @@ ItemsPage::ItemsPage(shell::AppContext& context, const shell::Location& location
     m_list->setRowHeight(ItemRowDelegate::kRowHeight);
     m_list->setMouseTracking(true);
     m_list->setItemDelegate(new ItemRowDelegate(
-        *m_list->listModel(),
-        [this, provider, settings](const host::Row& row) {
-            ItemRowContent content;
-            content.name = row.value(u"name").toString();
-            if (provider) {
-                content.generic = core::inventory::substituteLabel(provider->profile(),
-                                                                   row.value(u"generic_name").toString(),
-                                                                   row.value(u"strength").toString());
-            }
-            const QString sku = row.value(u"sku").toString();
-            if (!sku.isEmpty())
-                content.sku = invText("page.sku", {{QStringLiteral("sku"), sku}});
-            const QString categoryId = row.value(u"category_id").toString();
-            const int category = categoryId.isEmpty() ? -1 : m_category->findData(categoryId);
-            if (category > 0)
-                content.category = m_category->itemText(category);
-            const auto state = core::inventory::stockStatus(row.value(u"type").toString(),
-                                                            row.value(u"stock_quantity").toDouble(),
-                                                            row.value(u"low_stock_alert").toDouble());
-            using Tone = ItemRowContent::Tone;
-            if (state.showsLowStockBadge())
-                content.badges.append({invText("page.badges.lowStock"), Tone::Warning});
-            if (state.belowZero)
-                content.badges.append({invText("page.badges.belowZero"), Tone::Danger});
-            else if (state.outOfStock)
-                content.badges.append({invText("page.badges.outOfStock"), Tone::Danger});
-            if (provider && itemMissesDetails(*provider, row))
-                content.badges.append({invText("page.badges.detailsMissing"), Tone::Neutral});
-            content.price = core::i18n::formatCurrency(row.value(u"sale_price").toDouble(), settings);
-            if (isProduct(row)) {
-                content.stock = core::inventory::quantityText(row.value(u"stock_quantity").toDouble()) +
-                                QLatin1Char(' ') + row.value(u"unit").toString();
-            }
-            return content;
-        },
-        m_list));
+        *m_list->listModel(), [this](const host::Row& row) { return contentOf(row); }, m_list));
     m_empty = new widgets::EmptyState(invText("page.noItems"), invText("page.noItemsText"));
     m_empty->setObjectName(QStringLiteral("itemsEmpty"));
     if (manage)
@@ -226,16 +189,19 @@ ItemsPage::ItemsPage(shell::AppContext& context, const shell::Location& location
     m_missingCount = new shell::LiveQuery(m_context.adapter, this);
     connect(m_missingCount, &shell::LiveQuery::rowsChanged, this, &ItemsPage::updateMissingCount);
     if (m_context.profile) {
-        connect(m_context.profile, &settings::BusinessProfileProvider::changed, this, &ItemsPage::applyFilter);
+        connect(m_context.profile, &settings::BusinessProfileProvider::changed, this,
+                &ItemsPage::applyFilter);
         const core::data::SqlQuery missing = core::settings::missingDetailsCountQuery(
-            m_context.organisation.organisationId(), m_context.profile->profile(), m_context.profile->ownFields());
+            m_context.organisation.organisationId(), m_context.profile->profile(),
+            m_context.profile->ownFields());
         m_missingCount->setQuery(missing.sql, missing.params);
         m_missing->setVisible(!missing.sql.isEmpty());
         updateMissingCount();
     }
     connect(m_list->listModel(), &widgets::WindowedQueryModel::errorChanged, this, [this] {
         const QString error = m_list->listModel()->error();
-        m_error->setText(invText("page.loadFailed") + (error.isEmpty() ? QString() : QStringLiteral(": ") + error));
+        m_error->setText(invText("page.loadFailed") +
+                         (error.isEmpty() ? QString() : QStringLiteral(": ") + error));
         m_error->setVisible(!error.isEmpty());
     });
     applyFilter();
@@ -284,8 +250,9 @@ void ItemsPage::applyFilter()
     m_list->listModel()->setQuery(core::inventory::itemListKeyedQuery(organisationId, current));
     const core::data::SqlQuery count = core::inventory::itemCountQuery(organisationId, current);
     m_countQuery->setQuery(count.sql, count.params);
-    const bool narrowed = !current.search.isEmpty() || !current.type.isEmpty() || !current.categoryId.isEmpty() ||
-                          current.inStock || current.lowStock || current.outOfStock || current.missingDetails;
+    const bool narrowed = !current.search.isEmpty() || !current.type.isEmpty() ||
+                          !current.categoryId.isEmpty() || current.inStock || current.lowStock ||
+                          current.outOfStock || current.missingDetails;
     m_empty->setTitle(narrowed ? invText("page.notFound") : invText("page.noItems"));
     m_empty->setText(narrowed ? invText("page.notFoundText") : invText("page.noItemsText"));
     m_empty->setAction(!narrowed && m_add->isVisibleTo(this) ? invText("page.addItem") : QString());
@@ -322,8 +289,8 @@ void ItemsPage::updateCategories()
 
 void ItemsPage::updateMissingCount()
 {
-    m_missing->setText(invText("page.detailsMissing", {{QStringLiteral("missing"),
-                                                         QString::number(m_missingCount->count())}}));
+    m_missing->setText(invText("page.detailsMissing",
+                               {{QStringLiteral("missing"), QString::number(m_missingCount->count())}}));
     m_missing->updateGeometry();
 }
 
@@ -335,6 +302,48 @@ void ItemsPage::showItem(const QString& itemId)
     const int row = m_list->listModel()->findRow(QStringLiteral("id"), itemId, 0);
     if (row >= 0)
         m_list->selectRow(row);
+}
+
+ItemRowContent ItemsPage::rowContent(int row) const
+{
+    return contentOf(m_list->listModel()->rowAt(row));
+}
+
+ItemRowContent ItemsPage::contentOf(const host::Row& row) const
+{
+    const settings::BusinessProfileProvider* provider = m_context.profile;
+    ItemRowContent content;
+    content.name = row.value(u"name").toString();
+    // The medicine's generic name, with its strength, only where the business's profile shows them.
+    if (provider) {
+        content.generic = core::inventory::substituteLabel(
+            provider->profile(), row.value(u"generic_name").toString(), row.value(u"strength").toString());
+    }
+    const QString sku = row.value(u"sku").toString();
+    if (!sku.isEmpty())
+        content.sku = invText("page.sku", {{QStringLiteral("sku"), sku}});
+    const QString categoryId = row.value(u"category_id").toString();
+    const int category = categoryId.isEmpty() ? -1 : m_category->findData(categoryId);
+    if (category > 0)
+        content.category = m_category->itemText(category);
+    const auto state =
+        core::inventory::stockStatus(row.value(u"type").toString(), row.value(u"stock_quantity").toDouble(),
+                                     row.value(u"low_stock_alert").toDouble());
+    using Tone = ItemRowContent::Tone;
+    if (state.showsLowStockBadge())
+        content.badges.append({invText("page.badges.lowStock"), Tone::Warning});
+    if (state.belowZero)
+        content.badges.append({invText("page.badges.belowZero"), Tone::Danger});
+    else if (state.outOfStock)
+        content.badges.append({invText("page.badges.outOfStock"), Tone::Danger});
+    if (provider && itemMissesDetails(*provider, row))
+        content.badges.append({invText("page.badges.detailsMissing"), Tone::Neutral});
+    content.price = widgets::screenMoney(row.value(u"sale_price").toDouble());
+    if (isProduct(row)) {
+        content.stock = core::inventory::quantityText(row.value(u"stock_quantity").toDouble()) +
+                        QLatin1Char(' ') + row.value(u"unit").toString();
+    }
+    return content;
 }
 
 void ItemsPage::openForm(bool editing)

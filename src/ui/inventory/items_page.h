@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/inventory/item_queries.h"
+#include "item_row_delegate.h"
 
 #include <QWidget>
 
@@ -53,6 +54,8 @@ public:
 
     core::inventory::ItemFilter filter() const;
     shell::AppContext& context() const { return m_context; }
+    // What the list's row `row` shows (an empty name while that row is not read yet).
+    ItemRowContent rowContent(int row) const;
 
     // Opens the item form for a new item, or for the item shown in the detail.
     void openForm(bool editing);
@@ -67,6 +70,7 @@ private:
     void updateCount();
     void updateCategories();
     void updateMissingCount();
+    ItemRowContent contentOf(const host::Row& row) const;
 
     shell::AppContext& m_context;
     widgets::SearchBox* m_search = nullptr;
