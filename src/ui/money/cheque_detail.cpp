@@ -170,10 +170,7 @@ void ChequeDetail::rebuild()
         chequeText("number", {{QStringLiteral("number"), m_record.value(u"cheque_number").toString()}}));
     m_kind->setText(received ? chequeText("detail.kindReceived") : chequeText("detail.kindIssued"));
     m_amount->setText(chequeMoney(m_record.value(u"amount").toDouble()));
-    QString badge = chequeStatusText(status);
-    if (chequeDueSoon(status, m_record.value(u"due_date").toString(), core::Clock::today()))
-        badge += QStringLiteral("  \u00b7  ") + chequeText("dueSoon");
-    m_status->setText(badge);
+    m_status->setText(chequeBadgeText(status, m_record.value(u"due_date").toString(), core::Clock::today()));
     m_status->setProperty("tone", status == QLatin1String("cleared")   ? "positive"
                                   : status == QLatin1String("bounced") ? "danger"
                                   : status == QLatin1String("pending") ? "warning"

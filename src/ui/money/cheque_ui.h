@@ -34,4 +34,14 @@ inline bool chequeDueSoon(const QString& status, const QString& dueDate, const Q
     return status == QLatin1String("pending") && due.isValid() && due >= today && due <= today.addDays(7);
 }
 
+// The badge a cheque wears in the list and in its detail: its status, followed by "Due Soon" when
+// chequeDueSoon says so.
+inline QString chequeBadgeText(const QString& status, const QString& dueDate, const QDate& today)
+{
+    QString badge = chequeStatusText(status);
+    if (chequeDueSoon(status, dueDate, today))
+        badge += QStringLiteral("  \u00b7  ") + chequeText("dueSoon");
+    return badge;
+}
+
 } // namespace ui::money

@@ -29,6 +29,13 @@
 
 namespace ui::money {
 
+namespace {
+
+// Room around a cell's text: the list's item padding on both sides and the focus frame.
+constexpr int kCellPadding = 32;
+
+} // namespace
+
 ChequesPage::ChequesPage(shell::AppContext& context, QWidget* parent) : QWidget(parent), m_context(context)
 {
     setObjectName(QStringLiteral("chequesPage"));
@@ -73,21 +80,23 @@ ChequesPage::ChequesPage(shell::AppContext& context, QWidget* parent) : QWidget(
     m_list->setKeyField(QStringLiteral("id"));
     widgets::ListColumn party =
         widgets::ListColumn::text(chequeText("columns.party"), QStringLiteral("customer_name"));
-    party.format = [](const host::Row& row) {
-        QString text = row.value(u"customer_name").toString();
-        if (chequeDueSoon(row.value(u"status").toString(), row.value(u"due_date").toString(),
-                          core::Clock::today()))
-            text += QStringLiteral("  \u00b7  ") + chequeText("dueSoon");
-        return text;
-    };
     widgets::ListColumn number =
         widgets::ListColumn::text(chequeText("columns.number"), QStringLiteral("cheque_number"), 90);
     number.format = [](const host::Row& row) {
         return chequeText("number", {{QStringLiteral("number"), row.value(u"cheque_number").toString()}});
     };
+    // The status badge with "Due Soon" beside it, as the detail shows it, in a column wide enough for the
+    // longest badge so that neither is cut.
+    m_list->ensurePolished();
+    const QString longestBadge = chequeBadgeText(
+        QStringLiteral("pending"), core::Clock::today().toString(Qt::ISODate), core::Clock::today());
     widgets::ListColumn status =
-        widgets::ListColumn::text(chequeText("columns.status"), QStringLiteral("status"), 90);
-    status.format = [](const host::Row& row) { return chequeStatusText(row.value(u"status").toString()); };
+        widgets::ListColumn::text(chequeText("columns.status"), QStringLiteral("status"),
+                                  m_list->fontMetrics().horizontalAdvance(longestBadge) + kCellPadding);
+    status.format = [](const host::Row& row) {
+        return chequeBadgeText(row.value(u"status").toString(), row.value(u"due_date").toString(),
+                               core::Clock::today());
+    };
     widgets::ListColumn type =
         widgets::ListColumn::text(chequeText("columns.type"), QStringLiteral("type"), 80);
     type.format = [](const host::Row& row) {
