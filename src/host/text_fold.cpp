@@ -1,37 +1,83 @@
 #include "text_fold.h"
 
 #include <sqlite3.h>
+#include <string>
+#include <string_view>
+#include <unicode/bytestream.h>
 #include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
-#include <unicode/unistr.h>
+#include <unicode/utf8.h>
 
 namespace host {
 
 namespace {
 
-QString normalisedCaseFold(const QString& text)
+// NFKC_Casefold of UTF-8 text, as UTF-8; Qt's compatibility form and case folding if ICU fails.
+std::string normalisedCaseFold(std::string_view text)
 {
     UErrorCode status = U_ZERO_ERROR;
     const icu::Normalizer2* fold = icu::Normalizer2::getNFKCCasefoldInstance(status);
-    if (U_FAILURE(status) || fold == nullptr)
-        return text.normalized(QString::NormalizationForm_KC).toCaseFolded();
-    const icu::UnicodeString source(false, reinterpret_cast<const char16_t*>(text.utf16()),
-                                    static_cast<int32_t>(text.size()));
-    const icu::UnicodeString folded = fold->normalize(source, status);
-    if (U_FAILURE(status))
-        return text.normalized(QString::NormalizationForm_KC).toCaseFolded();
-    return QString(reinterpret_cast<const QChar*>(folded.getBuffer()), folded.length());
+    std::string folded;
+    if (U_SUCCESS(status) && fold != nullptr) {
+        folded.reserve(text.size());
+        icu::StringByteSink<std::string> sink(&folded);
+        fold->normalizeUTF8(0, icu::StringPiece(text.data(), static_cast<int32_t>(text.size())), sink,
+                            nullptr, status);
+        if (U_SUCCESS(status))
+            return folded;
+    }
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()))
+        .normalized(QString::NormalizationForm_KC)
+        .toCaseFolded()
+        .toStdString();
+}
+
+// The fold of foldText over UTF-8 (ill-formed bytes are dropped).
+std::string foldUtf8(std::string_view text, std::string_view separator, bool unifyI)
+{
+    const std::string normal = normalisedCaseFold(text);
+    const char* bytes = normal.data();
+    const int32_t size = static_cast<int32_t>(normal.size());
+    std::string out;
+    out.reserve(normal.size());
+    bool pendingSpace = false;
+    for (int32_t i = 0; i < size;) {
+        const int32_t start = i;
+        UChar32 point = 0;
+        U8_NEXT(bytes, i, size, point);
+        if (point < 0)
+            continue;
+        if (u_isUWhiteSpace(point)) {
+            pendingSpace = !out.empty();
+            continue;
+        }
+        const int8_t type = u_charType(point);
+        if (type == U_CONTROL_CHAR || type == U_FORMAT_CHAR)
+            continue;
+        if (pendingSpace)
+            out += separator;
+        pendingSpace = false;
+        if (unifyI && point == 0x0131) {
+            // Dotless ı reads as i.
+            out += 'i';
+        } else if (unifyI && point == 0x0307 && !out.empty() && out.back() == 'i') {
+            // The dot that folding leaves after the i of a capital İ.
+        } else {
+            out.append(bytes + start, static_cast<size_t>(i - start));
+        }
+    }
+    return out;
 }
 
 // Printable ASCII with single inner spaces folds to its lower case and nothing else: the common case,
 // answered without ICU.
-bool isPlainAscii(const char* text, qsizetype size)
+bool isPlainAscii(const char* text, int size)
 {
     if (size == 0)
         return true;
     if (text[0] == ' ' || text[size - 1] == ' ')
         return false;
-    for (qsizetype i = 0; i < size; ++i) {
+    for (int i = 0; i < size; ++i) {
         const unsigned char c = static_cast<unsigned char>(text[i]);
         if (c == ' ') {
             if (text[i + 1] == ' ')
@@ -69,44 +115,20 @@ void searchFoldFunction(sqlite3_context* context, int argc, sqlite3_value** argv
         sqlite3_result_text(context, out, size, sqlite3_free);
         return;
     }
-    const QByteArray folded = foldText(QString::fromUtf8(text, size)).toUtf8();
-    sqlite3_result_text(context, folded.constData(), int(folded.size()), SQLITE_TRANSIENT);
+    const std::string folded = foldUtf8(std::string_view(text, static_cast<size_t>(size)), " ", true);
+    sqlite3_result_text64(context, folded.data(), folded.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
 }
 
 } // namespace
 
 QString foldText(const QString& text, const QString& separator, bool unifyI)
 {
-    const QString normal = normalisedCaseFold(text);
-    QString out;
-    out.reserve(normal.size());
-    bool pendingSpace = false;
-    for (qsizetype i = 0; i < normal.size();) {
-        char32_t c = normal.at(i).unicode();
-        qsizetype width = 1;
-        if (QChar::isHighSurrogate(c) && i + 1 < normal.size() && normal.at(i + 1).isLowSurrogate()) {
-            c = QChar::surrogateToUcs4(normal.at(i), normal.at(i + 1));
-            width = 2;
-        }
-        const UChar32 point = static_cast<UChar32>(c);
-        if (u_isUWhiteSpace(point)) {
-            pendingSpace = !out.isEmpty();
-        } else if (u_charType(point) != U_CONTROL_CHAR && u_charType(point) != U_FORMAT_CHAR) {
-            if (pendingSpace)
-                out += separator;
-            pendingSpace = false;
-            if (unifyI && point == 0x0131) {
-                // Dotless ı reads as i.
-                out += QLatin1Char('i');
-            } else if (unifyI && point == 0x0307 && out.endsWith(QLatin1Char('i'))) {
-                // The dot that folding leaves after the i of a capital İ.
-            } else {
-                out += normal.mid(i, width);
-            }
-        }
-        i += width;
-    }
-    return out;
+    const QByteArray utf8 = text.toUtf8();
+    const QByteArray gap = separator.toUtf8();
+    const std::string folded =
+        foldUtf8(std::string_view(utf8.constData(), static_cast<size_t>(utf8.size())),
+                 std::string_view(gap.constData(), static_cast<size_t>(gap.size())), unifyI);
+    return QString::fromUtf8(folded.data(), static_cast<qsizetype>(folded.size()));
 }
 
 int registerTextFold(sqlite3* connection)
