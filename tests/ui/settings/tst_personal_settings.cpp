@@ -1,6 +1,7 @@
 #include "core/clock.h"
 #include "core/identity/local_accounts.h"
 #include "core/identity/member.h"
+#include "core/settings/business_profile_operations.h"
 #include "core/settings/business_setup.h"
 #include "core/settings/checklist.h"
 #include "ui/sales/signed_in_root.h"
@@ -290,6 +291,52 @@ private Q_SLOTS:
                  1);
         page = app().open<ui::settings::ProfilePage>(QStringLiteral("/settings/profile"));
         QVERIFY(!page->alertSwitch(QStringLiteral("stockLow"))->isChecked());
+    }
+
+    // "Stock expiring" is offered only while batch tracking is on.
+    void expiryAlertFollowsBatchTracking()
+    {
+        QVERIFY(core::settings::setBatchTracking(app().adapter(), app().owner(), true, QStringLiteral("Asha"))
+                    .ok());
+        QTest::qWait(50); // the business profile reads the change on its next turn
+        auto* page = app().open<ui::settings::ProfilePage>(QStringLiteral("/settings/profile"));
+        QVERIFY(page->alertSwitch(QStringLiteral("stockExpiring")));
+        QVERIFY(page->alertSwitch(QStringLiteral("stockExpiring"))->isChecked());
+        QVERIFY(core::settings::setBatchTracking(app().adapter(), app().owner(), false).ok());
+        QTest::qWait(50);
+        page = app().open<ui::settings::ProfilePage>(QStringLiteral("/settings/profile"));
+        QVERIFY(!page->alertSwitch(QStringLiteral("stockExpiring")));
+    }
+
+    // With everything else done, the test-receipt step is the open one and says that receipts cannot be
+    // printed yet instead of offering a button that would do nothing.
+    void testReceiptStepSaysItCannotPrint()
+    {
+        const QString owner = app().owner();
+        for (const QString& sql :
+             {QStringLiteral(
+                  "INSERT INTO company_settings (id, user_id, name, business_type, created_at, updated_at) "
+                  "VALUES ('c1', ?, 'Asha Store', 'general', 'a', 'a')"),
+              QStringLiteral(
+                  "INSERT INTO items (id, user_id, name, created_at, updated_at) VALUES ('i1', ?, 'Tea', "
+                  "'a', 'a')"),
+              QStringLiteral(
+                  "INSERT INTO customers (id, user_id, name, type, created_at, updated_at) VALUES ('p1', ?, "
+                  "'Ali', 'customer', 'a', 'a')"),
+              QStringLiteral(
+                  "INSERT INTO sale_invoices (id, user_id, invoice_number, date, created_at, updated_at) "
+                  "VALUES ('s1', ?, 'INV-1', '2026-11-01', 'a', 'a')")})
+            QVERIFY(app().adapter().execute(sql, {owner}).ok());
+        auto* help = app().open<ui::settings::HelpPage>(QStringLiteral("/help"));
+        QCOMPARE(help->checklist()->progressLabel()->text(), QStringLiteral("4 of 5 done"));
+        QVERIFY(!help->checklist()->stepButton());
+        bool said = false;
+        for (const QLabel* label : help->checklist()->findChildren<QLabel*>())
+            said = said ||
+                   label->text() == QStringLiteral("Receipt printing is not part of this version yet, so "
+                                                   "there is no test receipt to print.");
+        QVERIFY(said);
+        app().shoot(QStringLiteral("help-receipt-step"));
     }
 
     // The help page always shows the checklist; hidden from the dashboard, it offers to show it again.
