@@ -51,7 +51,9 @@ public:
               Qt::LayoutDirection dir, QPaintDevice* device,
               const QList<QTextLayout::FormatRange>& formats = {})
     {
-        m_layout = std::make_shared<QTextLayout>(text, font, device);
+        // Line breaks in the data (address lines, bank lines) are line separators to the layout.
+        m_layout = std::make_shared<QTextLayout>(
+            QString(text).replace(QLatin1Char('\n'), QChar::LineSeparator), font, device);
         QTextOption option(align);
         option.setTextDirection(dir);
         option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -109,7 +111,10 @@ using Paint = std::function<void(QPainter&)>;
 class Pages
 {
 public:
-    Pages(double top, double bottom) : m_top(top), m_bottom(bottom), m_y(top) { m_pages.append(QList<Paint>()); }
+    Pages(double top, double bottom) : m_top(top), m_bottom(bottom), m_y(top)
+    {
+        m_pages.append(QList<Paint>());
+    }
 
     double y() const { return m_y; }
     double room() const { return m_bottom - m_y; }
@@ -143,7 +148,6 @@ public:
         : m(model), m_device(device)
     {
         m_rtl = model.dir == QLatin1String("rtl");
-        m_dir = m_rtl ? Qt::RightToLeft : Qt::LeftToRight;
         m_families = families;
         const core::documents::DocumentPaper paper = core::documents::documentPaper(model.paperSize);
         m_pageWidth = paper.width;
@@ -174,7 +178,7 @@ public:
         const QString text = core::i18n::interpolate(m.labels.value(QStringLiteral("page")),
                                                      {{QStringLiteral("page"), QString::number(page)},
                                                       {QStringLiteral("count"), QString::number(count)}});
-        const Paragraph footer(text, font(kTiny), m_width, Qt::AlignHCenter, m_dir, m_device);
+        const Paragraph footer(text, font(kTiny), m_width, Qt::AlignHCenter, directionOf(text), m_device);
         const double y = m_pageHeight - m.marginBottom + std::min(10.0, m.marginBottom / 3);
         footer.draw(painter, QPointF(m_left, y), kMuted);
     }
@@ -183,7 +187,6 @@ private:
     const DocumentModel& m;
     QPaintDevice* m_device;
     bool m_rtl = false;
-    Qt::LayoutDirection m_dir = Qt::LeftToRight;
     QStringList m_families;
     double m_pageWidth = 595, m_pageHeight = 842, m_left = 40, m_width = 515;
     QColor m_text, m_primary, m_header, m_border, m_tint;
@@ -205,7 +208,36 @@ private:
     Paragraph text(const QString& value, double size, double width, Qt::Alignment align = Qt::AlignLeft,
                    bool bold = false, bool italic = false) const
     {
-        return Paragraph(value, font(size, bold, italic), width, align, m_dir, m_device);
+        return Paragraph(value, font(size, bold, italic), width, visual(align), directionOf(value), m_device);
+    }
+
+    // A text reads right to left only in a right-to-left document and when it holds right-to-left
+    // script; an amount, a number or a Latin name reads left to right wherever it stands.
+    Qt::LayoutDirection directionOf(const QString& value) const
+    {
+        if (!m_rtl)
+            return Qt::LeftToRight;
+        for (const QChar c : value) {
+            switch (c.direction()) {
+            case QChar::DirR:
+            case QChar::DirAL:
+                return Qt::RightToLeft;
+            default:
+                break;
+            }
+        }
+        return Qt::LeftToRight;
+    }
+
+    // Start and end alignments as they fall on the page: mirrored in a right-to-left document.
+    Qt::Alignment visual(Qt::Alignment align) const
+    {
+        Qt::Alignment horizontal = align & Qt::AlignHorizontal_Mask;
+        if (m_rtl && horizontal == Qt::AlignLeft)
+            horizontal = Qt::AlignRight;
+        else if (m_rtl && horizontal == Qt::AlignRight)
+            horizontal = Qt::AlignLeft;
+        return horizontal | Qt::AlignAbsolute;
     }
 
     // "label: value" with the label bold.
@@ -215,8 +247,9 @@ private:
         bold.start = 0;
         bold.length = int(label.size()) + 1;
         bold.format.setFontWeight(QFont::Bold);
-        return Paragraph(label + QStringLiteral(": ") + value, font(size), width, Qt::AlignLeft, m_dir,
-                         m_device, {bold});
+        const QString whole = label + QStringLiteral(": ") + value;
+        return Paragraph(whole, font(size), width, visual(Qt::AlignLeft), directionOf(whole), m_device,
+                         {bold});
     }
 
     // The x of a box given in logical coordinates (from the start edge), on the page.
@@ -394,8 +427,7 @@ private:
             const core::documents::ModelColumn& column = m.columns.at(c);
             const double width = m_columnWidths.at(c) - kPad * 2;
             row.cells << text(cells.value(column.id), m_tableSize, width,
-                              header ? Qt::AlignLeft | Qt::AlignHCenter : alignOf(column.align),
-                              bold || header);
+                              header ? Qt::AlignHCenter : alignOf(column.align), bold || header);
             double cellHeight = row.cells.last().height();
             if (column.id == QLatin1String("item")) {
                 for (const QString& line : extra) {

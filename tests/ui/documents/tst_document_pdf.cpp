@@ -8,6 +8,7 @@
 #include "ui/documents/document_output.h"
 #include "ui/documents/document_renderer.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -112,6 +113,19 @@ private:
     }
 
 private Q_SLOTS:
+    // KORVANE_DOCUMENT_PDFS names a folder to keep the PDFs made in, for looking at the pages.
+    void cleanupTestCase()
+    {
+        const QString keep = qEnvironmentVariable("KORVANE_DOCUMENT_PDFS");
+        if (keep.isEmpty() || !m_out)
+            return;
+        QDir().mkpath(keep);
+        for (const QString& name : QDir(m_out->path()).entryList({s("*.pdf")}, QDir::Files)) {
+            QFile::remove(QDir(keep).filePath(name));
+            QFile::copy(m_out->file(name), QDir(keep).filePath(name));
+        }
+    }
+
     void initTestCase()
     {
         if (!pdf_tools::available())
