@@ -158,10 +158,11 @@ void AppRoot::onDatabasePrepared(const core::Result<core::data::UpgradeReport>& 
         new settings::BusinessProfileProvider(*m_adapter, *m_organisation, m_organisation.get());
     m_context->display =
         new DisplaySettings(*m_adapter, *m_auth, *m_organisation, *m_uiState, m_organisation.get());
-    // Another language or format: every open screen is built again in it. A screen never goes away
-    // under an open dialog; the rebuild waits until the dialog is closed.
-    connect(&ui::widgets::ScreenFormatNotifier::instance(), &ui::widgets::ScreenFormatNotifier::changed, this,
-            &AppRoot::rebuildScreens);
+    // Another language: the frame and the open screen are built again in it (a new format only redraws
+    // what screens show). A screen never goes away under an open dialog; the rebuild waits until the
+    // dialog is closed.
+    connect(&ui::widgets::ScreenFormatNotifier::instance(), &ui::widgets::ScreenFormatNotifier::languageChanged,
+            this, &AppRoot::rebuildScreens);
     registerScreens(m_router, *m_context);
     connect(m_organisation.get(), &core::identity::OrganisationContext::changed, this,
             &AppRoot::refreshBranches);

@@ -90,7 +90,7 @@ private:
     void showFull(QWidget* page);
     void ensureMainLayout();
     void dropMainLayout();
-    // Builds the frame and the current screen again (another language or format), once no dialog is open.
+    // Builds the frame and the current screen again in another language, once no dialog is open.
     void rebuildScreens();
     void rebuildWhenFree();
     void refreshBranches();

@@ -49,6 +49,7 @@ void ScreenFormatNotifier::setFormat(const core::i18n::FormatSettings& settings)
 
 void ScreenFormatNotifier::languageSwitched()
 {
+    Q_EMIT languageChanged();
     Q_EMIT changed();
 }
 

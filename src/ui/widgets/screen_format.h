@@ -38,7 +38,10 @@ public:
     void languageSwitched();
 
 Q_SIGNALS:
+    // The format or the language changed: redraw what is shown.
     void changed();
+    // The language changed (changed() goes out too): texts already shown need building again.
+    void languageChanged();
 
 private:
     ScreenFormatNotifier() = default;
@@ -46,8 +49,7 @@ private:
 
 // Calls `refresh` on `owner` whenever the screen format or the language changes, for as long as
 // `owner` lives.
-template <typename Refresh>
-void onScreenFormatChange(QObject* owner, Refresh refresh)
+template <typename Refresh> void onScreenFormatChange(QObject* owner, Refresh refresh)
 {
     QObject::connect(&ScreenFormatNotifier::instance(), &ScreenFormatNotifier::changed, owner, refresh);
 }

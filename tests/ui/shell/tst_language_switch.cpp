@@ -98,8 +98,10 @@ private Q_SLOTS:
         QVERIFY(shows(root, s("Customers")));
 
         // The language: the sidebar and the page read German at once; the choice stays on the device.
+        QPointer<QWidget> english = m_app->root().currentPage();
         QCOMPARE(ui::shell::switchLanguage(m_app->files().device(), s("de")), s("de"));
         QTRY_VERIFY(shows(root, s("Kundenliste")));
+        QVERIFY(english.isNull());
         QVERIFY(shows(root, s("Kunden")));
         QCOMPARE(m_app->files().device().text(s("korvane.language")), s("de"));
         QVERIFY(qobject_cast<ui::sales::CustomersPage*>(m_app->root().currentPage()));
@@ -110,6 +112,8 @@ private Q_SLOTS:
                     .ok());
         QTRY_VERIFY(shows(root, s("€1,234.50")));
         QVERIFY(!shows(root, s("$")));
+        // A new format redraws the open screen in place: what was typed or chosen there stays.
+        QVERIFY(qobject_cast<ui::sales::CustomersPage*>(m_app->root().currentPage()));
 
         // The user's own separators.
         QVERIFY(core::settings::updateUserPreferences(
@@ -119,8 +123,9 @@ private Q_SLOTS:
         QTRY_VERIFY(shows(root, s("€1.234,50")));
     }
 
-    // An open dialog's amounts follow at once; the screen under it waits until it is closed, so no
-    // screen is deleted while its dialog runs.
+    // An open dialog's amounts follow a new format at once. A new language rebuilds the screens, but
+    // the screen under an open dialog waits until the dialog is closed, so no screen is deleted while its
+    // dialog runs.
     void screenWaitsForTheDialog()
     {
         QVERIFY(!addCustomer("Meera Stores", 20).isEmpty());
@@ -132,10 +137,10 @@ private Q_SLOTS:
         bool pageKept = false;
         SignedInRoot::whenDialog<QDialog>([&](QDialog* dialog) {
             auto* amount = dialog->findChild<ui::widgets::AmountDisplay*>();
-            QVERIFY(core::settings::updateCompanySettings(m_app->adapter(), m_app->owner(),
-                                                          {{s("currency"), s("EUR")}})
+            QVERIFY(core::settings::updateCompanySettings(m_app->adapter(), m_app->owner(), {{s("currency"), s("EUR")}})
                         .ok());
             followed = QTest::qWaitFor([&] { return amount->text() == s("€20.00"); }, 5000);
+            ui::shell::switchLanguage(m_app->files().device(), s("de"));
             QTest::qWait(400);
             pageKept = !before.isNull();
             dialog->accept();
@@ -148,9 +153,10 @@ private Q_SLOTS:
         dialog->exec();
         QVERIFY(followed);
         QVERIFY(pageKept);
-        // Once the dialog is gone, the screen is built again in the new format.
+        // Once the dialog is gone, the screen is built again in the new language.
         QTRY_VERIFY(before.isNull());
-        QTRY_VERIFY(shows(&m_app->root(), s("€20.00")));
+        QTRY_VERIFY(shows(&m_app->root(), s("Kundenliste")));
+        QVERIFY(shows(&m_app->root(), s("€20.00")));
     }
 
     // What the device has stored decides the language at start; anything unknown leaves English.
