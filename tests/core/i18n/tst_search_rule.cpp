@@ -127,8 +127,7 @@ QList<Case> cases()
     };
 }
 
-// Runs a core query and answers the values of `label` of its rows, sorted; a row of another business stops
-// the test.
+// One search: the typed text in, the names it finds out (sorted). A row of another business stops the test.
 using Runner = std::function<QStringList(const QString& typed)>;
 
 } // namespace
