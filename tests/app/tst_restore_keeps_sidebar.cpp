@@ -115,6 +115,9 @@ private Q_SLOTS:
         QVERIFY(state.expandedIds().contains(QStringLiteral("purchase")));
         if (!collapsed)
             QVERIFY(sidebar->visibleIds().contains(QStringLiteral("purchase-invoices")));
+        if (const QString folder = qEnvironmentVariable("KORVANE_SHOTS"); !folder.isEmpty())
+            window.grab().save(folder + QStringLiteral("/after-restore-") +
+                               QString::fromLatin1(QTest::currentDataTag()) + QStringLiteral(".png"));
         window.close();
     }
 
