@@ -119,6 +119,12 @@ void BatchTrackingCard::setEditable(bool editable)
         widget->setEnabled(editable);
 }
 
+bool BatchTrackingCard::hasUnsavedDays() const
+{
+    return m_shown && (m_nearExpiry->text() != QString::number(m_shown->nearExpiryDays) ||
+                       m_pushLead->text() != QString::number(m_shown->pushLeadDays));
+}
+
 QString BatchTrackingCard::daysError() const
 {
     return m_error->isHidden() ? QString() : m_error->text();

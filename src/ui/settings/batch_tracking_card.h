@@ -33,6 +33,8 @@ public:
     QLineEdit* pushLeadField() const { return m_pushLead; }
     QPushButton* saveOptionsButton() const { return m_saveOptions; }
     QString daysError() const;
+    // Whether the day inputs hold something else than the stored options ("Save options" not pressed).
+    bool hasUnsavedDays() const;
 
 Q_SIGNALS:
     void toggleRequested(bool on);

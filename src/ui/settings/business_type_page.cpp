@@ -379,6 +379,21 @@ void BusinessTypePage::togglePrescription(bool on)
     render();
 }
 
+bool BusinessTypePage::hasUnsavedChanges() const
+{
+    return !m_pending.isEmpty() || m_batchCard->hasUnsavedDays();
+}
+
+bool BusinessTypePage::saveUnsavedChanges()
+{
+    if (m_batchCard->hasUnsavedDays()) {
+        m_batchCard->saveOptionsButton()->click();
+        if (!m_batchCard->daysError().isEmpty())
+            return false; // the card says which number it cannot read
+    }
+    return saveChanges();
+}
+
 bool BusinessTypePage::saveChanges()
 {
     if (m_pending.isEmpty())

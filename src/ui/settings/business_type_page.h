@@ -63,8 +63,10 @@ public:
     // Opens the preset dialog for a type (what "Change type" and "Review" do).
     void openPresetDialog(const QString& type);
 
-    bool hasUnsavedChanges() const override { return !m_pending.isEmpty(); }
-    bool saveUnsavedChanges() override { return saveChanges(); }
+    // Field and module changes not saved with "Save changes", or batch day options not saved with
+    // "Save options".
+    bool hasUnsavedChanges() const override;
+    bool saveUnsavedChanges() override;
 
     // How many fields stand on one line of a field card now (2, or 1 on a narrow window).
     int fieldColumns() const { return m_fieldColumns; }

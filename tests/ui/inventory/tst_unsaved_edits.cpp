@@ -3,7 +3,9 @@
 #include "core/inventory/batch_stock.h"
 #include "core/inventory/item_operations.h"
 #include "core/money/bank_book.h"
+#include "core/safety/backup_settings.h"
 #include "core/sales/customer_operations.h"
+#include "core/settings/business_profile_operations.h"
 #include "host/result_row.h"
 #include "ui/inventory/batch_action_dialog.h"
 #include "ui/inventory/batch_correct_dialog.h"
@@ -135,6 +137,23 @@ private:
             adapter().get(QStringLiteral("SELECT stock_quantity FROM items WHERE user_id = ? AND name = ?"),
                           {m_app->owner(), name});
         return row && *row ? (*row)->value(u"stock_quantity").toDouble() : -999;
+    }
+
+    // Turns on what a page shows its input for: "batches" (the batch day options), "automatic backups"
+    // (the schedule and its destination).
+    void prepare(const QString& setUp)
+    {
+        if (setUp == QLatin1String("batches")) {
+            const core::Status on = core::settings::setBatchTracking(adapter(), m_app->owner(), true,
+                                                                     QStringLiteral("Asha General Store"));
+            QVERIFY2(on.ok(), qPrintable(on.message()));
+        } else if (setUp == QLatin1String("automatic backups")) {
+            core::Result<core::safety::BackupSettings> settings =
+                core::safety::loadBackupSettings(adapter(), m_app->owner());
+            QVERIFY(settings);
+            settings->autoBackupEnabled = true;
+            QVERIFY(core::safety::updateBackupSettings(adapter(), m_app->owner(), *settings).ok());
+        }
     }
 
     // Opens the form a table row names as the application does: through its page, or, for a form about one
@@ -341,6 +360,7 @@ private Q_SLOTS:
     // and "Save" saves as the page's own button does, then leaves.
     void leavingAPageWithEditsAsks_data()
     {
+        QTest::addColumn<QString>("setUp"); // what the business has on first: see prepare()
         QTest::addColumn<QString>("route");
         QTest::addColumn<QString>("field"); // the input changed, by object name
         QTest::addColumn<QString>("keys");  // typed into it; "click" clicks it
@@ -351,21 +371,23 @@ private Q_SLOTS:
         struct Page
         {
             const char* name;
+            const char* setUp;
             const char* route;
             const char* field;
             const char* keys;
         };
         const QList<Page> pages{
-            {"team, branch form", "/settings/team", "branchName", "Uptown"},
-            {"backup, schedule", "/settings/backup", "autoBackupEnabled", "click"},
-            {"backup, destination", "/settings/backup", "path", "/srv/backups"},
+            {"team, branch form", "", "/settings/team", "branchName", "Uptown"},
+            {"backup, schedule", "", "/settings/backup", "autoBackupEnabled", "click"},
+            {"backup, destination", "automatic backups", "/settings/backup", "path", "/srv/backups"},
+            {"business type, batch days", "batches", "/settings/business-type", "nearExpiryDays", "5"},
         };
         const QString none;
         for (const Page& page : pages) {
             const auto row = [&](const char* name) {
                 return &(QTest::addRow("%s, %s", page.name, name)
-                         << QString::fromLatin1(page.route) << QString::fromLatin1(page.field)
-                         << QString::fromLatin1(page.keys));
+                         << QString::fromLatin1(page.setUp) << QString::fromLatin1(page.route)
+                         << QString::fromLatin1(page.field) << QString::fromLatin1(page.keys));
             };
             *row("nothing changed: leaves") << false << none << false << none;
             *row("changed, cancel: stays with the edit") << true << QStringLiteral("Cancel") << true << none;
@@ -374,17 +396,20 @@ private Q_SLOTS:
         const QString uptown =
             QStringLiteral("SELECT count(*) FROM branches WHERE user_id = ? AND name = 'Uptown'");
         QTest::addRow("team, branch form, discard: nothing added")
+            << ""
             << "/settings/team"
             << "branchName"
             << "Uptown" << true << "Discard" << false << uptown;
         // A branch needs a code too: its Save is refused, so the page stays with the name.
         QTest::addRow("team, branch form, save without a code: stays, nothing added")
+            << ""
             << "/settings/team"
             << "branchName"
             << "Uptown" << true << "Save" << true << uptown;
     }
     void leavingAPageWithEditsAsks()
     {
+        QFETCH(QString, setUp);
         QFETCH(QString, route);
         QFETCH(QString, field);
         QFETCH(QString, keys);
@@ -392,12 +417,14 @@ private Q_SLOTS:
         QFETCH(QString, answer);
         QFETCH(bool, stays);
         QFETCH(QString, saved);
+        prepare(setUp);
         m_app->root().navigate(route);
         QTRY_COMPARE(m_app->root().currentPath(), route);
         QWidget* page = m_app->root().currentPage();
         QVERIFY(page);
         QWidget* target = page->findChild<QWidget*>(field);
         QVERIFY2(target, qPrintable(field));
+        QVERIFY2(target->isVisibleTo(page), qPrintable(field));
         QString before;
         if (typed) {
             const QString untouched = ui::widgets::inputSnapshot(page);
