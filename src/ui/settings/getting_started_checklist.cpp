@@ -1,5 +1,6 @@
 #include "getting_started_checklist.h"
 
+#include "core/clock.h"
 #include "core/data/adapter.h"
 #include "core/i18n/catalog.h"
 #include "core/identity/organisation_context.h"
@@ -34,6 +35,20 @@ QString currentThemeName()
 {
     return QApplication::palette().color(QPalette::Window).lightness() < 128 ? QStringLiteral("dark")
                                                                              : QStringLiteral("light");
+}
+
+bool GettingStartedChecklist::isOffered(shell::AppContext& context)
+{
+    const auto& member = context.organisation.member();
+    const core::Result<core::settings::ChecklistVisibility> visibility =
+        core::settings::readChecklistVisibility(context.adapter, member ? member->userId : QString(),
+                                                context.organisation.organisationId(),
+                                                context.organisation.can(QStringLiteral("dashboard.totals")));
+    if (!visibility) {
+        qCWarning(lcChecklist) << "Checklist visibility not read:" << visibility.error().message;
+        return false;
+    }
+    return core::settings::isChecklistOffered(*visibility, core::Clock::today());
 }
 
 GettingStartedChecklist::GettingStartedChecklist(shell::AppContext& context, bool offerHide, QWidget* parent)

@@ -33,6 +33,11 @@ public:
     // `offerHide` adds "Hide", which hides the checklist from the dashboard for this business.
     GettingStartedChecklist(shell::AppContext& context, bool offerHide, QWidget* parent = nullptr);
 
+    // Whether the dashboard offers the checklist to the signed-in member now: dashboard.totals, a business
+    // created on or after 2026-10-05 and less than 60 days ago, and not hidden by this user. False when
+    // it cannot be read.
+    static bool isOffered(shell::AppContext& context);
+
     const QList<core::settings::ChecklistStep>& steps() const { return m_steps; }
     QLabel* progressLabel() const { return m_progress; }
     QPushButton* hideButton() const { return m_hide; }
