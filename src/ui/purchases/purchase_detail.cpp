@@ -2,11 +2,13 @@
 
 #include "core/clock.h"
 #include "core/data/adapter.h"
+#include "core/i18n/catalog.h"
 #include "core/i18n/date_format.h"
 #include "core/identity/organisation_context.h"
 #include "core/inventory/stock_numbers.h"
 #include "core/purchases/purchase_queries.h"
 #include "purchase_ui.h"
+#include "ui/documents/document_actions.h"
 #include "ui/shell/app_context.h"
 #include "ui/shell/live_query.h"
 #include "ui/widgets/detail_text.h"
@@ -85,6 +87,17 @@ PurchaseDetail::PurchaseDetail(shell::AppContext& context, QWidget* parent)
         addAction(QStringLiteral("deletePurchase"), ptext("detail.delete"), &PurchaseDetail::deleteRequested);
     remove->setProperty("destructive", true);
     place(remove);
+    // The purchase as a document: saved as a PDF, or printed.
+    for (const auto& [name, key] : {std::pair{"downloadPurchase", "pdf:actions.download"},
+                                    {"printPurchase", "pdf:actions.print"}}) {
+        auto* documentButton = new QPushButton(core::i18n::text(QLatin1String(key)), m_body);
+        documentButton->setObjectName(QLatin1String(name));
+        m_actions << documentButton;
+        place(documentButton);
+    }
+    documents::connectDocumentActions(m_context, QStringLiteral("purchase"), [this] { return m_id; },
+                                      button(QStringLiteral("downloadPurchase")),
+                                      button(QStringLiteral("printPurchase")));
 
     m_content->addWidget(m_number);
     m_content->addWidget(m_supplier);

@@ -14,6 +14,7 @@
 #include "invoice_ui.h"
 #include "ui/settings/business_profile_provider.h"
 #include "ui/shell/app_context.h"
+#include "ui/documents/document_actions.h"
 #include "ui/shell/live_query.h"
 #include "ui/shell/toast_overlay.h"
 #include "ui/widgets/detail_text.h"
@@ -183,10 +184,9 @@ InvoiceDetail::InvoiceDetail(shell::AppContext& context, QWidget* parent)
         QPushButton* button = addAction(QLatin1String(name), itext(QLatin1String(text)));
         actions->addWidget(button, 0, slot++);
     }
-    for (const char* name : {"downloadInvoice", "printInvoice"}) {
-        button(QLatin1String(name))->setEnabled(false);
-        button(QLatin1String(name))->setToolTip(itext(QStringLiteral("detail.notAvailable")));
-    }
+    documents::connectDocumentActions(m_context, QStringLiteral("sale-invoice"), [this] { return m_id; },
+                                      button(QStringLiteral("downloadInvoice")),
+                                      button(QStringLiteral("printInvoice")));
     button(QStringLiteral("deleteInvoice"))->setProperty("destructive", true);
     connect(button(QStringLiteral("editInvoice")), &QPushButton::clicked, this,
             &InvoiceDetail::editRequested);
