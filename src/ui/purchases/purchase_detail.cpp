@@ -12,6 +12,7 @@
 #include "ui/shell/app_context.h"
 #include "ui/shell/live_query.h"
 #include "ui/widgets/detail_text.h"
+#include "ui/widgets/elided_label.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -47,8 +48,8 @@ PurchaseDetail::PurchaseDetail(shell::AppContext& context, QWidget* parent)
     m_content = new QVBoxLayout(m_body);
     m_content->setContentsMargins(16, 12, 16, 12);
     m_content->setSpacing(8);
-    m_number = label({}, m_body, QStringLiteral("cardTitle"));
-    m_supplier = label({}, m_body);
+    m_number = widgets::detailTitle({}, m_body);
+    m_supplier = widgets::detailTitle({}, m_body, QStringLiteral("detailParty"));
     m_total = label({}, m_body, QStringLiteral("detailTotal"));
     QFont big = m_total->font();
     big.setPointSizeF(big.pointSizeF() * 1.5);
@@ -88,16 +89,16 @@ PurchaseDetail::PurchaseDetail(shell::AppContext& context, QWidget* parent)
     remove->setProperty("destructive", true);
     place(remove);
     // The purchase as a document: saved as a PDF, or printed.
-    for (const auto& [name, key] : {std::pair{"downloadPurchase", "pdf:actions.download"},
-                                    {"printPurchase", "pdf:actions.print"}}) {
+    for (const auto& [name, key] :
+         {std::pair{"downloadPurchase", "pdf:actions.download"}, {"printPurchase", "pdf:actions.print"}}) {
         auto* documentButton = new QPushButton(core::i18n::text(QLatin1String(key)), m_body);
         documentButton->setObjectName(QLatin1String(name));
         m_actions << documentButton;
         place(documentButton);
     }
-    documents::connectDocumentActions(m_context, QStringLiteral("purchase"), [this] { return m_id; },
-                                      button(QStringLiteral("downloadPurchase")),
-                                      button(QStringLiteral("printPurchase")));
+    documents::connectDocumentActions(
+        m_context, QStringLiteral("purchase"), [this] { return m_id; },
+        button(QStringLiteral("downloadPurchase")), button(QStringLiteral("printPurchase")));
 
     m_content->addWidget(m_number);
     m_content->addWidget(m_supplier);

@@ -14,6 +14,10 @@ struct AppContext;
 class LiveQuery;
 } // namespace ui::shell
 
+namespace ui::widgets {
+class ElidedLabel;
+}
+
 namespace ui::purchases {
 
 // The chosen purchase: number, supplier, total and what is due, badges ("Overdue", "Partly received"), the
@@ -59,8 +63,8 @@ private:
     QLabel* m_empty = nullptr;
     QWidget* m_body = nullptr;
     QVBoxLayout* m_content = nullptr;
-    QLabel* m_number = nullptr;
-    QLabel* m_supplier = nullptr;
+    widgets::ElidedLabel* m_number = nullptr;
+    widgets::ElidedLabel* m_supplier = nullptr;
     QLabel* m_total = nullptr;
     QLabel* m_badges = nullptr;
     QComboBox* m_status = nullptr;

@@ -21,6 +21,7 @@
 #include "ui/widgets/number_input.h"
 #include "ui/widgets/party_picker.h"
 #include "ui/widgets/screen_date_edit.h"
+#include "ui/widgets/screen_fit.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -35,6 +36,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollArea>
 #include <QShortcut>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -250,22 +252,33 @@ PurchaseFormDialog::PurchaseFormDialog(shell::AppContext& context, const QString
     lower->addLayout(summary, 2);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(m_error, 1);
+    buttons->addStretch(0); // the buttons keep their size while no error shows
     buttons->addWidget(cancel);
     buttons->addWidget(m_draft);
     buttons->addWidget(m_save);
 
+    // The fields scroll between the title and the buttons, so the buttons stay on a small screen.
+    auto* body = new QWidget(this);
+    auto* fields = new QVBoxLayout(body);
+    fields->setContentsMargins(24, 0, 24, 0);
+    fields->setSpacing(10);
+    fields->addLayout(head);
+    fields->addWidget(m_itemPicker);
+    m_table->setMinimumHeight(160);
+    fields->addWidget(m_table, 1);
+    fields->addLayout(lower);
+    buttons->setContentsMargins(24, 0, 24, 0);
+
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 20, 24, 20);
+    layout->setContentsMargins(0, 20, 0, 20);
     layout->setSpacing(10);
     auto* title = new QLabel(windowTitle(), this);
     title->setObjectName(QStringLiteral("cardTitle"));
+    title->setContentsMargins(24, 0, 24, 0);
     layout->addWidget(title);
-    layout->addLayout(head);
-    layout->addWidget(m_itemPicker);
-    layout->addWidget(m_table, 1);
-    layout->addLayout(lower);
+    layout->addWidget(widgets::scrollingBody(body, this), 1);
     layout->addLayout(buttons);
-    resize(1000, 680);
+    widgets::fitToScreen(this, QSize(1000, 680));
 
     if (!m_id.isEmpty())
         load();

@@ -12,14 +12,16 @@
 #include "core/sales/sale_invoices.h"
 #include "core/settings/effective_profile.h"
 #include "invoice_ui.h"
+#include "ui/documents/document_actions.h"
 #include "ui/settings/business_profile_provider.h"
 #include "ui/shell/app_context.h"
-#include "ui/documents/document_actions.h"
 #include "ui/shell/live_query.h"
 #include "ui/shell/toast_overlay.h"
 #include "ui/widgets/detail_text.h"
+#include "ui/widgets/elided_label.h"
 #include "ui/widgets/screen_date_edit.h"
 #include "ui/widgets/stat_cell.h"
+#include "ui/widgets/stat_cell_row.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -34,6 +36,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStyle>
 #include <QTableWidget>
 #include <QToolButton>
@@ -131,7 +134,7 @@ InvoiceDetail::InvoiceDetail(shell::AppContext& context, QWidget* parent)
     m_content->setContentsMargins(16, 12, 16, 12);
     m_content->setSpacing(8);
 
-    m_number = label({}, m_body, QStringLiteral("cardTitle"));
+    m_number = widgets::detailTitle({}, m_body);
     m_nameEdit = new QLineEdit(m_body);
     m_nameEdit->setObjectName(QStringLiteral("invoiceNameEdit"));
     m_nameEdit->setPlaceholderText(itext(QStringLiteral("detail.namePlaceholder")));
@@ -184,9 +187,9 @@ InvoiceDetail::InvoiceDetail(shell::AppContext& context, QWidget* parent)
         QPushButton* button = addAction(QLatin1String(name), itext(QLatin1String(text)));
         actions->addWidget(button, 0, slot++);
     }
-    documents::connectDocumentActions(m_context, QStringLiteral("sale-invoice"), [this] { return m_id; },
-                                      button(QStringLiteral("downloadInvoice")),
-                                      button(QStringLiteral("printInvoice")));
+    documents::connectDocumentActions(
+        m_context, QStringLiteral("sale-invoice"), [this] { return m_id; },
+        button(QStringLiteral("downloadInvoice")), button(QStringLiteral("printInvoice")));
     button(QStringLiteral("deleteInvoice"))->setProperty("destructive", true);
     connect(button(QStringLiteral("editInvoice")), &QPushButton::clicked, this,
             &InvoiceDetail::editRequested);
@@ -207,7 +210,11 @@ InvoiceDetail::InvoiceDetail(shell::AppContext& context, QWidget* parent)
     bannerLayout->addWidget(m_bannerText, 1);
     bannerLayout->addWidget(pay);
 
-    m_party = label({}, m_body);
+    m_party = widgets::detailTitle({}, m_body, QStringLiteral("detailParty"));
+    QFont strong = m_party->font();
+    strong.setBold(true);
+    m_party->setFont(strong);
+    m_prescription = label({}, m_body);
     m_dateText = label({}, m_body);
     m_dateEdit = new QDateEdit(m_body);
     widgets::followScreenDateFormat(m_dateEdit);
@@ -233,7 +240,12 @@ InvoiceDetail::InvoiceDetail(shell::AppContext& context, QWidget* parent)
     });
     m_dueText = label({}, m_body);
     auto* facts = new QGridLayout;
-    facts->addWidget(m_party, 0, 0, 3, 1);
+    auto* partyColumn = new QVBoxLayout;
+    partyColumn->setSpacing(2);
+    partyColumn->addWidget(m_party);
+    partyColumn->addWidget(m_prescription);
+    partyColumn->addStretch(1);
+    facts->addLayout(partyColumn, 0, 0, 3, 1);
     auto* dateRow = new QHBoxLayout;
     dateRow->addWidget(m_dateText, 1);
     dateRow->addWidget(m_dateEdit, 1);
@@ -246,11 +258,10 @@ InvoiceDetail::InvoiceDetail(shell::AppContext& context, QWidget* parent)
     m_total = new widgets::StatCell(itext(QStringLiteral("detail.totalAmount")), m_body);
     m_paid = new widgets::StatCell(itext(QStringLiteral("detail.amountPaid")), m_body);
     m_balance = new widgets::StatCell(itext(QStringLiteral("detail.balanceDue")), m_body);
-    auto* cards = new QHBoxLayout;
-    for (widgets::StatCell* cell : {m_total, m_paid, m_balance}) {
-        cell->setMinimumWidth(70);
-        cards->addWidget(cell);
-    }
+    // The cards keep their figures whole: side by side while they fit, else one under another.
+    auto* cards = new widgets::StatCellRow(m_body);
+    for (widgets::StatCell* cell : {m_total, m_paid, m_balance})
+        cards->addCell(cell);
 
     m_items = new QTableWidget(0, 8, m_body);
     m_items->setObjectName(QStringLiteral("invoiceItems"));
@@ -259,8 +270,11 @@ InvoiceDetail::InvoiceDetail(shell::AppContext& context, QWidget* parent)
          itext(QStringLiteral("detail.mrp")), itext(QStringLiteral("detail.qty")),
          itext(QStringLiteral("detail.rate")), itext(QStringLiteral("detail.disc")),
          itext(QStringLiteral("detail.tax")), itext(QStringLiteral("detail.amount"))});
-    m_items->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    m_items->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    m_items->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    // Item names wrap between words; the name column keeps room for its longest word (fitItems).
+    m_items->setWordWrap(true);
+    m_items->setTextElideMode(Qt::ElideRight);
+    m_items->installEventFilter(this);
     m_items->verticalHeader()->hide();
     m_items->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_items->setSelectionMode(QAbstractItemView::NoSelection);
@@ -274,7 +288,7 @@ InvoiceDetail::InvoiceDetail(shell::AppContext& context, QWidget* parent)
     m_content->addLayout(actions);
     m_content->addWidget(m_banner);
     m_content->addLayout(facts);
-    m_content->addLayout(cards);
+    m_content->addWidget(cards);
     m_content->addWidget(m_items);
     m_sections = new QWidget(m_body);
     m_content->addWidget(m_sections);
@@ -447,12 +461,12 @@ void InvoiceDetail::rebuild()
     m_banner->setVisible(owes);
     m_bannerText->setText(itext(QStringLiteral("detail.amountDue")) + QStringLiteral(": ") + imoney(due));
 
-    QStringList party{QStringLiteral("<b>%1</b>").arg(r.value(u"customer_name").toString().toHtmlEscaped())};
-    for (const QString& line : core::settings::prescriptionLines(
-             r.value(u"patient_name").toString().trimmed(), r.value(u"doctor_name").toString().trimmed(),
-             r.value(u"prescription_number").toString().trimmed(), QStringLiteral("en")))
-        party << line.toHtmlEscaped();
-    m_party->setText(party.join(QStringLiteral("<br>")));
+    m_party->setText(r.value(u"customer_name").toString());
+    const QStringList prescription = core::settings::prescriptionLines(
+        r.value(u"patient_name").toString().trimmed(), r.value(u"doctor_name").toString().trimmed(),
+        r.value(u"prescription_number").toString().trimmed(), QStringLiteral("en"));
+    m_prescription->setText(prescription.join(QLatin1Char('\n')));
+    m_prescription->setVisible(!prescription.isEmpty());
     m_dateText->setText(itext(QStringLiteral("detail.invoiceDate")) + QStringLiteral(": ") +
                         dateText(r.value(u"date").toString()));
     m_dueText->setText(itext(QStringLiteral("detail.dueDate")) + QStringLiteral(": ") +
@@ -464,6 +478,82 @@ void InvoiceDetail::rebuild()
     m_paid->setAmount(paid, settings);
     m_balance->setAmount(status == QLatin1String("returned") ? 0 : due, settings);
     rebuildSections();
+}
+
+bool InvoiceDetail::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_items && event->type() == QEvent::Resize) {
+        if (!m_fittingItems)
+            fitItems();
+        else // resized by its own fitting (its height, a scroll bar): fit again to the final width
+            QMetaObject::invokeMethod(this, &InvoiceDetail::fitItems, Qt::QueuedConnection);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void InvoiceDetail::fillItems(bool stacked)
+{
+    // Side by side: a row a line. Stacked: the name on a row of its own across the table, its figures on
+    // the row under it.
+    m_items->clearSpans();
+    m_items->setRowCount(int(m_itemCells.size()) * (stacked ? 2 : 1));
+    for (int line = 0; line < m_itemCells.size(); ++line) {
+        const QStringList& cells = m_itemCells.at(line);
+        const int row = stacked ? 2 * line : line;
+        for (int column = 0; column < cells.size(); ++column) {
+            auto* cell = new QTableWidgetItem(cells.at(column));
+            if (column >= 2)
+                cell->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            m_items->setItem(row + (stacked && column > 0 ? 1 : 0), column, cell);
+        }
+        if (stacked) {
+            m_items->setItem(row + 1, 0, new QTableWidgetItem);
+            m_items->setSpan(row, 0, 1, m_items->columnCount());
+        }
+    }
+    m_itemsStacked = stacked;
+}
+
+void InvoiceDetail::fitItems()
+{
+    if (m_fittingItems)
+        return;
+    m_fittingItems = true;
+    // The name column takes what the figures leave, and never less than its longest word (up to about
+    // twenty characters), so a name wraps between words and never a letter a line. A pane too narrow
+    // for that puts each name on a row of its own above its figures; narrower still, the table scrolls
+    // sideways rather than squeezing a column.
+    QHeaderView* header = m_items->horizontalHeader();
+    const QFontMetrics metrics = m_items->fontMetrics();
+    const int padding = 2 * metrics.horizontalAdvance(QLatin1Char('x')) + 8;
+    int least = header->sectionSizeHint(0);
+    for (const QStringList& cells : std::as_const(m_itemCells))
+        for (const QString& word : cells.value(0).split(QLatin1Char(' ')))
+            least = std::max(
+                least, std::min(metrics.horizontalAdvance(word), 20 * metrics.averageCharWidth()) + padding);
+    if (!m_itemsStacked)
+        fillItems(false);
+    int figures = 0;
+    for (int column = 1; column < m_items->columnCount(); ++column) {
+        if (m_items->isColumnHidden(column))
+            continue;
+        m_items->resizeColumnToContents(column); // the wider of its header and its cells
+        figures += header->sectionSize(column);
+    }
+    // The table's width less its frame (its viewport is laid out after the resize this may answer).
+    const int room = m_items->width() - 2 * m_items->frameWidth();
+    const bool stacked = room - figures < least;
+    if (stacked != *m_itemsStacked)
+        fillItems(stacked);
+    header->resizeSection(0, stacked ? std::max(header->sectionSizeHint(0), room - figures)
+                                     : std::max(least, room - figures));
+    m_items->resizeRowsToContents();
+    const bool sideways = header->length() > room;
+    m_items->setHorizontalScrollBarPolicy(sideways ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    m_items->setFixedHeight(header->sizeHint().height() + m_items->verticalHeader()->length() +
+                            2 * m_items->frameWidth() + 2 +
+                            (sideways ? m_items->horizontalScrollBar()->sizeHint().height() : 0));
+    m_fittingItems = false;
 }
 
 void InvoiceDetail::rebuildSections()
@@ -483,7 +573,7 @@ void InvoiceDetail::rebuildSections()
         m_context.profile ? m_context.profile->profile() : core::settings::EffectiveProfile();
     m_items->setColumnHidden(1, !profile.showsBatchColumn(anyBatch));
     m_items->setColumnHidden(2, !profile.showsMrpColumn(anyMrp));
-    m_items->setRowCount(int(lines.size()));
+    m_itemCells.clear();
     for (int row = 0; row < lines.size(); ++row) {
         const host::Row& line = lines.at(row);
         QString batch = line.value(u"batch_number").toString();
@@ -506,17 +596,11 @@ void InvoiceDetail::rebuildSections()
             core::inventory::quantityText(line.value(u"discount_percent").toDouble()) + QLatin1Char('%'),
             core::inventory::quantityText(line.value(u"tax_percent").toDouble()) + QLatin1Char('%'),
             imoney(figures.lines.value(row).amount)};
-        for (int column = 0; column < cells.size(); ++column) {
-            auto* cell = new QTableWidgetItem(cells.at(column));
-            if (column >= 2)
-                cell->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            m_items->setItem(row, column, cell);
-        }
+        m_itemCells << cells;
     }
+    m_itemsStacked.reset();
 
-    m_items->resizeRowsToContents();
-    m_items->setFixedHeight(m_items->horizontalHeader()->sizeHint().height() +
-                            m_items->verticalHeader()->length() + 2 * m_items->frameWidth() + 2);
+    fitItems();
 
     delete m_sections;
     m_sections = new QWidget(m_body);
@@ -527,8 +611,11 @@ void InvoiceDetail::rebuildSections()
     int r = 0;
     auto figure = [&](const QString& name, const QString& value, bool strong = false) {
         auto* left = label(name, m_sections);
-        auto* right = label(value, m_sections);
-        right->setAlignment(Qt::AlignRight);
+        // A figure never wraps or shrinks: its label gives way first.
+        auto* right = new QLabel(value, m_sections);
+        right->setObjectName(QStringLiteral("summaryFigure"));
+        right->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        right->setAlignment(Qt::AlignRight | Qt::AlignTop);
         if (strong) {
             QFont f = right->font();
             f.setBold(true);

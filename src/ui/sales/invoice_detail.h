@@ -3,6 +3,7 @@
 #include "host/result_row.h"
 
 #include <QWidget>
+#include <optional>
 
 class QComboBox;
 class QDateEdit;
@@ -19,8 +20,9 @@ class LiveQuery;
 } // namespace ui::shell
 
 namespace ui::widgets {
+class ElidedLabel;
 class StatCell;
-}
+} // namespace ui::widgets
 
 namespace ui::sales {
 
@@ -62,8 +64,13 @@ Q_SIGNALS:
     void paymentRequested();
     void statusRequested(const QString& status);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void rebuild();
+    void fitItems();
+    void fillItems(bool stacked);
     void rebuildSections();
     void saveName();
     void saveDate();
@@ -80,7 +87,7 @@ private:
     QWidget* m_scroll = nullptr;
     QWidget* m_body = nullptr;
     QVBoxLayout* m_content = nullptr;
-    QLabel* m_number = nullptr;
+    widgets::ElidedLabel* m_number = nullptr;
     QLineEdit* m_nameEdit = nullptr;
     QToolButton* m_editName = nullptr;
     QLabel* m_badge = nullptr;
@@ -88,7 +95,8 @@ private:
     QList<QPushButton*> m_actions;
     QWidget* m_banner = nullptr;
     QLabel* m_bannerText = nullptr;
-    QLabel* m_party = nullptr;
+    widgets::ElidedLabel* m_party = nullptr;
+    QLabel* m_prescription = nullptr;
     QLabel* m_dateText = nullptr;
     QDateEdit* m_dateEdit = nullptr;
     QToolButton* m_editDate = nullptr;
@@ -98,6 +106,9 @@ private:
     widgets::StatCell* m_balance = nullptr;
     QTableWidget* m_items = nullptr;
     QWidget* m_sections = nullptr;
+    bool m_fittingItems = false;
+    QList<QStringList> m_itemCells;     // the items table's texts, a list a line
+    std::optional<bool> m_itemsStacked; // how the table is filled; unset: not filled since they changed
 };
 
 } // namespace ui::sales

@@ -26,6 +26,7 @@
 #include "ui/widgets/number_input.h"
 #include "ui/widgets/party_picker.h"
 #include "ui/widgets/screen_date_edit.h"
+#include "ui/widgets/screen_fit.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -39,7 +40,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QScrollArea>
 #include <QShortcut>
 #include <QVBoxLayout>
@@ -144,10 +144,7 @@ InvoiceForm::InvoiceForm(shell::AppContext& context, const QString& invoiceId, Q
     content->addWidget(m_lines, 1);
     buildLower(body, content);
 
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(body);
+    QScrollArea* scroll = widgets::scrollingBody(body, this);
 
     m_error = new QLabel(this);
     m_error->setObjectName(QStringLiteral("errorMessage"));
@@ -155,6 +152,7 @@ InvoiceForm::InvoiceForm(shell::AppContext& context, const QString& invoiceId, Q
     m_error->hide();
     auto* keys = new QLabel(itext(QStringLiteral("form.keys")), this);
     keys->setObjectName(QStringLiteral("footnote"));
+    keys->setWordWrap(true); // on a narrow screen the hint wraps rather than pushing the buttons off it
     auto* cancel = new QPushButton(itext(QStringLiteral("form.cancel")), this);
     cancel->setAutoDefault(false);
     m_draft = new QPushButton(itext(QStringLiteral("form.saveDraft")), this);
@@ -201,10 +199,7 @@ InvoiceForm::InvoiceForm(shell::AppContext& context, const QString& invoiceId, Q
     layout->addWidget(scroll, 1);
     layout->addLayout(buttons);
 
-    QSize size(1180, 820);
-    if (const QScreen* screen = parent ? parent->screen() : nullptr)
-        size = size.boundedTo(screen->availableSize());
-    resize(size);
+    widgets::fitToScreen(this, QSize(1180, 820));
 
     if (!creating)
         load();

@@ -1,6 +1,7 @@
 #include "detail_text.h"
 
 #include "core/i18n/date_format.h"
+#include "elided_label.h"
 #include "screen_format.h"
 
 #include <QDateTime>
@@ -15,6 +16,13 @@ QLabel* detailLabel(const QString& text, QWidget* parent, const QString& objectN
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     if (!objectName.isEmpty())
         label->setObjectName(objectName);
+    return label;
+}
+
+ElidedLabel* detailTitle(const QString& text, QWidget* parent, const QString& objectName)
+{
+    auto* label = new ElidedLabel(text, parent);
+    label->setObjectName(objectName);
     return label;
 }
 

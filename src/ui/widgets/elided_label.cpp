@@ -23,7 +23,17 @@ int ElidedLabel::availableWidth() const
 
 QString ElidedLabel::shownText() const
 {
-    return fontMetrics().elidedText(text(), Qt::ElideRight, availableWidth());
+    const int room = availableWidth();
+    const QFontMetrics metrics = fontMetrics();
+    if (m_shortText.isEmpty() || metrics.horizontalAdvance(text()) <= room)
+        return metrics.elidedText(text(), Qt::ElideRight, room);
+    return metrics.elidedText(m_shortText, Qt::ElideRight, room);
+}
+
+void ElidedLabel::setShortText(const QString& text)
+{
+    m_shortText = text;
+    update();
 }
 
 QSize ElidedLabel::minimumSizeHint() const

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace ui::widgets {
 
@@ -16,6 +17,17 @@ namespace {
 constexpr int kPictureSize = 40;
 constexpr int kBadgeSize = 72;
 constexpr int kColumnWidth = 400;
+constexpr int kSideMargin = 24;
+constexpr int kEndMargin = 32;
+
+// Drops the cached sizes of `layout` and of the layouts inside it (invalidate() reaches only the one).
+void forgetSizes(QLayout* layout)
+{
+    layout->invalidate();
+    for (int i = 0; i < layout->count(); ++i)
+        if (QLayout* inner = layout->itemAt(i)->layout())
+            forgetSizes(inner);
+}
 
 } // namespace
 
@@ -52,6 +64,7 @@ EmptyState::EmptyState(const QString& title, const QString& text, QWidget* paren
 
     // A column of readable width, centred both ways.
     auto* column = new QVBoxLayout;
+    m_column = column;
     column->setSpacing(8);
     column->addWidget(m_picture, 0, Qt::AlignHCenter);
     column->addSpacing(8);
@@ -69,11 +82,11 @@ EmptyState::EmptyState(const QString& title, const QString& text, QWidget* paren
     row->addStretch(1);
     row->addWidget(centre, 10);
     row->addStretch(1);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(24, 32, 24, 32);
-    outer->addStretch(1);
-    outer->addLayout(row);
-    outer->addStretch(1);
+    m_outer = new QVBoxLayout(this);
+    m_outer->setContentsMargins(kSideMargin, kEndMargin, kSideMargin, kEndMargin);
+    m_outer->addStretch(1);
+    m_outer->addLayout(row);
+    m_outer->addStretch(1);
 
     updatePicture();
 }
@@ -142,7 +155,10 @@ void EmptyState::resizeEvent(QResizeEvent* event)
 
 int EmptyState::neededHeight() const
 {
-    layout()->invalidate();
+    // The column's parts were just shown or hidden: measure it afresh, not from its cached hints.
+    forgetSizes(m_column);
+    m_column->parentWidget()->updateGeometry();
+    forgetSizes(layout());
     return layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width())
                                          : layout()->totalMinimumSize().height();
 }
@@ -150,15 +166,28 @@ int EmptyState::neededHeight() const
 void EmptyState::fitToHeight()
 {
     const bool withText = !m_text->text().isEmpty();
-    if (!m_picture->isHidden() && m_text->isHidden() != withText && neededHeight() <= height())
-        return; // all of it shown, and it fits
-    // Everything first, then the parts that can go, in order, while the column does not fit.
+    // Everything first, then the parts that can go, in order, while the column does not fit: the picture,
+    // the line of text, the room above and below, the title. The button stays, at its full size.
+    m_outer->setContentsMargins(kSideMargin, kEndMargin, kSideMargin, kEndMargin);
     m_picture->setVisible(true);
     m_text->setVisible(withText);
-    if (neededHeight() > height())
-        m_picture->setVisible(false);
-    if (neededHeight() > height())
-        m_text->setVisible(false);
+    m_title->setVisible(true);
+    if (neededHeight() <= height())
+        return;
+    m_picture->setVisible(false);
+    if (neededHeight() <= height())
+        return;
+    m_text->setVisible(false);
+    if (neededHeight() <= height())
+        return;
+    m_outer->setContentsMargins(kSideMargin, 0, kSideMargin, 0);
+    const int spare = height() - neededHeight();
+    if (spare >= 0) {
+        const int end = std::min(kEndMargin, spare / 2);
+        m_outer->setContentsMargins(kSideMargin, end, kSideMargin, end);
+        return;
+    }
+    m_title->setVisible(false);
 }
 
 void EmptyState::updatePicture()

@@ -5,6 +5,7 @@
 
 class QLabel;
 class QPushButton;
+class QVBoxLayout;
 
 namespace ui::widgets {
 
@@ -13,7 +14,8 @@ namespace ui::widgets {
 // unless the screen sets an icon or a glyph (a character or two shown large); the tray and the glyph
 // take the text colour of "emptyStateIcon", so they follow the theme. The text wraps; the button is hidden
 // until an action is set. Given less height than it needs (a short list), it leaves out the picture, then
-// the line of text, rather than letting its parts overlap; the title and the action always stay.
+// the line of text, then the room above and below, then the title, rather than letting its parts overlap
+// or squeezing the button: the action always stays, whole.
 //
 // Style sheet: the widget is "emptyState"; its parts "emptyStateIcon" (a round badge behind the
 // picture), "emptyStateTitle", "emptyStateText" and "emptyStateAction" (with "primary" true).
@@ -55,6 +57,8 @@ private:
     QLabel* m_title = nullptr;
     QLabel* m_text = nullptr;
     QPushButton* m_action = nullptr;
+    QVBoxLayout* m_outer = nullptr;
+    QVBoxLayout* m_column = nullptr;
     QIcon m_icon;
     QString m_glyph;
 };

@@ -5,6 +5,7 @@
 
 #include <QEvent>
 #include <QHeaderView>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <algorithm>
 
@@ -41,6 +42,7 @@ ListView::ListView(core::data::Adapter& adapter, QWidget* parent) : QTableView(p
     // Amount and date columns read the screen format as they are drawn: a change redraws the rows.
     onScreenFormatChange(this, [this] { viewport()->update(); });
 
+    connect(columns, &QHeaderView::sectionResized, this, &ListView::keepHeaderWhole);
     connect(this, &QAbstractItemView::activated, this, &ListView::onActivated);
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this, &ListView::onCurrentRowChanged);
     connect(m_model, &WindowedQueryModel::aboutToRefresh, this, &ListView::rememberPosition);
@@ -65,18 +67,64 @@ void ListView::setColumns(const QList<ListColumn>& columns)
     applyColumnWidths();
 }
 
+int ListView::headerWidth(int column) const
+{
+    // The header's own measure: its text in the section's font, with the section's padding.
+    return horizontalHeader()->sectionSizeHint(column);
+}
+
 void ListView::applyColumnWidths()
 {
     QHeaderView* header = horizontalHeader();
     const QList<ListColumn>& columns = m_model->columns();
+    const QScopedValueRollback<bool> fitting(m_fittingColumns, true);
     for (int i = 0; i < columns.size(); ++i) {
         if (columns.at(i).width > 0) {
             header->setSectionResizeMode(i, QHeaderView::Interactive);
-            header->resizeSection(i, columns.at(i).width);
+            header->resizeSection(i, std::max(columns.at(i).width, headerWidth(i)));
         } else {
-            header->setSectionResizeMode(i, QHeaderView::Stretch);
+            header->setSectionResizeMode(i, QHeaderView::Fixed);
         }
     }
+    shareFreeWidth();
+}
+
+void ListView::shareFreeWidth()
+{
+    QHeaderView* header = horizontalHeader();
+    const QList<ListColumn>& columns = m_model->columns();
+    int taken = 0;
+    int sharing = 0;
+    for (int i = 0; i < columns.size(); ++i) {
+        if (header->isSectionHidden(i))
+            continue;
+        if (columns.at(i).width > 0)
+            taken += header->sectionSize(i);
+        else
+            ++sharing;
+    }
+    if (sharing == 0)
+        return;
+    const QScopedValueRollback<bool> fitting(m_fittingColumns, true);
+    const int share = std::max(0, viewport()->width() - taken) / sharing;
+    for (int i = 0; i < columns.size(); ++i) {
+        if (columns.at(i).width <= 0 && !header->isSectionHidden(i))
+            header->resizeSection(i, std::max(share, headerWidth(i)));
+    }
+}
+
+void ListView::keepHeaderWhole(int column, int /*oldSize*/, int newSize)
+{
+    // A column dragged narrower than its header stops at the header's width.
+    if (m_fittingColumns || column >= m_model->columns().size())
+        return;
+    const int least = headerWidth(column);
+    if (newSize < least) {
+        const QScopedValueRollback<bool> fitting(m_fittingColumns, true);
+        horizontalHeader()->resizeSection(column, least);
+    }
+    if (m_model->columns().at(column).width > 0)
+        shareFreeWidth();
 }
 
 int ListView::currentRow() const
@@ -157,8 +205,24 @@ void ListView::updateRowHeight()
 void ListView::changeEvent(QEvent* event)
 {
     QTableView::changeEvent(event);
-    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
         updateRowHeight();
+        applyColumnWidths(); // the header's font and padding may have changed with the style
+    }
+}
+
+bool ListView::viewportEvent(QEvent* event)
+{
+    const bool handled = QTableView::viewportEvent(event);
+    if (event->type() == QEvent::Resize) // the window, or a scroll bar coming or going
+        shareFreeWidth();
+    return handled;
+}
+
+void ListView::showEvent(QShowEvent* event)
+{
+    QTableView::showEvent(event);
+    applyColumnWidths(); // the style sheet's header font is known once the list is polished
 }
 
 void ListView::resizeEvent(QResizeEvent* event)

@@ -19,6 +19,10 @@ class WindowedQueryModel;
 // the selection follows the selected record to its new row when it moved by up to a page, and is
 // dropped when the record is gone; without one it stays on the same row number.
 //
+// A column header always reads whole: a column is never narrower than its header's text (with the
+// section's padding), whether it has a starting width, shares the free width, or is dragged narrower.
+// When the columns need more than the list's width, the list scrolls sideways.
+//
 // An empty widget, when given, is shown over the list while the query has no rows.
 //
 // Style sheet: object name "listView" (header sections are QHeaderView::section of it).
@@ -57,6 +61,8 @@ protected:
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
     void changeEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
 
 private:
     void onActivated(const QModelIndex& index);
@@ -66,11 +72,15 @@ private:
     void updateRowHeight();
     void updateEmptyWidget();
     void applyColumnWidths();
+    void shareFreeWidth();
+    void keepHeaderWhole(int column, int oldSize, int newSize);
+    int headerWidth(int column) const;
 
     WindowedQueryModel* m_model = nullptr;
     QWidget* m_empty = nullptr;
     QString m_keyField;
     int m_rowHeight = 0;
+    bool m_fittingColumns = false;
 
     // Kept from aboutToRefresh to refreshed.
     QVariant m_keptKey;

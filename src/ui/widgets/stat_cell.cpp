@@ -65,6 +65,7 @@ QString StatCell::label() const
 void StatCell::setValue(const QString& value)
 {
     m_value->setText(value);
+    m_value->setShortText(QString());
     m_value->setToolTip(QString());
     setStyleProperty(m_value, "sign", QString());
 }
@@ -73,6 +74,9 @@ void StatCell::setAmount(double amount, const core::i18n::FormatSettings& settin
 {
     const core::i18n::AmountText shown = core::i18n::amountText(amount, settings);
     m_value->setText(shown.text);
+    // Too narrow for the whole amount: the compact form, the whole amount on hover, rather than "$3,33…".
+    m_value->setShortText(shown.toolTip.isEmpty() ? core::i18n::formatCompactCurrency(amount, settings)
+                                                  : QString());
     m_value->setToolTip(shown.toolTip);
     setStyleProperty(m_value, "sign", AmountDisplay::signOf(amount));
 }

@@ -13,7 +13,9 @@ class ElidedLabel;
 // One figure on a dashboard or a report summary: a small label above a large value, and an optional
 // hint line below ("+12.5% vs yesterday", "Overdue: 3 · $1,200.00"). Texts never wrap; each is cut with
 // an ellipsis when the cell is too narrow. An amount value follows the amount display rule: above 12
-// characters the compact form, with the full text as tooltip.
+// characters the compact form, with the full text as tooltip; in a cell too narrow for the whole amount
+// it shows the compact form too (the whole on hover) before anything is cut. A row of cells that must
+// keep their figures whole goes in a StatCellRow.
 //
 // A clickable cell takes keyboard focus and emits clicked() on a mouse click, Enter or Space.
 //

@@ -158,9 +158,10 @@ private Q_SLOTS:
     {
         const auto list = view();
         const QHeaderView* header = list->horizontalHeader();
-        QCOMPARE(header->sectionResizeMode(0), QHeaderView::Stretch);
         QCOMPARE(header->sectionResizeMode(1), QHeaderView::Interactive);
         QCOMPARE(header->sectionSize(1), 120);
+        // The column without a width takes the rest of the list's width.
+        QCOMPARE(header->sectionSize(0), list->viewport()->width() - 120);
         const QAbstractItemModel* model = list->model();
         QCOMPARE(model->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Price"));
         QCOMPARE(model->headerData(1, Qt::Horizontal, Qt::TextAlignmentRole).toInt(),
