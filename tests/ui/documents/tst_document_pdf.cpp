@@ -2,6 +2,7 @@
 #include "core/i18n/catalog.h"
 #include "core/i18n/languages.h"
 #include "core/money/money.h"
+#include "core/purchases/purchase_operations.h"
 #include "core/sales/sales_fixture.h"
 #include "core/settings/company_settings.h"
 #include "pdf_tools.h"
@@ -229,9 +230,13 @@ private Q_SLOTS:
 
         QString all;
         QString lastCarried;
+        qint64 running = 0; // the amounts of the lines on the pages so far
+        const QRegularExpression lineName(s("Line (\\d{3})"));
         for (int page = 1; page <= *pages; ++page) {
             const QString text = flat(pdf_tools::text(path, page));
             all += text + QLatin1Char('\n');
+            for (auto it = lineName.globalMatch(text); it.hasNext();)
+                running += m.rows.at(it.next().captured(1).toInt() - 1).amountMinor;
             QVERIFY2(text.contains(s("Item name")) && text.contains(s("Amount")), qPrintable(text));
             QCOMPARE(text.contains(s("Carried forward")), page < *pages);
             QCOMPARE(text.contains(s("Brought forward")), page > 1);
@@ -244,7 +249,8 @@ private Q_SLOTS:
             if (page < *pages) {
                 const QRegularExpression carried(s("Carried forward\\s*(\\$[0-9,.]+)"));
                 lastCarried = carried.match(text).captured(1);
-                QVERIFY2(!lastCarried.isEmpty(), qPrintable(text));
+                // What a page carries is the sum of the lines printed up to its foot.
+                QCOMPARE(lastCarried, flat(core::documents::formatDocumentMoney(running, m.money, m.unit)));
             }
             QCOMPARE(text.contains(s("Sub Total")), page == *pages);
         }
@@ -258,6 +264,77 @@ private Q_SLOTS:
         for (const core::documents::ModelRow& row : m.rows)
             sum += row.amountMinor;
         QCOMPARE(m.itemTotals.amountMinor, sum);
+    }
+
+    // A purchase prints as an order while it is ordered (with its delivery date, nothing received) and as a
+    // purchase invoice once received, the supplier heading the party and the figures as stored.
+    void purchases_data()
+    {
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<bool>("paidRows");
+        QTest::newRow("ordered") << s("ordered") << s("PURCHASE ORDER") << false;
+        QTest::newRow("received") << s("received") << s("PURCHASE INVOICE") << true;
+    }
+    void purchases()
+    {
+        QFETCH(QString, status);
+        QFETCH(QString, title);
+        QFETCH(bool, paidRows);
+        core::sales::NewParty supplier;
+        supplier.fields.name = s("Medico Supplies");
+        supplier.fields.type = s("supplier");
+        const auto supplierId =
+            core::sales::createCustomer(m_f->adapter(), SalesFixture::kBusiness, supplier);
+        QVERIFY(supplierId);
+        core::purchases::PurchaseHeaderInput header;
+        header.supplierId = *supplierId;
+        header.date = s("2026-08-30");
+        header.status = status;
+        header.expectedDeliveryDate = s("2026-09-05");
+        header.discountAmount = 1.5;
+        if (paidRows) {
+            header.initialPaymentStatus = s("partial");
+            header.initialAmountPaid = 20;
+        }
+        core::purchases::PurchaseLineInput line;
+        line.itemName = s("Bandage roll");
+        line.quantity = 4;
+        line.unitPrice = 12.35;
+        line.taxPercent = 5;
+        core::purchases::PurchaseContext context{{SalesFixture::kBusiness, s("user-1"), s("Asha Rao")}};
+        const auto created = core::purchases::createOrder(m_f->adapter(), context, header, {line});
+        QVERIFY2(created, qPrintable(created ? QString() : created.error().message));
+
+        const auto built = core::documents::loadDocumentModel(m_f->adapter(), SalesFixture::kBusiness,
+                                                              QString(), s("purchase"), created->id, s("en"));
+        QVERIFY(built);
+        const QString path = file(status + s("-purchase.pdf"));
+        QVERIFY(ui::documents::saveDocumentPdf(*built, path));
+        const QString text = flat(pdf_tools::text(path));
+        QVERIFY2(text.contains(title) && text.contains(s("Supplier")) && text.contains(s("Medico Supplies")),
+                 qPrintable(text));
+        QCOMPARE(text.contains(s("Delivery Date")), !paidRows);
+        QCOMPARE(text.contains(s("Received")), paidRows);
+        for (const char* column : {"subtotal", "total", "tax_amount", "discount_amount"}) {
+            const double value = m_f->value(QStringLiteral("SELECT %1 FROM purchase_invoices WHERE id = ?")
+                                                .arg(QLatin1String(column)),
+                                            {created->id})
+                                     .toDouble();
+            const QString amount = flat(core::documents::formatDocumentMoney(
+                core::money::toMinor(value, built->unit), built->money, built->unit));
+            QVERIFY2(text.contains(amount),
+                     qPrintable(QStringLiteral("%1 %2 in %3").arg(QLatin1String(column), amount, text)));
+        }
+        if (paidRows) {
+            QVERIFY(text.contains(s("$20.00")));
+            const double due =
+                m_f->value(s("SELECT amount_due FROM purchase_invoices WHERE id = ?"), {created->id})
+                    .toDouble();
+            QVERIFY(due > 0);
+            QVERIFY(text.contains(flat(core::documents::formatDocumentMoney(
+                core::money::toMinor(due, built->unit), built->money, built->unit))));
+        }
     }
 
     // A logo that is not an image prints without it; a business without a company row prints the
