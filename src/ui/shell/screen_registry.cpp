@@ -27,6 +27,7 @@
 #include "ui/settings/settings_home_page.h"
 #include "ui/settings/tax_settings_page.h"
 #include "ui/settings/team_settings_page.h"
+#include "ui/settings/templates_page.h"
 
 namespace ui::shell {
 
@@ -74,6 +75,8 @@ void registerScreens(Router& router, AppContext& context)
     router.registerScreen(QStringLiteral("/settings/team"), [app](const Location&) -> QWidget* {
         return new settings::TeamSettingsPage(*app);
     });
+    router.registerScreen(QStringLiteral("/settings/templates"),
+                          [app](const Location&) -> QWidget* { return new settings::TemplatesPage(*app); });
     router.registerScreen(QStringLiteral("/settings/profile"),
                           [app](const Location&) -> QWidget* { return new settings::ProfilePage(*app); });
     router.registerScreen(QStringLiteral("/settings/preferences"),
