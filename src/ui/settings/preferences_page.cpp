@@ -278,6 +278,11 @@ core::settings::UserPreferences PreferencesPage::formPreferences() const
     return preferences;
 }
 
+bool PreferencesPage::hasUnsavedChanges() const
+{
+    return m_save->isEnabled() && !(formPreferences() == m_loaded);
+}
+
 void PreferencesPage::showExample()
 {
     const core::settings::UserPreferences preferences = formPreferences();

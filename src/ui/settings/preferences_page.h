@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/settings/user_preferences.h"
+#include "ui/widgets/unsaved_changes.h"
 
 #include <QHash>
 #include <QWidget>
@@ -27,7 +28,7 @@ namespace ui::settings {
 // Two rows belong to this device rather than to the user and apply as soon as they change: the
 // interface language and "Right-to-left layout". "Payment Terms Text" has no column of its own and is
 // kept on the device as well.
-class PreferencesPage : public QWidget
+class PreferencesPage : public QWidget, public widgets::UnsavedChanges
 {
     Q_OBJECT
 
@@ -55,6 +56,10 @@ public:
 
     // Writes the whole set. False (with "Failed to save preferences") when it was not written.
     bool save();
+
+    // A choice changed and not saved (the device rows apply at once and never count).
+    bool hasUnsavedChanges() const override;
+    bool saveUnsavedChanges() override { return save(); }
 
     // The device key of the "Payment Terms Text" choice.
     static QString paymentTermsKey();

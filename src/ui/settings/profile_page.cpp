@@ -374,6 +374,13 @@ bool ProfilePage::save()
     return true;
 }
 
+bool ProfilePage::hasUnsavedChanges() const
+{
+    return m_save->isEnabled() && (m_firstName->text().trimmed() != m_profile.firstName ||
+                                   m_lastName->text().trimmed() != m_profile.lastName ||
+                                   m_phone->text().trimmed() != m_profile.phone);
+}
+
 void ProfilePage::writeAlert(const QString& alert, bool on)
 {
     core::settings::NotificationChanges changes;

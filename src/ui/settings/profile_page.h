@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/settings/user_profile.h"
+#include "ui/widgets/unsaved_changes.h"
 
 #include <QHash>
 #include <QWidget>
@@ -25,8 +26,9 @@ class PasswordForm;
 // "Stock expiring" only while batch tracking is on) and what the account is.
 //
 // The form starts from the stored profile, or from the account's name when there is none. The alert
-// switches are written as soon as they are turned.
-class ProfilePage : public QWidget
+// switches are written as soon as they are turned. Leaving with names or phone edited and not saved
+// asks first.
+class ProfilePage : public QWidget, public widgets::UnsavedChanges
 {
     Q_OBJECT
 
@@ -48,6 +50,10 @@ public:
 
     // "Save Changes": checks the names and writes names and phone. False when nothing was saved.
     bool save();
+
+    // Names or phone edited and not saved.
+    bool hasUnsavedChanges() const override;
+    bool saveUnsavedChanges() override { return save(); }
 
     // The initials shown without a picture: the first letters of the first and last names, or "U".
     static QString initials(const QString& firstName, const QString& lastName);

@@ -15,6 +15,7 @@
 #include "ui/settings/settings_tile.h"
 #include "ui/widgets/screen_format.h"
 #include "ui/widgets/toggle_switch.h"
+#include "ui/widgets/unsaved_changes.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -337,6 +338,49 @@ private Q_SLOTS:
                                                    "there is no test receipt to print.");
         QVERIFY(said);
         app().shoot(QStringLiteral("help-receipt-step"));
+    }
+
+    // Leaving either form with edits not saved asks first; Discard leaves without writing, and a form
+    // as loaded leaves without a question.
+    void leavingWithEditsAsks()
+    {
+        using ui::widgets::UnsavedChangesDialog;
+        auto* profile = app().open<ui::settings::ProfilePage>(QStringLiteral("/settings/profile"));
+        QVERIFY(!profile->hasUnsavedChanges());
+        app().root().navigate(QStringLiteral("/help"));
+        QCOMPARE(app().root().currentPath(), QStringLiteral("/help"));
+
+        profile = app().open<ui::settings::ProfilePage>(QStringLiteral("/settings/profile"));
+        QTest::keyClicks(profile->phoneField(), QStringLiteral("0700"));
+        QVERIFY(profile->hasUnsavedChanges());
+        bool asked = false;
+        SignedInRoot::whenDialog<UnsavedChangesDialog>([&](UnsavedChangesDialog* dialog) {
+            asked = true;
+            dialog->discardButton()->click();
+        });
+        app().root().navigate(QStringLiteral("/settings/preferences"));
+        QVERIFY(asked);
+        QCOMPARE(app().root().currentPath(), QStringLiteral("/settings/preferences"));
+        QCOMPARE(app().value(QStringLiteral("SELECT COUNT(*) FROM user_profiles")).toLongLong(), 0);
+
+        auto* preferences = qobject_cast<ui::settings::PreferencesPage*>(app().root().currentPage());
+        QVERIFY(preferences && !preferences->hasUnsavedChanges());
+        QTest::mouseClick(preferences->rightToLeftSwitch(), Qt::LeftButton);
+        QVERIFY(!preferences->hasUnsavedChanges());
+        preferences->decimalPlacesBox()->setCurrentIndex(preferences->decimalPlacesBox()->findData(3));
+        QVERIFY(preferences->hasUnsavedChanges());
+        asked = false;
+        SignedInRoot::whenDialog<UnsavedChangesDialog>([&](UnsavedChangesDialog* dialog) {
+            asked = true;
+            dialog->saveButton()->click();
+        });
+        app().root().navigate(QStringLiteral("/help"));
+        QVERIFY(asked);
+        QCOMPARE(app().value(QStringLiteral("SELECT decimal_places FROM user_preferences")).toLongLong(), 3);
+        QTest::mouseClick(app()
+                              .open<ui::settings::PreferencesPage>(QStringLiteral("/settings/preferences"))
+                              ->rightToLeftSwitch(),
+                          Qt::LeftButton);
     }
 
     // The help page always shows the checklist; hidden from the dashboard, it offers to show it again.
