@@ -25,6 +25,8 @@ KORVANE_PACKAGES=(
     # Persian and Urdu, Devanagari, Bengali, Gurmukhi, Tamil, Thai in core; Chinese, Japanese and
     # Korean in cjk), embedded in the PDFs; the document tests read PDFs back with poppler's tools.
     fonts-noto-core fonts-noto-cjk poppler-utils
+    # Labels: the barcodes on shelf-edge labels and stickers (EAN, UPC, Code 128) drawn by libzint.
+    libzint-dev
 )
 
 # The S3 look-alike the destination tests start, installed into the build tree (never globally).

@@ -13,6 +13,7 @@
 #include "item_display.h"
 #include "item_form_dialog.h"
 #include "item_row_delegate.h"
+#include "ui/documents/labels_dialog.h"
 #include "ui/settings/business_profile_provider.h"
 #include "ui/shell/app_context.h"
 #include "ui/shell/live_query.h"
@@ -29,12 +30,14 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace ui::inventory {
 
@@ -56,6 +59,11 @@ ItemsPage::ItemsPage(shell::AppContext& context, const shell::Location& location
     const bool adjust = m_context.organisation.can(QStringLiteral("stock.adjust"));
 
     auto* header = new widgets::PageHeader(invText("page.title"), invText("page.description"), this);
+    m_labels = header->addButton(invText("labels.action"));
+    m_labels->setObjectName(QStringLiteral("printLabels"));
+    m_labels->setToolTip(invText("labels.actionHint"));
+    m_labels->setEnabled(false);
+    connect(m_labels, &QPushButton::clicked, this, &ItemsPage::openLabels);
     if (adjust) {
         QPushButton* count = header->addButton(invText("page.stockCount"));
         count->setObjectName(QStringLiteral("stockCountButton"));
@@ -136,6 +144,9 @@ ItemsPage::ItemsPage(shell::AppContext& context, const shell::Location& location
         "{ background: transparent; border: 0; }"));
     m_list->setRowHeight(ItemRowDelegate::kRowHeight);
     m_list->setMouseTracking(true);
+    m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this] { m_labels->setEnabled(!selectedItemIds().isEmpty()); });
     m_list->setItemDelegate(new ItemRowDelegate(
         *m_list->listModel(), [this](const host::Row& row) { return contentOf(row); }, m_list));
     m_empty = new widgets::EmptyState(invText("page.noItems"), invText("page.noItemsText"));
@@ -302,6 +313,28 @@ void ItemsPage::showItem(const QString& itemId)
     const int row = m_list->listModel()->findRow(QStringLiteral("id"), itemId, 0);
     if (row >= 0)
         m_list->selectRow(row);
+}
+
+QStringList ItemsPage::selectedItemIds() const
+{
+    QModelIndexList rows = m_list->selectionModel()->selectedRows();
+    std::sort(rows.begin(), rows.end());
+    QStringList ids;
+    for (const QModelIndex& index : rows) {
+        const QString id = m_list->listModel()->rowAt(index.row()).value(u"id").toString();
+        if (!id.isEmpty())
+            ids << id;
+    }
+    return ids;
+}
+
+void ItemsPage::openLabels()
+{
+    const QStringList ids = selectedItemIds();
+    if (ids.isEmpty())
+        return;
+    documents::LabelsDialog dialog(m_context, ids, this);
+    dialog.exec();
 }
 
 ItemRowContent ItemsPage::rowContent(int row) const

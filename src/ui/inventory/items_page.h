@@ -50,6 +50,7 @@ public:
     ItemDetail* detail() const { return m_detail; }
     AttentionCard* attentionCard() const { return m_attention; }
     QPushButton* addButton() const { return m_add; }
+    QPushButton* labelsButton() const { return m_labels; }
     widgets::EmptyState* emptyState() const { return m_empty; }
 
     core::inventory::ItemFilter filter() const;
@@ -61,6 +62,10 @@ public:
     void openForm(bool editing);
     // Shows the item with this id in the detail and selects its row when it is listed.
     void showItem(const QString& itemId);
+    // The ids of the selected rows that are read, in list order (Ctrl+click and Shift+click choose several).
+    QStringList selectedItemIds() const;
+    // "Print labels": the labels dialog for the selected items.
+    void openLabels();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -86,6 +91,7 @@ private:
     QSplitter* m_split = nullptr;
     AttentionCard* m_attention = nullptr;
     QPushButton* m_add = nullptr;
+    QPushButton* m_labels = nullptr;
     shell::LiveQuery* m_countQuery = nullptr;
     shell::LiveQuery* m_categories = nullptr;
     shell::LiveQuery* m_missingCount = nullptr;
