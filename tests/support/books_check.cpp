@@ -488,6 +488,7 @@ std::vector<BooksCheck>& booksChecks()
         {QStringLiteral("refunds"), {books::refunds}},
         {QStringLiteral("purchases"), {books::purchases}},
         {QStringLiteral("minor units"), {books::minorUnits}},
+        {QStringLiteral("estimates"), {books::estimates}},
     };
     return checks;
 }

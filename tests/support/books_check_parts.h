@@ -82,5 +82,7 @@ QStringList transfers(core::data::Adapter& adapter, const QString& business, con
 QStringList refunds(core::data::Adapter& adapter, const QString& business, const BooksScope& scope);
 QStringList purchases(core::data::Adapter& adapter, const QString& business, const BooksScope& scope);
 QStringList minorUnits(core::data::Adapter& adapter, const QString& business, const BooksScope& scope);
+// The links between estimates and the invoices made from them (books_check_estimates.cpp).
+QStringList estimates(core::data::Adapter& adapter, const QString& business, const BooksScope& scope);
 
 } // namespace support::books

@@ -306,6 +306,16 @@ Status recordInitialPayment(data::Executor& db, const SaleContext& context, cons
     return inserted ? Status() : Status(inserted.error());
 }
 
+QJsonObject createdValues(double total, const SaleInvoiceInput& invoice, const NewInvoiceNote& note)
+{
+    QJsonObject values{{QStringLiteral("total"), total},
+                       {QStringLiteral("status"), invoice.status},
+                       {QStringLiteral("itemCount"), int(invoice.lines.size())}};
+    for (auto it = note.extraValues.begin(); it != note.extraValues.end(); ++it)
+        values.insert(it.key(), it.value());
+    return values;
+}
+
 QList<inventory::PreviousLine> previousLines(const host::Rows& lines)
 {
     QList<inventory::PreviousLine> previous;
@@ -324,12 +334,30 @@ Result<QString> createInvoice(data::Adapter& adapter, const SaleContext& context
 {
     if (const Status valid = validate(invoice, true); !valid)
         return valid.error();
+    QString id;
+    const Status written = adapter.write([&](data::Executor& tx) -> Status {
+        Result<QString> inserted = insertNewInvoice(tx, context, invoice);
+        if (!inserted)
+            return inserted.error();
+        id = *inserted;
+        return {};
+    });
+    if (!written)
+        return written.error();
+    return id;
+}
+
+Result<QString> insertNewInvoice(data::Executor& tx, const SaleContext& context,
+                                 const SaleInvoiceInput& invoice, const NewInvoiceNote& note)
+{
+    if (const Status valid = validate(invoice, true); !valid)
+        return valid.error();
     const QString& organisationId = context.organisationId();
     const InitialPayment& initial = invoice.payment;
     const bool paying = initial.status != QLatin1String("unpaid") && !initial.status.isEmpty();
     const QString id = data::newRecordId();
 
-    const Status written = adapter.write([&](data::Executor& tx) -> Status {
+    const Status written = [&]() -> Status {
         // Everything is rounded in the minor unit of the business's currency.
         const Result<PricedInvoice> priced = priceInvoice(tx, organisationId, invoice);
         if (!priced)
@@ -355,7 +383,8 @@ Result<QString> createInvoice(data::Adapter& adapter, const SaleContext& context
             !credit)
             return credit;
         const Result<SaleStockPlan> plan =
-            planSaleStock(tx, context, invoice.customerId, invoice.lines, lineAmounts(totals), {});
+            planSaleStock(tx, context, invoice.customerId, invoice.lines, lineAmounts(totals), {},
+                          note.allowShortDated);
         if (!plan)
             return plan.error();
         if (const Status free = data::ensureDocumentNumberFree(tx, data::DocumentKind::SaleInvoice,
@@ -416,20 +445,17 @@ Result<QString> createInvoice(data::Adapter& adapter, const SaleContext& context
         if (const Status history = data::writeInvoiceHistory(
                 tx, context.author, data::InvoiceHistoryType::Sale,
                 {id, QStringLiteral("created"),
-                 QStringLiteral("Invoice ") + invoice.invoiceNumber + QStringLiteral(" created for ") +
-                     *customerName,
-                 std::nullopt,
-                 QJsonObject{{QStringLiteral("total"), total},
-                             {QStringLiteral("status"), invoice.status},
-                             {QStringLiteral("itemCount"), int(invoice.lines.size())}},
-                 now});
+                 !note.description.isEmpty() ? note.description
+                                             : QStringLiteral("Invoice ") + invoice.invoiceNumber +
+                                                   QStringLiteral(" created for ") + *customerName,
+                 std::nullopt, createdValues(total, invoice, note), now});
             !history)
             return history;
         if (paidCents <= 0)
             return {};
         return recordInitialPayment(tx, context, invoice, id, *customerName,
                                     money::fromMinor(paidCents, unit));
-    });
+    }();
     if (!written)
         return written.error();
     return id;

@@ -4,6 +4,7 @@
 #include "sale_context.h"
 #include "sale_invoice_input.h"
 
+#include <QJsonObject>
 #include <QString>
 #include <optional>
 
@@ -29,6 +30,21 @@ namespace core::sales {
 // bank is named; a cheque number another cheque carries is refused). Answers the new id.
 Result<QString> createInvoice(data::Adapter& adapter, const SaleContext& context,
                               const SaleInvoiceInput& invoice);
+
+// How a new invoice is written besides its input: the `created` history text and extra new values (an
+// invoice made from an estimate names it), and whether the shelf-life rule may take the rest from
+// shorter batches.
+struct NewInvoiceNote
+{
+    QString description = {}; // empty: "Invoice <number> created for <party name>"
+    QJsonObject extraValues = {};
+    bool allowShortDated = false;
+};
+
+// createInvoice's work inside the caller's write job (createInvoice wraps it in one): the same checks,
+// writes and answer, so another operation can create an invoice in the same transaction.
+Result<QString> insertNewInvoice(data::Executor& tx, const SaleContext& context,
+                                 const SaleInvoiceInput& invoice, const NewInvoiceNote& note = {});
 
 // updateInvoice: the stored invoice ("Invoice not found") gets the new header and lines. Stock of the old
 // lines is given back before the new lines are checked and split (the old lines count as held for their

@@ -75,7 +75,8 @@ Result<QHash<QString, ItemFacts>> readItems(data::Executor& db, const SaleContex
 
 Result<SaleStockPlan> planSaleStock(data::Executor& db, const SaleContext& context, const QString& customerId,
                                     const QList<SaleLineInput>& lines, const QList<double>& lineAmounts,
-                                    const QList<inventory::PreviousLine>& previous)
+                                    const QList<inventory::PreviousLine>& previous,
+                                    bool allowShortDated)
 {
     const QDate today = Clock::today();
     const Result<QHash<QString, ItemFacts>> items = readItems(db, context, lines);
@@ -134,6 +135,7 @@ Result<SaleStockPlan> planSaleStock(data::Executor& db, const SaleContext& conte
         options.today = today;
         options.batchesModuleOn = context.batchesModuleOn;
         options.previousLines = previous;
+        options.allowShortDated = allowShortDated;
         if (!customerId.isEmpty()) {
             const auto party = db.get(
                 QStringLiteral("SELECT min_shelf_life_months FROM customers WHERE id = ? AND user_id = ?"),

@@ -46,10 +46,12 @@ struct SaleStockPlan
 //    "{{name}}". Available: {{available}}, Requested: {{requested}}");
 // 3. with the batches module on, passes the lines to allocateBatches in strict mode with the party's shelf
 //    life and `previous` (the stored lines of an invoice being edited); tracked items come back split;
-// `lineAmounts` are the form lines' amounts in order. Refusals are Refused (or Invalid) errors.
+// `lineAmounts` are the form lines' amounts in order; `allowShortDated` lets the shelf-life rule take the
+// rest from shorter batches instead of refusing. Refusals are Refused (or Invalid) errors.
 Result<SaleStockPlan> planSaleStock(data::Executor& db, const SaleContext& context, const QString& customerId,
                                     const QList<SaleLineInput>& lines, const QList<double>& lineAmounts,
-                                    const QList<inventory::PreviousLine>& previous);
+                                    const QList<inventory::PreviousLine>& previous,
+                                    bool allowShortDated = false);
 
 // Takes the plan's quantities out of the cached stock of its products (one statement), inside the caller's
 // write job: step 4 of the check, so that createInvoice needs no recompute.

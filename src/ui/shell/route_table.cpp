@@ -45,7 +45,7 @@ QList<Route> buildTable()
                              any("restock"), any("missing"), newFlag})
           << main("/inventory/count", {}, "stock.adjust")
           << main("/sale/invoices", {any("invoiceId"), newFlag}) //
-          << main("/sale/estimates")
+          << main("/sale/estimates", {any("estimateId"), newFlag})
           << main("/sale/payment-in", {any("id")})
           << main("/sale/credit-notes", {{QStringLiteral("id"), [](const QString&) { return true; }}})
           << main("/purchase/invoices", {any("invoiceId"), newFlag})

@@ -17,6 +17,7 @@
 #include "ui/payments/payment_in_page.h"
 #include "ui/purchases/purchases_page.h"
 #include "ui/sales/customers_page.h"
+#include "ui/sales/estimates_page.h"
 #include "ui/sales/invoices_page.h"
 #include "ui/settings/backup_settings_page.h"
 #include "ui/settings/business_type_page.h"
@@ -103,6 +104,10 @@ void registerScreens(Router& router, AppContext& context)
     // Sale invoices: `invoiceId` opens an invoice, `new` the sale form.
     router.registerScreen(QStringLiteral("/sale/invoices"), [app](const Location& location) -> QWidget* {
         return new sales::InvoicesPage(*app, location);
+    });
+    // Estimates: `estimateId` opens an estimate, `new` the estimate form.
+    router.registerScreen(QStringLiteral("/sale/estimates"), [app](const Location& location) -> QWidget* {
+        return new sales::EstimatesPage(*app, location);
     });
 
     // Purchases. New orders open the purchase form until the order builder exists.

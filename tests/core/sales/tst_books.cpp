@@ -4,6 +4,7 @@
 #include "core/money/cheques.h"
 #include "core/money/money.h"
 #include "core/purchases/purchase_moves.h"
+#include "core/sales/estimates.h"
 #include "core/sales/payments_in.h"
 #include "core/settings/company_settings.h"
 #include "sales_fixture.h"
@@ -280,6 +281,35 @@ QList<WeightedOperation> operations()
                               : QStringLiteral("2027-%1-28").arg(1 + w.pick(12), 2, 10, QLatin1Char('0'));
              w.f.addBatch(item, QStringLiteral("L%1").arg(w.pick(1000)), expiry, double(5 + w.pick(30)));
              return QStringLiteral("new batch of %1 expiring %2").arg(item, expiry);
+         }},
+        {"estimate", 3,
+         [](World& w, Status& status) {
+             const SaleInvoiceInput lines = w.invoiceInput();
+             EstimateInput input;
+             input.estimateNumber = QStringLiteral("E-%1").arg(lines.invoiceNumber);
+             input.customerId = lines.customerId;
+             input.date = SalesFixture::kToday;
+             input.status = w.chance(70) ? QStringLiteral("accepted") : QStringLiteral("sent");
+             input.discount = lines.discount;
+             input.lines = lines.lines;
+             const Result<QString> id = createEstimate(w.f.adapter(), w.context(), input);
+             status = id ? Status() : Status(id.error());
+             return QStringLiteral("estimate %1 of %2 lines")
+                 .arg(input.estimateNumber)
+                 .arg(input.lines.size());
+         }},
+        {"convert estimate", 3,
+         [](World& w, Status& status) {
+             const QString id = w.anyId(QStringLiteral("SELECT id FROM estimates WHERE user_id = ?"));
+             if (id.isEmpty())
+                 return QStringLiteral("convert: no estimate");
+             EstimateConversion conversion{id};
+             if (w.chance(50))
+                 conversion.customerId = w.any(w.parties);
+             conversion.allowShortDated = w.chance(50);
+             const Result<QString> invoice = convertEstimateToInvoice(w.f.adapter(), w.context(), conversion);
+             status = invoice ? Status() : Status(invoice.error());
+             return QStringLiteral("convert estimate %1").arg(id);
          }},
         {"purchase", 8, purchase(&PurchaseMoves::create, "purchase: none")},
         {"receive purchase", 6, purchase(&PurchaseMoves::receive, "receive: nothing to receive")},

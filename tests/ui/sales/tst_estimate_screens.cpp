@@ -1,0 +1,207 @@
+// The estimate screens as a shop owner meets them: an estimate typed by keyboard for a walk-in customer,
+// sent and accepted from the detail, converted (asking for a customer first) into an invoice that opens on
+// the invoices page; the list shows nothing of a second business.
+#include "core/clock.h"
+#include "core/data/adapter.h"
+#include "core/inventory/inventory_context.h"
+#include "core/inventory/item_operations.h"
+#include "core/sales/customer_operations.h"
+#include "signed_in_root.h"
+#include "ui/sales/estimate_detail.h"
+#include "ui/sales/estimate_form.h"
+#include "ui/sales/estimates_page.h"
+#include "ui/sales/invoice_lines_table.h"
+#include "ui/sales/invoices_page.h"
+#include "ui/shell/enter_key_filter.h"
+#include "ui/shell/theme.h"
+#include "ui/widgets/empty_state.h"
+#include "ui/widgets/item_picker.h"
+#include "ui/widgets/list_view.h"
+#include "ui/widgets/party_picker.h"
+#include "ui/widgets/stat_cell.h"
+#include "ui/widgets/windowed_query_model.h"
+
+#include <QDateEdit>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+
+using namespace ui::sales;
+
+class TestEstimateScreens : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<SignedInRoot> m_app;
+    ui::shell::EnterKeyFilter m_enterKeys;
+    QString m_customer;
+    QString m_tea;
+
+    core::data::Adapter& adapter() { return m_app->adapter(); }
+    QVariant value(const QString& sql, const QJsonArray& params = {}) { return m_app->value(sql, params); }
+
+    // Pictures of a window in both themes at 1366x768 and 800x600 when KORVANE_SHOTS names a folder.
+    static void shoot(QWidget* window, const QString& name)
+    {
+        const QString folder = qEnvironmentVariable("KORVANE_SHOTS");
+        if (folder.isEmpty())
+            return;
+        const QSize before = window->size();
+        for (auto theme : {ui::shell::Theme::Light, ui::shell::Theme::Dark}) {
+            ui::shell::applyTheme(*qApp, theme);
+            for (QSize size : {QSize(1366, 768), QSize(800, 600)}) {
+                window->resize(size);
+                QApplication::processEvents();
+                QTest::qWait(50);
+                window->grab().save(
+                    folder + QLatin1Char('/') + name + QLatin1Char('-') +
+                    (theme == ui::shell::Theme::Dark ? QStringLiteral("dark") : QStringLiteral("light")) +
+                    QLatin1Char('-') + QString::number(size.width()) + QStringLiteral(".png"));
+            }
+        }
+        ui::shell::applyTheme(*qApp);
+        window->resize(before);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        ui::shell::applyTheme(*qApp);
+        qApp->installEventFilter(&m_enterKeys);
+    }
+
+    void init()
+    {
+        core::Clock::fix(QDateTime(QDate(2026, 9, 15), QTime(9, 0), Qt::UTC));
+        m_app = std::make_unique<SignedInRoot>();
+        QVERIFY(m_app->start(QSize(1366, 768)));
+        core::sales::NewParty party;
+        party.fields.name = QStringLiteral("Ravi Traders");
+        party.fields.type = QStringLiteral("customer");
+        party.fields.phone = QStringLiteral("0300-1112233");
+        m_customer = *core::sales::createCustomer(adapter(), m_app->owner(), party);
+        const core::inventory::InventoryContext inventory{
+            {m_app->owner(), QStringLiteral("u"), QStringLiteral("Owner")}, {}};
+        m_tea = *core::inventory::createItem(adapter(), inventory,
+                                             {{QStringLiteral("name"), QStringLiteral("Tea 250g")},
+                                              {QStringLiteral("barcode"), QStringLiteral("8900000000011")},
+                                              {QStringLiteral("salePrice"), 10},
+                                              {QStringLiteral("openingStock"), 50}},
+                                             false);
+        // A second business with an estimate for a party of the same name: never listed or counted here.
+        QVERIFY(adapter().write([](core::data::Executor& db) -> core::Status {
+            const auto done = db.execute(QStringLiteral(
+                "INSERT INTO estimates (id, estimate_number, customer_id, customer_name, date, valid_until, "
+                "status, subtotal, total, user_id, created_at) VALUES ('other-est', 'EST-9999', 'c2', "
+                "'Ravi Traders', '2026-09-14', '2026-10-14', 'sent', 500, 500, 'other-business', "
+                "'2026-09-14T08:00:00.000Z')"));
+            return done ? core::Status() : core::Status(done.error());
+        }));
+    }
+
+    void cleanup()
+    {
+        m_app.reset();
+        core::Clock::reset();
+    }
+
+    void typedSentAcceptedAndConverted()
+    {
+        auto* page = m_app->open<EstimatesPage>(QStringLiteral("/sale/estimates"));
+        QVERIFY(page);
+        QCOMPARE(page->emptyState()->title(), QStringLiteral("No estimates yet"));
+        QCOMPARE(page->list()->listModel()->rowCount(), 0);
+        shoot(&m_app->root(), QStringLiteral("estimates-empty"));
+
+        bool typed = false;
+        SignedInRoot::whenDialog<EstimateForm>([&](EstimateForm* form) {
+            QApplication::setActiveWindow(form);
+            QCOMPARE(form->focusWidget(), form->customerPicker()); // left empty: a walk-in customer
+            form->itemPicker()->setFocus();
+            QTest::keyClicks(form->itemPicker(), QStringLiteral("8900000000011"));
+            QTest::keyClick(form->itemPicker(), Qt::Key_Return);
+            QCOMPARE(form->linesTable()->lineCount(), 1);
+            QCOMPARE(form->focusWidget(), form->linesTable());
+            QTest::keyClick(form->linesTable(), Qt::Key_3);
+            QTest::keyClick(form->focusWidget(), Qt::Key_Return);
+            QTRY_COMPARE(form->focusWidget(), form->itemPicker());
+            QCOMPARE(form->totalLabel()->text(), QStringLiteral("$30.00"));
+            QCOMPARE(form->validUntilField()->date(), QDate(2026, 10, 15));
+            shoot(form, QStringLiteral("estimate-form"));
+            typed = true;
+            QTest::keyClick(form->itemPicker(), Qt::Key_Return, Qt::ControlModifier);
+        });
+        page->newButton()->setFocus();
+        QTest::keyClick(page->newButton(), Qt::Key_Return);
+        QTRY_VERIFY(typed);
+        QTRY_VERIFY(m_app->toasted(QStringLiteral("Estimate created successfully")));
+        const QString id =
+            value(QStringLiteral("SELECT id FROM estimates WHERE user_id = ?"), {m_app->owner()}).toString();
+        QVERIFY(!id.isEmpty());
+        QCOMPARE(value(QStringLiteral("SELECT estimate_number FROM estimates WHERE id = ?"), {id}).toString(),
+                 QStringLiteral("EST-1001"));
+        QCOMPARE(value(QStringLiteral("SELECT customer_name FROM estimates WHERE id = ?"), {id}).toString(),
+                 QStringLiteral("Walk-in Customer"));
+        QCOMPARE(value(QStringLiteral("SELECT stock_quantity FROM items WHERE id = ?"), {m_tea}).toDouble(),
+                 50.0);
+        QTRY_COMPARE(page->list()->listModel()->rowCount(), 1);
+        QCOMPARE(page->countLabel()->text(), QStringLiteral("1 estimate"));
+
+        EstimateDetail* detail = page->detail();
+        QCOMPARE(detail->estimateId(), id);
+        QVERIFY(detail->sendButton()->isVisibleTo(detail));
+        QVERIFY(!detail->convertButton()->isVisibleTo(detail));
+        QTest::mouseClick(detail->sendButton(), Qt::LeftButton);
+        QTRY_VERIFY(m_app->toasted(QStringLiteral("Estimate marked as sent")));
+        QVERIFY(detail->acceptButton()->isVisibleTo(detail));
+        QVERIFY(!detail->sendButton()->isVisibleTo(detail));
+        QTest::mouseClick(detail->acceptButton(), Qt::LeftButton);
+        QTRY_VERIFY(m_app->toasted(QStringLiteral("Estimate marked as accepted")));
+        QVERIFY(detail->convertButton()->isVisibleTo(detail));
+        QTRY_COMPARE(page->acceptedCell()->value(), QStringLiteral("$30.00"));
+        QCOMPARE(page->totalCell()->value(), QStringLiteral("$30.00"));
+        shoot(&m_app->root(), QStringLiteral("estimates-accepted"));
+
+        // Converting a walk-in estimate asks for a customer first.
+        bool asked = false;
+        SignedInRoot::whenDialog<QDialog>([&](QDialog* dialog) {
+            QCOMPARE(dialog->objectName(), QStringLiteral("chooseCustomerDialog"));
+            auto* picker =
+                dialog->findChild<ui::widgets::PartyPicker*>(QStringLiteral("convertCustomerPicker"));
+            QVERIFY(picker);
+            QApplication::setActiveWindow(dialog);
+            picker->setFocus();
+            QTest::keyClicks(picker, QStringLiteral("1112"));
+            QTest::keyClick(picker, Qt::Key_Down);
+            QTest::keyClick(picker, Qt::Key_Return);
+            QCOMPARE(picker->current().value(u"id").toString(), m_customer);
+            asked = true;
+            QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("confirmAccept")),
+                              Qt::LeftButton);
+        });
+        QTest::mouseClick(detail->convertButton(), Qt::LeftButton);
+        QTRY_VERIFY(asked);
+        QTRY_VERIFY(m_app->toasted(QStringLiteral("Estimate converted to invoice")));
+        QTRY_COMPARE(m_app->root().currentPath(), QStringLiteral("/sale/invoices"));
+        QVERIFY(qobject_cast<InvoicesPage*>(m_app->root().currentPage()));
+        QCOMPARE(value(QStringLiteral("SELECT status FROM estimates WHERE id = ?"), {id}).toString(),
+                 QStringLiteral("converted"));
+        const QString invoice =
+            value(QStringLiteral("SELECT converted_to_invoice_id FROM estimates WHERE id = ?"), {id})
+                .toString();
+        QCOMPARE(
+            value(QStringLiteral("SELECT customer_id FROM sale_invoices WHERE id = ?"), {invoice}).toString(),
+            m_customer);
+        QCOMPARE(value(QStringLiteral("SELECT total FROM sale_invoices WHERE id = ?"), {invoice}).toDouble(),
+                 30.0);
+        QCOMPARE(value(QStringLiteral("SELECT stock_quantity FROM items WHERE id = ?"), {m_tea}).toDouble(),
+                 47.0);
+        QCOMPARE(value(QStringLiteral("SELECT current_balance FROM customers WHERE id = ?"), {m_customer})
+                     .toDouble(),
+                 30.0);
+    }
+};
+
+QTEST_MAIN(TestEstimateScreens)
+#include "tst_estimate_screens.moc"
