@@ -26,6 +26,7 @@
 #include <QHelpEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -315,7 +316,13 @@ private Q_SLOTS:
                                                                 : QStringLiteral("newPurchase"));
         QVERIFY(create);
         bool checked = false;
+        bool closed = false;
         SignedInRoot::whenDialog<QDialog>([&](QDialog* dialog) {
+            // Closed however the checks end, so a failing one does not leave the dialog waiting.
+            const auto close = qScopeGuard([&] {
+                dialog->reject();
+                closed = true;
+            });
             QApplication::processEvents();
             const QRect available = screen->availableGeometry();
             QVERIFY2(available.contains(dialog->frameGeometry()),
@@ -340,10 +347,10 @@ private Q_SLOTS:
                                         ? QStringLiteral("layout-invoice-form-800")
                                         : QStringLiteral("layout-purchase-form-800"));
             checked = true;
-            dialog->reject();
         });
         QTest::mouseClick(create, Qt::LeftButton);
-        QTRY_VERIFY(checked);
+        QTRY_VERIFY(closed);
+        QVERIFY(checked);
     }
 };
 
