@@ -42,9 +42,9 @@ widgets::ListView* estimateList(core::data::Adapter& adapter, QWidget* parent)
     list->setObjectName(QStringLiteral("estimateList"));
     list->setKeyField(QStringLiteral("id"));
     widgets::ListColumn number = widgets::ListColumn::text(itext(QStringLiteral("page.number")),
-                                                           QStringLiteral("estimate_number"), 120);
+                                                           QStringLiteral("estimate_number"), 100);
     widgets::ListColumn status =
-        widgets::ListColumn::text(itext(QStringLiteral("page.status")), QStringLiteral("status"), 170);
+        widgets::ListColumn::text(itext(QStringLiteral("page.status")), QStringLiteral("status"), 110);
     status.format = [](const host::Row& row) {
         const QString stored = row.value(u"status").toString();
         const QString until = row.value(u"valid_until").toString();
@@ -65,7 +65,7 @@ widgets::ListView* estimateList(core::data::Adapter& adapter, QWidget* parent)
         return shown;
     };
     widgets::ListColumn valid = widgets::ListColumn::text(etext(QStringLiteral("form.validUntil")),
-                                                          QStringLiteral("valid_until"), 170);
+                                                          QStringLiteral("valid_until"), 150);
     valid.format = [](const host::Row& row) {
         if (row.value(u"status").toString() == QLatin1String("converted"))
             return QString();
@@ -73,14 +73,14 @@ widgets::ListView* estimateList(core::data::Adapter& adapter, QWidget* parent)
                      {{QStringLiteral("date"), widgets::screenDate(row.value(u"valid_until").toString())}});
     };
     widgets::ListColumn items =
-        widgets::ListColumn::text(etext(QStringLiteral("form.items")), QStringLiteral("item_count"), 80);
+        widgets::ListColumn::text(etext(QStringLiteral("form.items")), QStringLiteral("item_count"), 70);
     items.format = [](const host::Row& row) {
         return eplural(QStringLiteral("page.items"), row.value(u"item_count").toDouble());
     };
     list->setColumns(
         {number, status, party,
-         widgets::ListColumn::date(itext(QStringLiteral("page.date")), QStringLiteral("date"), 100), valid,
-         widgets::ListColumn::amount(itext(QStringLiteral("page.total")), QStringLiteral("total"), 110),
+         widgets::ListColumn::date(itext(QStringLiteral("page.date")), QStringLiteral("date"), 90), valid,
+         widgets::ListColumn::amount(itext(QStringLiteral("page.total")), QStringLiteral("total"), 90),
          items});
     return list;
 }
