@@ -27,6 +27,8 @@ KORVANE_PACKAGES=(
     fonts-noto-core fonts-noto-cjk poppler-utils
     # Labels: the barcodes on shelf-edge labels and stickers (EAN, UPC, Code 128) drawn by libzint.
     libzint-dev
+    # Receipt printers: ESC/POS printers on a serial port.
+    qt6-serialport-dev
 )
 
 # The S3 look-alike the destination tests start, installed into the build tree (never globally).

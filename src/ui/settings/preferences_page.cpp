@@ -1,5 +1,7 @@
 #include "preferences_page.h"
 
+#include "ui/settings/receipt_printer_card.h"
+
 #include "core/i18n/catalog.h"
 #include "core/i18n/currency_format.h"
 #include "core/i18n/date_format.h"
@@ -217,6 +219,7 @@ PreferencesPage::PreferencesPage(shell::AppContext& context, QWidget* parent)
     column->addWidget(format);
     column->addWidget(defaults);
     column->addWidget(print);
+    column->addWidget(new ReceiptPrinterCard(m_context, body));
     column->addStretch(1);
 
     auto* layout = new QVBoxLayout(this);
