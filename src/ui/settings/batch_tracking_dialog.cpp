@@ -198,6 +198,38 @@ QPushButton* BatchTrackingDialog::rowButton(const QString& itemId, const QString
     return nullptr;
 }
 
+bool BatchTrackingDialog::hasUnsavedChanges() const
+{
+    for (QFrame* line : findChildren<QFrame*>(QStringLiteral("expiredItemRow"))) {
+        const auto* input = line->findChild<QLineEdit*>();
+        if (!line->property("dropped").toBool() && input && !input->text().trimmed().isEmpty())
+            return true;
+    }
+    return false;
+}
+
+bool BatchTrackingDialog::saveUnsavedChanges()
+{
+    QStringList typed;
+    for (QFrame* line : findChildren<QFrame*>(QStringLiteral("expiredItemRow"))) {
+        const auto* input = line->findChild<QLineEdit*>();
+        if (!line->property("dropped").toBool() && input && !input->text().trimmed().isEmpty())
+            typed << line->property("itemId").toString();
+    }
+    for (const QString& itemId : typed) {
+        const QLineEdit* input = expiryField(itemId); // a save before may have rebuilt the rows
+        if (input && !input->text().trimmed().isEmpty())
+            saveExpiry(itemId, false);
+    }
+    return !hasUnsavedChanges();
+}
+
+void BatchTrackingDialog::reject()
+{
+    if (widgets::mayReject(this))
+        QDialog::reject();
+}
+
 int BatchTrackingDialog::listedItems() const
 {
     return int(m_expired->rows().size());

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/widgets/unsaved_changes.h"
+
 #include <QDialog>
 
 class QLabel;
@@ -19,8 +21,8 @@ namespace ui::settings {
 // becomes optional, and the items that still hold stock past their expiry date, each with a "New expiry
 // date" read as month and year (Save) or "Clear date". Those corrections are written at once; the list
 // follows the data. "Turn on batch tracking" accepts, Cancel or Esc declines; the screen writes the
-// switch itself.
-class BatchTrackingDialog : public QDialog
+// switch itself. Closed with a new expiry date typed and not saved, it asks first.
+class BatchTrackingDialog : public QDialog, public widgets::UnsavedChanges
 {
     Q_OBJECT
 
@@ -32,6 +34,12 @@ public:
     QLineEdit* expiryField(const QString& itemId) const;
     QPushButton* rowButton(const QString& itemId, const QString& action) const;
     int listedItems() const;
+
+    // Whether a row holds a new expiry date typed and not saved with its Save.
+    bool hasUnsavedChanges() const override;
+    // Saves every typed date as its row's Save does; false while one of them was refused.
+    bool saveUnsavedChanges() override;
+    void reject() override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -6,12 +6,12 @@
 #include "core/safety/backup_settings.h"
 #include "core/sales/customer_operations.h"
 #include "core/settings/business_profile_operations.h"
+#include "core/settings/expired_stock.h"
 #include "host/result_row.h"
 #include "ui/inventory/batch_action_dialog.h"
 #include "ui/inventory/batch_correct_dialog.h"
 #include "ui/inventory/category_dialog.h"
 #include "ui/inventory/item_detail.h"
-#include "ui/inventory/item_form_dialog.h"
 #include "ui/inventory/items_page.h"
 #include "ui/inventory/stock_count_page.h"
 #include "ui/money/bank_accounts_page.h"
@@ -20,7 +20,6 @@
 #include "ui/money/cheque_clear_dialog.h"
 #include "ui/money/cheques_page.h"
 #include "ui/payments/payment_in_page.h"
-#include "ui/purchases/purchase_form_dialog.h"
 #include "ui/purchases/purchase_payment_dialog.h"
 #include "ui/purchases/purchase_receipt_dialog.h"
 #include "ui/purchases/purchases_page.h"
@@ -29,6 +28,7 @@
 #include "ui/sales/invoice_return_dialog.h"
 #include "ui/sales/invoices_page.h"
 #include "ui/sales/signed_in_root.h"
+#include "ui/settings/batch_tracking_dialog.h"
 #include "ui/settings/business_setup_page.h"
 #include "ui/settings/business_type_page.h"
 #include "ui/settings/own_fields_card.h"
@@ -116,8 +116,9 @@ host::Row record(std::initializer_list<std::pair<const char*, QVariant>> values)
 
 } // namespace
 
-// Typed input is never lost without asking: a page left with counts not saved, and a form closed with Esc
-// after something was typed, ask "Save", "Discard" or "Cancel" — and nothing else asks.
+// Typed input is never lost without asking: a page left with input not saved (the stock count's counts, a
+// branch name, the backup schedule or destination, batch day options), and every form closed with Esc
+// after something was typed or chosen, ask "Save", "Discard" or "Cancel" — and nothing else asks.
 class TestUnsavedEdits : public QObject
 {
     Q_OBJECT
@@ -231,7 +232,20 @@ private:
                                               {"amount_due", 20.0},
                                               {"amount_paid", 0.0}});
             std::unique_ptr<QDialog> dialog;
-            if (form == QLatin1String("category"))
+            if (form == QLatin1String("batch tracking")) {
+                // An item still holding stock past its expiry date, listed for a new date.
+                const core::identity::AuthorStamp author = *m_app->root().organisation()->authorStamp();
+                const core::Result<QString> syrup =
+                    core::inventory::createItem(adapter(), {author, {}},
+                                                {{QStringLiteral("name"), QStringLiteral("Cough Syrup")},
+                                                 {QStringLiteral("openingStock"), 5}},
+                                                false);
+                QVERIFY(syrup);
+                QVERIFY(core::settings::setItemExpiryDate(adapter(), author, QString(), *syrup,
+                                                          QStringLiteral("2026-01-31"))
+                            .ok());
+                dialog = std::make_unique<settings::BatchTrackingDialog>(context, false, page);
+            } else if (form == QLatin1String("category"))
                 dialog = std::make_unique<inventory::CategoryDialog>(context, page);
             else if (form == QLatin1String("batch adjustment"))
                 dialog = std::make_unique<inventory::BatchActionDialog>(
@@ -478,6 +492,7 @@ private Q_SLOTS:
             {"batch correction", "ui::inventory::BatchCorrectDialog", "batchNumberField", "7"},
             {"own field", "ui::settings::OwnFieldDialog", "ownFieldName", "Shelf"},
             {"business type preset", "ui::settings::PresetDialog", "presetType", "Down"},
+            {"batch tracking", "ui::settings::BatchTrackingDialog", "newExpiryDate", "06/2027"},
             {"party", "ui::sales::CustomerFormDialog", "", "Medline"},
             {"bank account", "ui::money::BankAccountFormDialog", "nameField", "Savings"},
             {"bank entry", "ui::money::BankEntryDialog", "amountField", "50"},
@@ -543,6 +558,14 @@ private Q_SLOTS:
             << "ui::inventory::StockAdjustmentDialog"
             << ""
             << "3" << true << "Save" << false << cottonAdjusted;
+        // Its dates save row by row: Save stores the typed one and the question stays on the list.
+        QTest::addRow("batch tracking, save: the date is stored, the list stays open")
+            << "batch tracking"
+            << "ui::settings::BatchTrackingDialog"
+            << "newExpiryDate"
+            << "06/2027" << true << "Save" << true
+            << QStringLiteral("SELECT count(*) FROM items WHERE user_id = ? AND name = 'Cough Syrup' "
+                              "AND expiry_date LIKE '2027-06-30%'");
     }
     void escOnAFormAsksOnlyWithEdits()
     {
@@ -591,7 +614,7 @@ private Q_SLOTS:
         QTRY_VERIFY(finished);
         QCOMPARE(asked, typed ? 1 : 0);
         QCOMPARE(openAfterEsc, staysOpen);
-        if (staysOpen)
+        if (answer == QLatin1String("Cancel"))
             QCOMPARE(after, before);
         if (!saved.isEmpty())
             QCOMPARE(count(saved), answer == QLatin1String("Save") ? 1 : 0);
