@@ -398,10 +398,6 @@ private Q_SLOTS:
         QTest::addColumn<QString>("entry");
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("title");
-        QTest::newRow("estimates") << "sale"
-                                   << "sale-estimates"
-                                   << "/sale/estimates"
-                                   << "Estimates/Quotations is coming soon";
         QTest::newRow("credit notes") << "sale"
                                       << "sale-credit-notes"
                                       << "/sale/credit-notes"
