@@ -253,9 +253,10 @@ int restore(core::data::Adapter& adapter, const QString& userId, const QString& 
     return Done;
 }
 
-// document KIND NUMBER --out FILE [--language CODE]: the PDF of a stored document, drawn as the screens
-// draw it. It only reads, so it runs beside the application; a database that needs an upgrade first is
-// upgraded only when the application does not hold it.
+// document KIND NUMBER --out FILE [--design NAME] [--language CODE]: the PDF of a stored document, drawn
+// as the screens draw it, in the design and language the business prints it with unless told otherwise. It
+// only reads, so it runs beside the application; a database that needs an upgrade first is upgraded only when
+// the application does not hold it.
 int document(const QStringList& arguments)
 {
     auto documentUsage = [] {
@@ -267,7 +268,8 @@ int document(const QStringList& arguments)
     const QString kind = arguments[1];
     const QString number = arguments[2];
     QString file;
-    QString language = QStringLiteral("en");
+    QString language; // empty: the design's own
+    QString design;   // empty: the one the business prints this kind with
     for (qsizetype i = 3; i < arguments.size(); i += 2) {
         if (i + 1 >= arguments.size() || arguments[i + 1].isEmpty())
             return documentUsage();
@@ -275,6 +277,8 @@ int document(const QStringList& arguments)
             file = QFileInfo(arguments[i + 1]).absoluteFilePath();
         else if (arguments[i] == QLatin1String("--language"))
             language = arguments[i + 1];
+        else if (arguments[i] == QLatin1String("--design"))
+            design = arguments[i + 1];
         else
             return documentUsage();
     }
@@ -282,7 +286,7 @@ int document(const QStringList& arguments)
                                    QStringLiteral("credit-note"), QStringLiteral("purchase")};
     if (file.isEmpty() || !kinds.contains(kind))
         return documentUsage();
-    if (!core::i18n::findLanguage(language)) {
+    if (!language.isEmpty() && !core::i18n::findLanguage(language)) {
         QStringList codes;
         for (const core::i18n::Language& known : core::i18n::languages())
             codes << known.code;
@@ -322,7 +326,8 @@ int document(const QStringList& arguments)
     const core::Result<QString> id = core::documents::findDocumentId(adapter, *userId, kind, number);
     if (!id)
         return failedWith(id.error().message, databaseFile);
-    const auto model = core::documents::loadDocumentModel(adapter, *userId, *userId, kind, *id, language);
+    const auto model =
+        core::documents::loadDocumentModel(adapter, *userId, *userId, kind, *id, language, design);
     if (!model)
         return failedWith(model.error().message, databaseFile);
     const core::Result<int> pages = ui::documents::saveDocumentPdf(*model, file);

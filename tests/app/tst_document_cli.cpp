@@ -76,23 +76,33 @@ private Q_SLOTS:
         QVERIFY2(id, qPrintable(id ? QString() : id.error().message));
     }
 
+    // Saved in the language and design asked for; without them, in the business's own design.
     void savesTheDocument_data()
     {
-        QTest::addColumn<QString>("language");
-        QTest::newRow("English") << s("en");
-        QTest::newRow("Arabic") << s("ar");
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QByteArray>("page");
+        QTest::newRow("English") << QStringList{s("--language"), s("en")} << s("en") << QByteArray("0 0 595");
+        QTest::newRow("Arabic") << QStringList{s("--language"), s("ar")} << s("ar") << QByteArray("0 0 595");
+        QTest::newRow("the compact A5 design")
+            << QStringList{s("--design"), s("compact-a5")} << s("a5") << QByteArray("0 0 420");
     }
     void savesTheDocument()
     {
-        QFETCH(QString, language);
-        const QString out = m_folder->file(language + s("/invoice.pdf"));
+        QFETCH(QStringList, options);
+        QFETCH(QString, folder);
+        QFETCH(QByteArray, page);
+        const QString out = m_folder->file(folder + s("/invoice.pdf"));
         QDir().mkpath(QFileInfo(out).path());
-        const Run r = run({s("sale-invoice"), s("inv/2026/7"), s("--out"), out, s("--language"), language});
+        const Run r = run(QStringList{s("sale-invoice"), s("inv/2026/7"), s("--out"), out} + options);
         QVERIFY2(r.code == 0, qPrintable(r.err));
         QFile file(out);
         QVERIFY(file.open(QIODevice::ReadOnly));
-        QVERIFY(file.read(5) == "%PDF-");
-        QVERIFY(file.size() > 1000);
+        const QByteArray pdf = file.readAll();
+        QVERIFY(pdf.startsWith("%PDF-"));
+        QVERIFY(pdf.size() > 1000);
+        // The page size of the design: A5 is 420 points wide, A4 595.
+        QVERIFY2(pdf.contains(QByteArray(QByteArray("/MediaBox [") + page)), pdf.mid(pdf.indexOf("/MediaBox"), 40).constData());
         QVERIFY2(r.out.startsWith(s("Saved ") + QDir::toNativeSeparators(out) + s(" (1 page)")),
                  qPrintable(r.out));
     }
@@ -109,8 +119,11 @@ private Q_SLOTS:
         QTest::newRow("unknown kind")
             << QStringList{s("receipt"), s("1"), s("--out"), out} << 2 << s("Usage:");
         QTest::newRow("unknown option")
-            << QStringList{s("sale-invoice"), s("1"), s("--out"), out, s("--design"), s("x")} << 2
+            << QStringList{s("sale-invoice"), s("1"), s("--out"), out, s("--paper"), s("A5")} << 2
             << s("Usage:");
+        QTest::newRow("unknown design")
+            << QStringList{s("sale-invoice"), s("INV/2026/7"), s("--out"), out, s("--design"), s("Fancy")}
+            << 1 << s("No design or template named Fancy.");
         QTest::newRow("unknown language")
             << QStringList{s("sale-invoice"), s("1"), s("--out"), out, s("--language"), s("xx")} << 2
             << s("Unknown document language: xx");

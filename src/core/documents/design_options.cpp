@@ -16,8 +16,12 @@ qint64 minor(double amount, const money::MinorUnit& unit)
 void applyDesign(DocumentOptions& options, const Design& design)
 {
     options.language = design.documentLanguage;
-    options.paperSize = design.paper;
+    // A4 is every design's default: then the user's own paper choice stands.
+    if (design.paper != u"A4")
+        options.paperSize = design.paper;
     options.layout = design.layout;
+    options.logoPosition = design.logoPosition;
+    options.palette = design.palette;
     const Margins margins = fittedMargins(design.contentArea, paperSize(design.paper));
     options.marginTop = margins.top;
     options.marginRight = margins.right;

@@ -178,6 +178,11 @@ DocumentModel buildDocumentModel(const DocumentInput& input, const DocumentCompa
                             input.documentType == QLatin1String("purchase-order");
 
     model.layout = options.layout;
+    model.logoPosition = options.logoPosition;
+    model.palette.primary = options.palette.primary;
+    model.palette.headerBg = options.palette.headerBackground;
+    model.palette.text = options.palette.text;
+    model.palette.border = options.palette.border;
     model.lang = language;
     model.dir = i18n::isRightToLeft(language) ? QStringLiteral("rtl") : QStringLiteral("ltr");
     model.paperSize = QStringList{QStringLiteral("A4"), QStringLiteral("A5"), QStringLiteral("Letter"),

@@ -1,9 +1,8 @@
 #pragma once
 
-#include "design.h"
-
 #include "core/i18n/format_settings.h"
 #include "core/money/minor_unit.h"
+#include "design.h"
 
 #include <QByteArray>
 #include <QList>
@@ -113,6 +112,8 @@ struct DocumentOptions
     QString language = QStringLiteral("en");  // one of the 25 document languages; anything else: "en"
     QString paperSize = QStringLiteral("A4"); // "A4", "A5", "Letter", "Legal"; anything else: "A4"
     QString layout = QStringLiteral("classic");
+    QString logoPosition = QStringLiteral("left"); // "left", "center", "right", "none"
+    Palette palette = {};                          // the design's colours
     double marginTop = 40, marginRight = 40, marginBottom = 40, marginLeft = 40; // points
     bool showLogo = true;
     bool showSignature = true;

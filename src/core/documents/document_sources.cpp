@@ -7,7 +7,9 @@
 #include "core/money/money.h"
 #include "core/settings/company_settings.h"
 #include "core/settings/invoice_settings.h"
+#include "core/settings/invoice_templates.h"
 #include "core/settings/user_preferences.h"
+#include "design_options.h"
 
 namespace core::documents {
 
@@ -257,7 +259,7 @@ Result<QString> findDocumentId(data::Adapter& adapter, const QString& businessId
 
 Result<DocumentModel> loadDocumentModel(data::Adapter& adapter, const QString& businessId,
                                         const QString& userId, const QString& kind, const QString& id,
-                                        const QString& language)
+                                        const QString& language, const QString& design)
 {
     const auto setting = readDocumentSetting(adapter, businessId, userId, language);
     if (!setting)
@@ -267,7 +269,26 @@ Result<DocumentModel> loadDocumentModel(data::Adapter& adapter, const QString& b
                            : saleInvoiceInput(adapter, businessId, id, *setting);
     if (!input)
         return input.error();
-    return buildDocumentModel(*input, setting->company, setting->options, i18n::applicationCatalog());
+    const Result<settings::DesignSources> sources = settings::readDesignSources(adapter, businessId);
+    if (!sources)
+        return sources.error();
+    std::optional<Design> chosen;
+    if (design.trimmed().isEmpty()) {
+        chosen = settings::designForKind(input->documentType, *sources);
+    } else {
+        chosen = settings::findDesign(design.trimmed(), *sources);
+        for (const settings::InvoiceTemplate& stored : settings::usableTemplates(sources->templates))
+            if (!chosen && stored.name.compare(design.trimmed(), Qt::CaseInsensitive) == 0)
+                chosen = stored.spec;
+        if (!chosen)
+            return Error::notFound(
+                i18n::text(QStringLiteral("pdf:errors.unknownDesign"), {{QStringLiteral("design"), design}}));
+    }
+    DocumentOptions options = setting->options;
+    applyDesign(options, *chosen);
+    if (!language.isEmpty() && i18n::findLanguage(language))
+        options.language = language;
+    return buildDocumentModel(*input, setting->company, options, i18n::applicationCatalog());
 }
 
 } // namespace core::documents

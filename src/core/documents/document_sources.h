@@ -48,9 +48,12 @@ Result<QString> findDocumentId(data::Adapter& adapter, const QString& businessId
                                const QString& number);
 
 // readDocumentSetting, then the input of the document of `kind` ("sale-invoice" or "purchase") with
-// `id`, then buildDocumentModel with the application's catalog.
+// `id`, then the design: `design` when given (a built-in design id, or a template's id or name), else
+// the one the business prints this kind of document with; then buildDocumentModel with the
+// application's catalog. The document's language is `language` when given, else the design's. A
+// design that names nothing the business has is refused (NotFound).
 Result<DocumentModel> loadDocumentModel(data::Adapter& adapter, const QString& businessId,
                                         const QString& userId, const QString& kind, const QString& id,
-                                        const QString& language);
+                                        const QString& language, const QString& design = {});
 
 } // namespace core::documents
