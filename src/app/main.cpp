@@ -1,13 +1,14 @@
 #include "command_line.h"
 #include "core/i18n/catalog.h"
+#include "first_paint_mark.h"
 #include "host/app_identity.h"
 #include "host/data_dir.h"
 #include "host/database.h"
-#include "ui/shell/language_switch.h"
 #include "host/device_store.h"
 #include "host/single_instance.h"
 #include "main_window.h"
 #include "ui/shell/enter_key_filter.h"
+#include "ui/shell/language_switch.h"
 #include "ui/shell/theme.h"
 #include "ui/shell/ui_state.h"
 #include "ui/widgets/wheel_guard.h"
@@ -63,8 +64,8 @@ QString dataFolderMessage(const host::SingleInstance& instance)
     const QString reason = instance.systemReason().isEmpty()
                                ? core::i18n::text(QStringLiteral("layout:startup.dataFolder.noReason"))
                                : instance.systemReason();
-    return core::i18n::text(QLatin1String(key),
-                            {{QStringLiteral("folder"), instance.failureFolder()}, {QStringLiteral("reason"), reason}});
+    return core::i18n::text(QLatin1String(key), {{QStringLiteral("folder"), instance.failureFolder()},
+                                                 {QStringLiteral("reason"), reason}});
 }
 
 } // namespace
@@ -133,6 +134,7 @@ int main(int argc, char** argv)
     QObject::connect(&instance, &host::SingleInstance::activationRequested, &window,
                      &app::MainWindow::bringToFront);
     window.restoreWindowState();
+    app::FirstPaintMark::watch(&window);
     window.show();
     return application.exec();
 }

@@ -88,7 +88,7 @@ AppRoot::AppRoot(host::Database& database, host::DeviceStore& device, QWidget* p
     using Report = core::Result<core::data::UpgradeReport>;
     m_preparation = new QFutureWatcher<Report>(this);
     connect(m_preparation, &QFutureWatcher<Report>::finished, this,
-            [this] { onDatabasePrepared(m_preparation->result()); });
+            [this] { afterSplashShown([this] { onDatabasePrepared(m_preparation->result()); }); });
     if (!safetyCopyPath)
         safetyCopyPath = core::data::safetyCopyInDownloads;
     core::data::Adapter* adapter = m_adapter.get();
@@ -135,6 +135,24 @@ Visitor AppRoot::visitor() const
     core::identity::OrganisationContext* organisation = m_organisation.get();
     visitor.can = [organisation](const QString& key) { return !organisation || organisation->can(key); };
     return visitor;
+}
+
+void AppRoot::afterSplashShown(std::function<void()> next)
+{
+    // The window's first picture comes before the first screen is built: the session and the first page
+    // take longer than the splash, and a database that is ready early would otherwise hold the window blank.
+    if (!m_splash->isVisible() || m_splash->hasBeenPainted()) {
+        next();
+        return;
+    }
+    auto done = std::make_shared<bool>(false);
+    auto once = [done, next = std::move(next)] {
+        if (!std::exchange(*done, true))
+            next();
+    };
+    connect(m_splash, &SplashScreen::firstPainted, this, once, Qt::SingleShotConnection);
+    // A window that is shown but never drawn (hidden behind others on some desktops) does not wait for ever.
+    QTimer::singleShot(kSplashWaitMs, this, once);
 }
 
 void AppRoot::onDatabasePrepared(const core::Result<core::data::UpgradeReport>& report)

@@ -6,6 +6,7 @@
 
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 class QStackedLayout;
@@ -73,6 +74,9 @@ public:
 
     void navigate(const QString& path) { m_router.navigate(path); }
 
+    // How long a splash that is on screen but not yet drawn holds back the first screen at most.
+    static constexpr int kSplashWaitMs = 500;
+
 Q_SIGNALS:
     // The database is ready and the session objects (authentication, organisation context) exist.
     void databaseReady();
@@ -82,6 +86,8 @@ Q_SIGNALS:
     void reloadRequested();
 
 private:
+    // Runs `next` once the splash is on screen; at once when it is not shown or already drawn.
+    void afterSplashShown(std::function<void()> next);
     void onDatabasePrepared(const core::Result<core::data::UpgradeReport>& report);
     void showStartupError(const QString& message);
     void present(const Resolution& resolution);

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace ui::shell {
 
@@ -61,6 +62,15 @@ SplashScreen::SplashScreen(QWidget* parent) : QWidget(parent)
         m_status->show();
     });
     m_statusTimer->start();
+}
+
+void SplashScreen::paintEvent(QPaintEvent* event)
+{
+    QWidget::paintEvent(event);
+    if (std::exchange(m_painted, true))
+        return;
+    // Queued: the rest of the window is painted and the picture handed to the screen first.
+    QMetaObject::invokeMethod(this, &SplashScreen::firstPainted, Qt::QueuedConnection);
 }
 
 void SplashScreen::showMessage(const QString& message)

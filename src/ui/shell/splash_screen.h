@@ -24,7 +24,18 @@ public:
     // Replaces the bottom line, for example with a start-up failure.
     void showMessage(const QString& message);
 
+    // Whether the splash has been painted at least once.
+    bool hasBeenPainted() const { return m_painted; }
+
+Q_SIGNALS:
+    // The splash's first picture is on screen: sent once, after the paint that drew it is over.
+    void firstPainted();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
+    bool m_painted = false;
     QLabel* m_status = nullptr;
     QTimer* m_statusTimer = nullptr;
 };

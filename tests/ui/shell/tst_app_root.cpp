@@ -23,6 +23,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QFutureWatcher>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -335,6 +336,34 @@ private Q_SLOTS:
         auto* error = signIn->findChild<QLabel*>(QStringLiteral("errorBox"));
         QVERIFY(error && error->isVisibleTo(signIn));
         QVERIFY(error->text().contains(QStringLiteral("JSON"), Qt::CaseInsensitive));
+    }
+
+    // The window's first picture is the splash: a database that is ready before anything was drawn still
+    // leaves the first screen until the splash is on screen, and the splash then gives way as before.
+    void theSplashIsDrawnBeforeTheFirstScreen()
+    {
+        struct PaintCounter : QObject
+        {
+            int paints = 0;
+            bool eventFilter(QObject*, QEvent* event) override
+            {
+                paints += event->type() == QEvent::Paint;
+                return false;
+            }
+        } splashPaints;
+        auto root = start();
+        root->splash()->installEventFilter(&splashPaints);
+        auto* preparation = root->findChild<QFutureWatcherBase*>();
+        QVERIFY(preparation);
+        preparation->waitForFinished(); // ready before the event loop has drawn anything
+        int paintsBeforeFirstScreen = -1;
+        connect(root.get(), &AppRoot::navigated, this, [&] {
+            if (paintsBeforeFirstScreen < 0)
+                paintsBeforeFirstScreen = splashPaints.paints;
+        });
+        QTRY_COMPARE_WITH_TIMEOUT(root->currentPath(), QStringLiteral("/setup"), 20000);
+        QVERIFY2(paintsBeforeFirstScreen > 0, "the first screen was built before the splash was drawn");
+        QVERIFY(!root->splash()->isVisible());
     }
 
     // While the business questions are pending they stand in for every signed-in screen, the point of

@@ -1,6 +1,7 @@
 #include "ui/shell/splash_screen.h"
 
 #include <QLabel>
+#include <QSignalSpy>
 #include <QTest>
 
 class TestSplashScreen : public QObject
@@ -28,6 +29,24 @@ private Q_SLOTS:
         const QString shot = qEnvironmentVariable("KORVANE_SHOTS");
         if (!shot.isEmpty())
             splash.grab().save(shot + QStringLiteral("/splash.png"));
+    }
+
+    // The interface waits for the splash's first picture before it builds the first screen: told once, after
+    // the paint, however often the splash is drawn again.
+    void tellsOnceThatItsFirstPictureIsOnScreen()
+    {
+        ui::shell::SplashScreen splash;
+        QSignalSpy painted(&splash, &ui::shell::SplashScreen::firstPainted);
+        splash.resize(400, 300);
+        QVERIFY(!splash.hasBeenPainted());
+        splash.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&splash));
+        QTRY_COMPARE(painted.count(), 1);
+        QVERIFY(splash.hasBeenPainted());
+        splash.repaint();
+        splash.resize(500, 400);
+        QTest::qWait(50);
+        QCOMPARE(painted.count(), 1);
     }
 };
 
