@@ -171,8 +171,9 @@ void EstimateDetail::refresh()
                      eplural(QStringLiteral("page.items"), double(m_lines.size())));
 
     m_send->setVisible(core::sales::estimateMaySend(status));
-    m_accept->setVisible(core::sales::estimateMayDecide(status, validUntil, today));
-    m_reject->setVisible(m_accept->isVisible());
+    const bool deciding = core::sales::estimateMayDecide(status, validUntil, today);
+    m_accept->setVisible(deciding);
+    m_reject->setVisible(deciding);
     m_convert->setVisible(core::sales::estimateMayConvert(status));
     m_delete->setVisible(m_context.organisation.can(QStringLiteral("documents.delete")));
 

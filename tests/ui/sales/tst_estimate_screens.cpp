@@ -6,6 +6,7 @@
 #include "core/inventory/inventory_context.h"
 #include "core/inventory/item_operations.h"
 #include "core/sales/customer_operations.h"
+#include "core/sales/estimates.h"
 #include "signed_in_root.h"
 #include "ui/sales/estimate_detail.h"
 #include "ui/sales/estimate_form.h"
@@ -200,6 +201,73 @@ private Q_SLOTS:
         QCOMPARE(value(QStringLiteral("SELECT current_balance FROM customers WHERE id = ?"), {m_customer})
                      .toDouble(),
                  30.0);
+    }
+
+    // The detail's actions follow the status and the validity date (today is 2026-09-15): a draft past its
+    // date still offers sending, a sent one past its date neither accepting nor rejecting, an accepted one
+    // past its date converting; the list marks a sent one with three days left.
+    void detailActionsFollowTheValidityDate_data()
+    {
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("validUntil");
+        QTest::addColumn<QString>("actions");
+        QTest::addColumn<QString>("listed");
+        QTest::newRow("draft past its date") << "draft"
+                                             << "2026-09-14"
+                                             << "send"
+                                             << "Expired";
+        QTest::newRow("sent past its date") << "sent"
+                                            << "2026-09-14"
+                                            << ""
+                                            << "Expired";
+        QTest::newRow("sent, 3 days left") << "sent"
+                                           << "2026-09-18"
+                                           << "accept reject"
+                                           << "Sent  \u00b7  Expiring Soon";
+        QTest::newRow("accepted past its date") << "accepted"
+                                                << "2026-09-01"
+                                                << "convert"
+                                                << "Accepted";
+        QTest::newRow("rejected") << "rejected"
+                                  << "2026-12-31"
+                                  << ""
+                                  << "Rejected";
+    }
+
+    void detailActionsFollowTheValidityDate()
+    {
+        QFETCH(QString, status);
+        QFETCH(QString, validUntil);
+        QFETCH(QString, actions);
+        QFETCH(QString, listed);
+        core::sales::SaleContext sale;
+        sale.author = {m_app->owner(), QStringLiteral("u"), QStringLiteral("Owner")};
+        core::sales::EstimateInput input;
+        input.estimateNumber = QStringLiteral("EST-0001");
+        input.customerId = m_customer;
+        input.date = QStringLiteral("2026-08-01");
+        input.validUntil = validUntil;
+        input.status = status;
+        core::sales::SaleLineInput line;
+        line.itemId = m_tea;
+        line.quantity = 2;
+        line.unitPrice = 10;
+        input.lines = {line};
+        const core::Result<QString> id = core::sales::createEstimate(adapter(), sale, input);
+        QVERIFY(id);
+        auto* page = m_app->open<EstimatesPage>(QStringLiteral("/sale/estimates?estimateId=") + *id);
+        QVERIFY(page);
+        EstimateDetail* detail = page->detail();
+        QStringList shown;
+        for (const auto& [name, button] :
+             {std::pair{"send", detail->sendButton()}, std::pair{"accept", detail->acceptButton()},
+              std::pair{"reject", detail->rejectButton()}, std::pair{"convert", detail->convertButton()}}) {
+            if (button->isVisibleTo(detail))
+                shown << QLatin1String(name);
+        }
+        QCOMPARE(shown.join(QLatin1Char(' ')), actions);
+        QTRY_COMPARE(page->list()->listModel()->rowCount(), 1);
+        QCOMPARE(page->list()->model()->index(0, 1).data().toString(), listed);
     }
 };
 
