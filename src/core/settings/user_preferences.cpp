@@ -280,9 +280,12 @@ Status setGuideFlag(data::Adapter& adapter, const QString& userId, const QString
         else
             guide.insert(flag, value);
         ColumnValues columns{{QStringLiteral("guide_state"), compactJson(QJsonDocument(guide))}};
-        if (!current.stored)
+        if (!current.stored) {
             columns.append({QStringLiteral("theme"),
                             currentTheme == u"dark" ? QStringLiteral("dark") : QStringLiteral("light")});
+            // A stored row counts auto-save on only for 1: the first flag must not switch it off.
+            columns.append({QStringLiteral("auto_save"), 1});
+        }
         return writeOwnerRow(db, QStringLiteral("user_preferences"), userId, columns);
     });
 }

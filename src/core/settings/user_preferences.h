@@ -78,8 +78,8 @@ i18n::FormatSettings screenFormatFor(const UserPreferences& preferences, const Q
 Status updateUserPreferences(data::Adapter& adapter, const QString& userId, const QJsonObject& changes);
 
 // Sets (value given) or clears (null value) one guide-state flag and writes the whole object back in
-// one write job. With no row yet, inserts one holding `currentTheme` ("dark" or "light") and the guide
-// state.
+// one write job. With no row yet, inserts one holding `currentTheme` ("dark" or "light"), auto-save on
+// (as it read without a row) and the guide state.
 Status setGuideFlag(data::Adapter& adapter, const QString& userId, const QString& flag,
                     const QJsonValue& value, const QString& currentTheme);
 

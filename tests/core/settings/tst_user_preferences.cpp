@@ -206,6 +206,8 @@ private Q_SLOTS:
         QCOMPARE(stored.preferences.theme, QStringLiteral("dark"));
         QCOMPARE(stored.preferences.guideState.value(hidden).toString(),
                  QStringLiteral("2026-11-04T05:06:07Z"));
+        // Auto-save, on while there was no row, stays on.
+        QVERIFY(stored.preferences.autoSave);
 
         QVERIFY(setGuideFlag(m_fixture->adapter(), kUser, QStringLiteral("tour.pos"), true,
                              QStringLiteral("light"))

@@ -440,8 +440,8 @@ private Q_SLOTS:
         QCOMPARE(page->dateFormatBox()->currentData().toString(), QStringLiteral("DD/MM/YYYY"));
         QCOMPARE(page->invoiceTermsBox()->currentText(), QStringLiteral("30 days"));
         QCOMPARE(page->paymentTermsBox()->currentText(), QStringLiteral("Net 30"));
-        // A stored row reads auto-save on only for 1, and the flag's row left it empty.
-        QVERIFY(!page->autoSaveSwitch()->isChecked());
+        // The flag's row keeps auto-save on, as it read before there was a row.
+        QVERIFY(page->autoSaveSwitch()->isChecked());
         QVERIFY(!page->compactSwitch()->isChecked());
         QVERIFY(!page->rightToLeftSwitch()->isChecked());
         QCOMPARE(page->exampleLabel()->text(), QStringLiteral("Example: $1,234,567.89 on 25/12/2024"));
@@ -474,7 +474,7 @@ private Q_SLOTS:
         QCOMPARE(row.value(u"thousands_separator").toString(), QStringLiteral("."));
         QCOMPARE(row.value(u"decimal_places").toLongLong(), 0);
         QCOMPARE(row.value(u"default_invoice_terms").toLongLong(), 45);
-        QCOMPARE(row.value(u"auto_save").toLongLong(), 1);
+        QCOMPARE(row.value(u"auto_save").toLongLong(), 0);
         QCOMPARE(row.value(u"compact_mode").toLongLong(), 0);
         const QJsonObject print =
             QJsonDocument::fromJson(row.value(u"print_settings").toString().toUtf8()).object();
