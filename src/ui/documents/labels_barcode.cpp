@@ -105,7 +105,8 @@ void paintBarcode(QPainter& painter, const BarcodeShapes& shapes, const QRectF& 
     for (const BarcodeShapes::Text& text : shapes.texts) {
         QFont font;
         font.setFamilies(families);
-        font.setPointSizeF(std::max(1.0, text.size * scale));
+        // A little under zint's size: Noto's digits stand taller than the OCR-B digits it sizes for.
+        font.setPointSizeF(std::max(1.0, text.size * scale * 0.85));
         font.setHintingPreference(QFont::PreferNoHinting);
         painter.setFont(font);
         const QFontMetricsF metrics(font, painter.device());

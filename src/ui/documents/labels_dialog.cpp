@@ -194,7 +194,7 @@ void LabelsDialog::rebuild()
     QStringList skipped;
     for (const core::inventory::LabelItem& item : m_items) {
         const LabelText text =
-            core::inventory::labelTextOf(item, m_money, m_sku->isVisible() && m_sku->isChecked());
+            core::inventory::labelTextOf(item, m_money, !m_sku->isHidden() && m_sku->isChecked());
         if (text.code.source == LabelCodeSource::None)
             skipped << text.name;
         labels << text;
@@ -233,7 +233,7 @@ void LabelsDialog::rebuild()
     } else {
         m_summary->clear();
     }
-    showPage(m_job ? std::min(m_page, m_job->pageCount() - 1) : 0);
+    showPage(0);
 }
 
 void LabelsDialog::showPage(int page)

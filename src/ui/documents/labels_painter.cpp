@@ -183,10 +183,14 @@ void paintLabel(QPainter& painter, const QRectF& rect, const LabelText& label, L
     const QFont nameFont = labelFont(families, std::clamp(height * (shelf ? 0.11 : 0.1), 5.5, 10.0), shelf);
     const double nameHeight = QFontMetricsF(nameFont, device).height();
     const int nameLines = shelf && height >= 80 ? 2 : 1;
+    // The name's room is the same on every label of a run, so prices and barcodes line up.
+    double lineTop = y;
     for (const QString& line : fitLines(label.name, nameFont, inner.width(), nameLines, device)) {
-        drawLine(painter, line, nameFont, QRectF(inner.left(), y, inner.width(), nameHeight), Qt::AlignLeft);
-        y += nameHeight;
+        drawLine(painter, line, nameFont, QRectF(inner.left(), lineTop, inner.width(), nameHeight),
+                 Qt::AlignLeft);
+        lineTop += nameHeight;
     }
+    y += nameLines * nameHeight;
 
     if (shelf) {
         y += gap;
