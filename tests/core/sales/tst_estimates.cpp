@@ -1,4 +1,5 @@
 #include "core/data/document_numbering.h"
+#include "core/inventory/batch_allocation.h"
 #include "core/sales/estimate_queries.h"
 #include "core/sales/estimates.h"
 #include "sales_fixture.h"
@@ -334,6 +335,39 @@ private Q_SLOTS:
             QCOMPARE(f->row(QStringLiteral("estimates"), id).value(u"customer_name").toString(),
                      QStringLiteral("Meera Stores"));
         }
+        VERIFY_BOOKS(*f);
+    }
+
+    // A pharmacy customer who wants six months of shelf life: the conversion is refused as a shelf-life
+    // refusal (nothing written) unless shorter batches are allowed, and then takes them.
+    void shelfLifeRefusalThenShorterBatches()
+    {
+        core::sales::NewParty hospital;
+        hospital.fields.name = QStringLiteral("City Hospital");
+        hospital.fields.type = QStringLiteral("customer");
+        hospital.fields.minShelfLifeMonths = 6;
+        const QString party = *core::sales::createCustomer(f->adapter(), SalesFixture::kBusiness, hospital);
+        const QString syrup = f->trackedProduct(QStringLiteral("Syrup"));
+        f->addBatch(syrup, QStringLiteral("S-SHORT"), QStringLiteral("2026-11-30"), 10);
+        const QString id =
+            create(estimate(party, {SalesFixture::line(syrup, 4, 3.00)}, QStringLiteral("accepted")));
+        const Result<QString> refused = convertEstimateToInvoice(f->adapter(), SalesFixture::context(), {id});
+        QVERIFY(!refused);
+        QCOMPARE(refused.error().code, QString::fromLatin1(core::inventory::kShelfLifeErrorCode));
+        QCOMPARE(status(id), QStringLiteral("accepted"));
+        QCOMPARE(f->count(QStringLiteral("SELECT COUNT(*) FROM sale_invoices")), 0);
+        QCOMPARE(f->stock(syrup), 10.0);
+
+        EstimateConversion conversion{id};
+        conversion.allowShortDated = true;
+        const Result<QString> invoice =
+            convertEstimateToInvoice(f->adapter(), SalesFixture::context(), conversion);
+        QVERIFY2(invoice, qPrintable(invoice ? QString() : invoice.error().message));
+        QCOMPARE(f->value(QStringLiteral("SELECT batch_number FROM sale_invoice_items WHERE invoice_id = ?"),
+                          {*invoice})
+                     .toString(),
+                 QStringLiteral("S-SHORT"));
+        QCOMPARE(f->stock(syrup), 6.0);
         VERIFY_BOOKS(*f);
     }
 
