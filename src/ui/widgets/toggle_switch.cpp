@@ -1,6 +1,7 @@
 #include "toggle_switch.h"
 
 #include <QPainter>
+#include <QStyle>
 
 namespace ui::widgets {
 
@@ -40,7 +41,12 @@ void ToggleSwitch::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QPalette& colours = palette();
-    const QRectF track(2, (height() - kTrackHeight) / 2.0, kTrackWidth, kTrackHeight);
+    // Laid out left to right, then mirrored as a whole in a right-to-left layout.
+    auto visual = [this](const QRectF& logical) {
+        return QRectF(QStyle::visualRect(layoutDirection(), rect(), logical.toAlignedRect()));
+    };
+    const QRectF logicalTrack(2, (height() - kTrackHeight) / 2.0, kTrackWidth, kTrackHeight);
+    const QRectF track = visual(logicalTrack);
 
     QColor trackColour = colours.color(isChecked() ? QPalette::Highlight : QPalette::WindowText);
     if (!isChecked())
@@ -52,9 +58,9 @@ void ToggleSwitch::paintEvent(QPaintEvent*)
     painter.drawRoundedRect(track, kTrackHeight / 2.0, kTrackHeight / 2.0);
 
     const double knobSize = kTrackHeight - 4;
-    const double knobX = isChecked() ? track.right() - knobSize - 2 : track.left() + 2;
+    const double knobX = isChecked() ? logicalTrack.right() - knobSize - 2 : logicalTrack.left() + 2;
     painter.setBrush(QColor(Qt::white));
-    painter.drawEllipse(QRectF(knobX, track.top() + 2, knobSize, knobSize));
+    painter.drawEllipse(visual(QRectF(knobX, logicalTrack.top() + 2, knobSize, knobSize)));
 
     if (hasFocus()) {
         QPen ring(colours.color(QPalette::Highlight));
@@ -68,8 +74,11 @@ void ToggleSwitch::paintEvent(QPaintEvent*)
     if (!text().isEmpty()) {
         painter.setPen(
             colours.color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
-        const QRect label(static_cast<int>(track.right()) + kGap, 0, width(), height());
-        painter.drawText(label, Qt::AlignVCenter | Qt::AlignLeft, text());
+        const QRect label(static_cast<int>(logicalTrack.right()) + kGap, 0,
+                          width() - static_cast<int>(logicalTrack.right()) - kGap, height());
+        painter.drawText(QStyle::visualRect(layoutDirection(), rect(), label),
+                         QStyle::visualAlignment(layoutDirection(), Qt::AlignVCenter | Qt::AlignLeft),
+                         text());
     }
 }
 
