@@ -165,9 +165,9 @@ QString ReceiptPrinterCard::testReceiptText(int columns) const
     if (m_source)
         return m_source(columns);
     core::documents::ReceiptStoreHeader store;
-    const auto& member = m_context.organisation.member();
-    if (member) {
-        const auto company = core::settings::readCompanySettings(m_context.adapter, member->userId);
+    const QString owner = m_context.organisation.organisationId();
+    if (!owner.isEmpty()) {
+        const auto company = core::settings::readCompanySettings(m_context.adapter, owner);
         if (company && company->has_value()) {
             const core::settings::CompanySettings& row = **company;
             store = core::documents::makeReceiptStoreHeader(

@@ -1,13 +1,22 @@
 #include "core/documents/escpos_encoder.h"
 #include "core/documents/receipt.h"
 #include "core/i18n/catalog.h"
+#include "core/settings/business_setup.h"
+#include "core/settings/company_settings.h"
 #include "host/escpos_settings.h"
 #include "host/escpos_transport.h"
 #include "support/test_support.h"
 #include "ui/documents/receipt_printing.h"
 #include "ui/documents/receipt_printing_direct.h"
+#include "ui/sales/signed_in_root.h"
+#include "ui/settings/preferences_page.h"
+#include "ui/settings/receipt_printer_card.h"
 
+#include <QComboBox>
+#include <QLabel>
 #include <QPrinter>
+#include <QPushButton>
+#include <QSpinBox>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QtTest>
@@ -105,6 +114,7 @@ private Q_SLOTS:
     void writesToPrinterDevice();
     void settingRoundTrip();
     void receiptPageIsRollWideAndContentTall();
+    void printerCardPrintsTestReceipt();
 };
 
 void TestReceiptPrinter::sendsReceiptToNetworkPrinter_data()
@@ -299,6 +309,64 @@ void TestReceiptPrinter::receiptPageIsRollWideAndContentTall()
     QCOMPARE(qRound(size.width()), 80);
     QCOMPARE(qRound(size.height()), int(page.heightMm));
     QVERIFY(QFileInfo(path).size() > 0);
+}
+
+void TestReceiptPrinter::printerCardPrintsTestReceipt()
+{
+    SignedInRoot app;
+    QVERIFY(app.start());
+    // Past the first-run business question, which stands in for every screen of a new business.
+    QVERIFY(core::settings::skipBusinessSetup(app.files().device(), app.owner()));
+    QVERIFY(
+        core::settings::updateCompanySettings(app.adapter(), app.owner(),
+                                              {{QStringLiteral("name"), QStringLiteral("Asha General Store")},
+                                               {QStringLiteral("addressCity"), QStringLiteral("Pune")}}));
+    auto* page = app.open<ui::settings::PreferencesPage>(QStringLiteral("/settings/preferences"));
+    QVERIFY(page);
+    auto* card = page->findChild<ui::settings::ReceiptPrinterCard*>();
+    QVERIFY(card);
+    QVERIFY(!card->hostField()->isVisibleTo(card));
+
+    // A network printer: the test receipt arrives with the shop's name, cut, and no drawer pulse.
+    FakePrinter printer;
+    card->kindBox()->setCurrentIndex(
+        card->kindBox()->findData(int(host::ReceiptPrinterSetting::Kind::Network)));
+    QVERIFY(card->hostField()->isVisibleTo(card));
+    const QString pictures = qEnvironmentVariable("KORVANE_RECEIPT_PICTURES");
+    if (!pictures.isEmpty())
+        QVERIFY(card->grab().save(QDir(pictures).filePath(QStringLiteral("printer-card.png"))));
+    card->hostField()->setText(QStringLiteral("127.0.0.1"));
+    card->portField()->setValue(printer.port());
+    QTest::mouseClick(card->testButton(), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(printer.closed(), 5000);
+    QVERIFY(printer.bytes().startsWith(kInit));
+    QVERIFY(printer.bytes().contains("TEST RECEIPT"));
+    QVERIFY(printer.bytes().contains("Asha General Store"));
+    QVERIFY(printer.bytes().contains("Pune"));
+    QVERIFY(printer.bytes().endsWith(QByteArray(kCut + char(4))));
+    QCOMPARE(printer.bytes().count(kDrawer), 0);
+    const QString sent = core::i18n::text(QStringLiteral("settings:printer.sent"));
+    QTRY_VERIFY(app.toasted(sent));
+
+    // Saved on this device, and read back as saved.
+    QTest::mouseClick(card->saveButton(), Qt::LeftButton);
+    const host::ReceiptPrinterSetting saved = host::readReceiptPrinterSetting(app.files().device());
+    QCOMPARE(saved.kind, host::ReceiptPrinterSetting::Kind::Network);
+    QCOMPARE(saved.port, printer.port());
+
+    // A printer that is off: the message, and the button works again.
+    quint16 deadPort = 0;
+    {
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+        deadPort = probe.serverPort();
+    }
+    card->portField()->setValue(deadPort);
+    QTest::mouseClick(card->testButton(), Qt::LeftButton);
+    const QString refused = core::i18n::text(QStringLiteral("settings:printer.errors.refused"));
+    QTRY_VERIFY_WITH_TIMEOUT(app.toasted(refused), 3000);
+    QCOMPARE(card->statusLabel()->text(), refused);
+    QVERIFY(card->testButton()->isEnabled());
 }
 
 QTEST_MAIN(TestReceiptPrinter)
