@@ -15,6 +15,7 @@
 #include "ui/sales/invoices_page.h"
 #include "ui/shell/enter_key_filter.h"
 #include "ui/shell/theme.h"
+#include "ui/widgets/confirm_dialog.h"
 #include "ui/widgets/empty_state.h"
 #include "ui/widgets/item_picker.h"
 #include "ui/widgets/list_view.h"
@@ -268,6 +269,43 @@ private Q_SLOTS:
         QCOMPARE(shown.join(QLatin1Char(' ')), actions);
         QTRY_COMPARE(page->list()->listModel()->rowCount(), 1);
         QCOMPARE(page->list()->model()->index(0, 1).data().toString(), listed);
+    }
+
+    // "Delete Estimate" (the owner holds documents.delete in the permission table) asks, then moves the
+    // estimate with its lines into the trash.
+    void deletingAsksAndGoesToTrash()
+    {
+        core::sales::SaleContext sale;
+        sale.author = {m_app->owner(), QStringLiteral("u"), QStringLiteral("Owner")};
+        core::sales::EstimateInput input;
+        input.estimateNumber = QStringLiteral("EST-0001");
+        input.date = QStringLiteral("2026-09-15");
+        core::sales::SaleLineInput line;
+        line.itemId = m_tea;
+        line.quantity = 1;
+        line.unitPrice = 10;
+        input.lines = {line};
+        const core::Result<QString> id = core::sales::createEstimate(adapter(), sale, input);
+        QVERIFY(id);
+        auto* page = m_app->open<EstimatesPage>(QStringLiteral("/sale/estimates?estimateId=") + *id);
+        QVERIFY(page);
+        QVERIFY(page->detail()->deleteButton()->isVisibleTo(page->detail()));
+        bool asked = false;
+        SignedInRoot::whenDialog<ui::widgets::ConfirmDialog>([&](ui::widgets::ConfirmDialog* dialog) {
+            asked = true;
+            QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+        });
+        QTest::mouseClick(page->detail()->deleteButton(), Qt::LeftButton);
+        QTRY_VERIFY(asked);
+        QTRY_VERIFY(m_app->toasted(QStringLiteral("Estimate deleted successfully")));
+        QCOMPARE(value(QStringLiteral("SELECT COUNT(*) FROM estimates WHERE id = ?"), {*id}).toInt(), 0);
+        QCOMPARE(value(QStringLiteral(
+                           "SELECT COUNT(*) FROM trash WHERE entity_type = 'estimate' AND record_id = ? "
+                           "AND user_id = ?"),
+                       {*id, m_app->owner()})
+                     .toInt(),
+                 1);
+        QCOMPARE(page->detail()->record().size(), 0);
     }
 };
 
