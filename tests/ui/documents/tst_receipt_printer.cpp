@@ -1,6 +1,8 @@
 #include "core/documents/escpos_encoder.h"
 #include "core/documents/receipt.h"
+#include "core/documents/receipt_source.h"
 #include "core/i18n/catalog.h"
+#include "core/sales/sales_fixture.h"
 #include "core/settings/business_setup.h"
 #include "core/settings/company_settings.h"
 #include "host/escpos_settings.h"
@@ -115,6 +117,7 @@ private Q_SLOTS:
     void settingRoundTrip();
     void receiptPageIsRollWideAndContentTall();
     void printerCardPrintsTestReceipt();
+    void savedSalePrintsAndStaysWhenPrinterFails();
 };
 
 void TestReceiptPrinter::sendsReceiptToNetworkPrinter_data()
@@ -367,6 +370,58 @@ void TestReceiptPrinter::printerCardPrintsTestReceipt()
     QTRY_VERIFY_WITH_TIMEOUT(app.toasted(refused), 3000);
     QCOMPARE(card->statusLabel()->text(), refused);
     QVERIFY(card->testButton()->isEnabled());
+}
+
+void TestReceiptPrinter::savedSalePrintsAndStaysWhenPrinterFails()
+{
+    SalesFixture f;
+    const QString soap = f.product(QStringLiteral("Neem soap"), 10);
+    core::sales::SaleInvoiceInput input =
+        f.invoice(f.party(QStringLiteral("Asha Verma")), {SalesFixture::line(soap, 2, 12.5, 0, 10)});
+    input.payment.status = QStringLiteral("paid");
+    input.payment.mode = QStringLiteral("cash");
+    const core::Result<QString> id = core::sales::createInvoice(f.adapter(), SalesFixture::context(), input);
+    QVERIFY(id.ok());
+    // A second business's invoice is not this business's receipt.
+    const QString otherSoap = f.product(QStringLiteral("Other soap"), 5, {}, SalesFixture::kOther);
+    core::sales::SaleInvoiceInput other = f.invoice(
+        f.party(QStringLiteral("Someone"), 0, SalesFixture::kOther), {SalesFixture::line(otherSoap, 1, 3)});
+    const core::Result<QString> otherId =
+        core::sales::createInvoice(f.adapter(), SalesFixture::context(SalesFixture::kOther), other);
+    QVERIFY(otherId.ok());
+    QVERIFY(!core::documents::readSaleReceipt(f.adapter(), SalesFixture::kBusiness, *otherId).ok());
+
+    const core::Result<SaleReceiptData> sale =
+        core::documents::readSaleReceipt(f.adapter(), SalesFixture::kBusiness, *id);
+    QVERIFY(sale.ok());
+    QCOMPARE(sale->customerName, QStringLiteral("Asha Verma"));
+    QCOMPARE(sale->paymentMode, QStringLiteral("cash"));
+    QCOMPARE(sale->grandTotal, 27.5);
+    const QString text = buildSaleReceipt(*sale, {}, {}, core::i18n::applicationCatalog());
+    QVERIFY(text.contains(QStringLiteral("Neem soap")));
+    QVERIFY(text.contains(QStringLiteral("Paid (Cash)")));
+
+    const QVariant totalBefore =
+        f.value(QStringLiteral("SELECT total FROM sale_invoices WHERE id = ?"), {*id});
+    const QVariant stockBefore =
+        f.value(QStringLiteral("SELECT stock_quantity FROM items WHERE id = ?"), {soap});
+    quint16 deadPort = 0;
+    {
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+        deadPort = probe.serverPort();
+    }
+    QObject context;
+    std::optional<host::EscPosSendResult> result;
+    ui::documents::sendEscPosReceipt(networkPrinter(deadPort), text, true, &context,
+                                     [&](const host::EscPosSendResult& sent) { result = sent; });
+    QTRY_VERIFY_WITH_TIMEOUT(result.has_value(), 3000);
+    QVERIFY(!result->ok());
+    // The sale, its stock and its payment are as saved.
+    QCOMPARE(f.value(QStringLiteral("SELECT total FROM sale_invoices WHERE id = ?"), {*id}), totalBefore);
+    QCOMPARE(f.value(QStringLiteral("SELECT stock_quantity FROM items WHERE id = ?"), {soap}), stockBefore);
+    QCOMPARE(f.value(QStringLiteral("SELECT COUNT(*) FROM payment_ins WHERE invoice_id = ?"), {*id}).toInt(),
+             1);
 }
 
 QTEST_MAIN(TestReceiptPrinter)

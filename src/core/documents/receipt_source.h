@@ -1,0 +1,20 @@
+#pragma once
+
+#include "core/documents/receipt.h"
+#include "core/result.h"
+
+namespace core::data {
+class Adapter;
+}
+
+namespace core::documents {
+
+// The sale receipt of a saved sale invoice, read from the database and scoped to the business: the
+// invoice's number, creation time, customer (none for a walk-in sale, which has no customer record),
+// prescription, lines with their batch (the batch's own expiry when the line names one) and the item's
+// shelf location, the stored figures, and the payment mode of its first payment (none when unpaid).
+// Only reads. NotFound when the invoice is not the business's.
+Result<SaleReceiptData> readSaleReceipt(data::Adapter& adapter, const QString& businessId,
+                                        const QString& invoiceId);
+
+} // namespace core::documents
