@@ -9,7 +9,7 @@
 #include <cmath>
 #include <memory>
 #include <optional>
-#include <unicode/formattedvalue.h>
+#include <unicode/dcfmtsym.h>
 #include <unicode/locid.h>
 #include <unicode/numberformatter.h>
 
@@ -59,28 +59,47 @@ icu::Locale icuLocale(const QString& tag)
     return locale;
 }
 
-// The formatter for one locale, currency and precision, built on first use and kept; null when ICU
-// refuses the combination. LocalizedNumberFormatter is immutable and safe to share across threads.
+icu::UnicodeString toIcu(const QString& text)
+{
+    return icu::UnicodeString(reinterpret_cast<const char16_t*>(text.utf16()), int32_t(text.size()));
+}
+
+// The formatter for one locale, currency, precision and pair of marks, built on first use and kept; null
+// when ICU refuses the combination. The user's marks go into the formatter's symbols (plain and monetary
+// alike), so the number's decimal and group separators come out as asked and nothing else changes; an
+// empty mark keeps the locale's. LocalizedNumberFormatter is immutable and safe to share across threads.
 std::shared_ptr<const LocalizedNumberFormatter> formatter(const QString& localeTag, const QString& currency,
-                                                          int decimalPlaces, Style style)
+                                                          int decimalPlaces, Style style,
+                                                          const QString& decimalMark,
+                                                          const QString& groupMark)
 {
     static QMutex mutex;
     static QHash<QString, std::shared_ptr<const LocalizedNumberFormatter>> cache;
-
     const QString key = localeTag + QLatin1Char('|') + currency + QLatin1Char('|') +
-                        QString::number(decimalPlaces) + (style == Style::Compact ? "|c" : "|f");
+                        QString::number(decimalPlaces) + (style == Style::Compact ? "|c|" : "|f|") +
+                        decimalMark + QLatin1Char('|') + groupMark;
     QMutexLocker guard(&mutex);
     const auto it = cache.constFind(key);
     if (it != cache.constEnd())
         return *it;
-
     std::shared_ptr<const LocalizedNumberFormatter> made;
     UErrorCode status = U_ZERO_ERROR;
     const std::u16string code = currency.toStdU16String();
     const icu::CurrencyUnit unit(code.c_str(), status);
+    const icu::Locale locale = icuLocale(localeTag);
+    icu::DecimalFormatSymbols symbols(locale, status);
     if (U_SUCCESS(status)) {
-        auto settings = icu::number::NumberFormatter::withLocale(icuLocale(localeTag))
+        if (!decimalMark.isEmpty()) {
+            symbols.setSymbol(icu::DecimalFormatSymbols::kDecimalSeparatorSymbol, toIcu(decimalMark));
+            symbols.setSymbol(icu::DecimalFormatSymbols::kMonetarySeparatorSymbol, toIcu(decimalMark));
+        }
+        if (!groupMark.isEmpty()) {
+            symbols.setSymbol(icu::DecimalFormatSymbols::kGroupingSeparatorSymbol, toIcu(groupMark));
+            symbols.setSymbol(icu::DecimalFormatSymbols::kMonetaryGroupingSeparatorSymbol, toIcu(groupMark));
+        }
+        auto settings = icu::number::NumberFormatter::withLocale(locale)
                             .unit(unit)
+                            .symbols(symbols)
                             .roundingMode(UNUM_ROUND_HALFUP)
                             .sign(UNUM_SIGN_NEGATIVE);
         if (style == Style::Compact) {
@@ -95,45 +114,55 @@ std::shared_ptr<const LocalizedNumberFormatter> formatter(const QString& localeT
     return made;
 }
 
-// The amount through `f`, with the locale's decimal and group marks replaced as the user asked
-// (an empty replacement keeps the locale's mark). Empty when ICU fails.
-std::optional<QString> render(const LocalizedNumberFormatter& f, double amount, const QString& decimalMark,
-                              const QString& groupMark)
+// The amount through `f`; nothing when ICU fails.
+std::optional<QString> render(const LocalizedNumberFormatter& f, double amount)
 {
     UErrorCode status = U_ZERO_ERROR;
-    const icu::number::FormattedNumber formatted =
-        f.formatDouble(std::isfinite(amount) ? amount : 0.0, status);
-    const QString text = fromIcu(formatted.toString(status));
+    const icu::UnicodeString text =
+        f.formatDouble(std::isfinite(amount) ? amount : 0.0, status).toString(status);
     if (U_FAILURE(status))
         return std::nullopt;
+    return fromIcu(text);
+}
 
-    QString result;
-    result.reserve(text.size());
-    qsizetype copied = 0;
-    icu::ConstrainedFieldPosition position;
-    position.constrainCategory(UFIELD_CATEGORY_NUMBER);
-    while (formatted.nextPosition(position, status) && U_SUCCESS(status)) {
-        const int32_t field = position.getField();
-        const QString* replacement = field == UNUM_DECIMAL_SEPARATOR_FIELD    ? &decimalMark
-                                     : field == UNUM_GROUPING_SEPARATOR_FIELD ? &groupMark
-                                                                              : nullptr;
-        if (!replacement || replacement->isEmpty())
-            continue;
-        result += QStringView(text).mid(copied, position.getStart() - copied);
-        result += *replacement;
-        copied = position.getLimit();
-    }
-    if (U_FAILURE(status))
-        return std::nullopt;
-    result += QStringView(text).mid(copied);
-    return result;
+// The formatter the settings ask for, or null for an invalid currency. The last one used on this thread
+// is kept aside, so formatting a list of amounts in one format finds it without a look-up.
+std::shared_ptr<const LocalizedNumberFormatter> formatterFor(const FormatSettings& settings, Style style)
+{
+    struct LastUse
+    {
+        QString locale, currency, decimalMark, groupMark;
+        int places = -1;
+        Style style = Style::Full;
+        std::shared_ptr<const LocalizedNumberFormatter> formatter;
+    };
+    thread_local LastUse last;
+    const int places = style == Style::Compact ? 0 : std::clamp(settings.decimalPlaces, 0, kMaxDecimalPlaces);
+    if (last.formatter && last.places == places && last.style == style &&
+        last.currency == settings.currency && last.locale == settings.locale &&
+        last.decimalMark == settings.decimalSeparator && last.groupMark == settings.thousandsSeparator)
+        return last.formatter;
+    const QString currency = settings.currency.trimmed().toUpper();
+    if (!isCurrencyCode(currency))
+        return nullptr;
+    auto made = formatter(settings.locale, currency, places, style, settings.decimalSeparator,
+                          settings.thousandsSeparator);
+    if (made)
+        last = {settings.locale,
+                settings.currency,
+                settings.decimalSeparator,
+                settings.thousandsSeparator,
+                places,
+                style,
+                made};
+    return made;
 }
 
 QString dollarsInLocale(double amount, const QString& localeTag)
 {
-    const auto f = formatter(localeTag, QStringLiteral("USD"), 2, Style::Full);
+    const auto f = formatter(localeTag, QStringLiteral("USD"), 2, Style::Full, {}, {});
     if (f) {
-        if (const std::optional<QString> text = render(*f, amount, {}, {}))
+        if (const std::optional<QString> text = render(*f, amount))
             return *text;
     }
     // ICU without US dollars is broken beyond repair; still show the number.
@@ -144,16 +173,8 @@ QString dollarsInLocale(double amount, const QString& localeTag)
 
 QString formatCurrency(double amount, const FormatSettings& settings)
 {
-    const QString currency = settings.currency.trimmed().toUpper();
-    if (!isCurrencyCode(currency)) {
-        warnInvalidCurrency(settings.currency);
-        return dollarsInLocale(amount, settings.locale);
-    }
-    const int places = std::clamp(settings.decimalPlaces, 0, kMaxDecimalPlaces);
-    const auto f = formatter(settings.locale, currency, places, Style::Full);
-    if (f) {
-        if (const std::optional<QString> text =
-                render(*f, amount, settings.decimalSeparator, settings.thousandsSeparator))
+    if (const auto f = formatterFor(settings, Style::Full)) {
+        if (const std::optional<QString> text = render(*f, amount))
             return *text;
     }
     warnInvalidCurrency(settings.currency);
@@ -162,13 +183,9 @@ QString formatCurrency(double amount, const FormatSettings& settings)
 
 QString formatCompactCurrency(double amount, const FormatSettings& settings)
 {
-    const QString currency = settings.currency.trimmed().toUpper();
-    if (isCurrencyCode(currency)) {
-        if (const auto f = formatter(settings.locale, currency, 0, Style::Compact)) {
-            if (const std::optional<QString> text =
-                    render(*f, amount, settings.decimalSeparator, settings.thousandsSeparator))
-                return *text;
-        }
+    if (const auto f = formatterFor(settings, Style::Compact)) {
+        if (const std::optional<QString> text = render(*f, amount))
+            return *text;
     }
     return formatCurrency(amount, settings);
 }
