@@ -316,8 +316,9 @@ core::Result<int> saveLabelsPdf(const LabelJob& job, const QString& path)
 void prepareLabelPrinter(const LabelJob& job, QPrinter& printer)
 {
     printer.setResolution(72);
-    printer.setFullPage(true);
     printer.setPageLayout(pageLayoutOf(job.stock));
+    // After the layout, which brings its own mode: the painter's origin is the paper's corner.
+    printer.setFullPage(true);
     printer.setDocName(labelsText("pdfTitle"));
 }
 

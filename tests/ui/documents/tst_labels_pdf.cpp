@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QFontDatabase>
 #include <QLabel>
+#include <QPrinter>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTextBoundaryFinder>
@@ -273,6 +274,31 @@ private Q_SLOTS:
         const QString batteries = pdf_tools::text(pdf, 4).simplified();
         QVERIFY2(batteries.contains(s("$5.00 / pack of 4 pcs")), qPrintable(batteries));
         QCOMPARE(job->pageCount(), 6); // no SKU asked: the nails and the bowl print nothing
+    }
+
+    // The printer gets the stock's page without margins: A4 for a sheet, the label's own size (wider
+    // than tall, not turned) for a roll.
+    void printerPage_data()
+    {
+        QTest::addColumn<QString>("stock");
+        for (const core::inventory::LabelStock& stock : core::inventory::labelStocks())
+            QTest::newRow(qPrintable(stock.id)) << stock.id;
+    }
+    void printerPage()
+    {
+        QFETCH(QString, stock);
+        LabelJob job;
+        job.stock = core::inventory::labelStock(stock);
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        ui::documents::prepareLabelPrinter(job, printer);
+        const QRectF page = printer.pageLayout().fullRect(QPageLayout::Point);
+        QVERIFY2(qAbs(page.width() - job.stock.pageSize().width()) < 1.0,
+                 qPrintable(QString::number(page.width())));
+        QVERIFY2(qAbs(page.height() - job.stock.pageSize().height()) < 1.0,
+                 qPrintable(QString::number(page.height())));
+        QCOMPARE(printer.pageLayout().margins(), QMarginsF(0, 0, 0, 0));
+        QVERIFY(printer.fullPage());
     }
 
     // A name too long for its label ends in "…" after a whole grapheme: a letter keeps its marks, a
