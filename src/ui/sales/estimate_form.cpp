@@ -9,6 +9,7 @@
 #include "core/money/money_bound.h"
 #include "core/sales/estimate_queries.h"
 #include "core/sales/sale_invoice_queries.h"
+#include "core/settings/effective_profile.h"
 #include "estimate_ui.h"
 #include "invoice_lines_table.h"
 #include "invoice_ui.h"
@@ -390,6 +391,15 @@ void EstimateForm::load()
         line.loaded = true;
         line.autoPrice = in.unitPrice;
         line.itemType = QStringLiteral("product");
+        if (!in.itemId.isEmpty()) {
+            const auto item = m_context.adapter.get(
+                QStringLiteral("SELECT type, prescription_class FROM items WHERE id = ? AND user_id = ?"),
+                {in.itemId, business});
+            if (item && *item) {
+                line.itemType = (*item)->value(u"type").toString();
+                line.prescriptionClass = (*item)->value(u"prescription_class").toString();
+            }
+        }
         m_lines->addLoadedLine(line, {});
     }
     const core::Result<core::money::MinorUnit> unit =
@@ -412,6 +422,32 @@ void EstimateForm::updateSummary()
     m_taxValue->setText(imoney(totals.taxTotal()));
     m_totalValue->setText(imoney(totals.total()));
     m_error->hide();
+    markPrescriptionFields();
+}
+
+void EstimateForm::markPrescriptionFields()
+{
+    if (!m_context.profile)
+        return;
+    bool holds = false;
+    for (const FormLine& line : m_lines->lines())
+        holds = holds || core::settings::isPrescriptionClass(line.prescriptionClass);
+    const core::settings::EffectiveProfile& profile = m_context.profile->profile();
+    const struct
+    {
+        const char* key;
+        const char* label;
+        QLineEdit* edit;
+    } fields[] = {{"sale.patient_name", "form.patientName", m_patient},
+                  {"sale.doctor_name", "form.doctorName", m_doctor},
+                  {"sale.prescription_number", "form.prescriptionNumber", m_prescriptionNumber}};
+    for (const auto& field : fields) {
+        if (field.edit)
+            field.edit->setPlaceholderText(itext(QLatin1String(field.label)) +
+                                           (profile.demandsPrescriptionField(QLatin1String(field.key), holds)
+                                                ? QStringLiteral(" *")
+                                                : QString()));
+    }
 }
 
 void EstimateForm::showProblem(const QString& message)

@@ -76,6 +76,8 @@ private:
     QWidget* buildLower(QWidget* parent);
     void load();
     void updateSummary();
+    // Marks the prescription fields the profile requires for the items on the estimate with " *".
+    void markPrescriptionFields();
     void showProblem(const QString& message);
     QString validationProblem() const;
     core::sales::EstimateInput collect() const;
