@@ -300,7 +300,9 @@ void TestReceiptPrinter::receiptPageIsRollWideAndContentTall()
     QCOMPARE(page.leftMm, 4.0);
 
     support::TempFolder folder;
-    const QString path = folder.file(QStringLiteral("receipt.pdf"));
+    const QString pictures = qEnvironmentVariable("KORVANE_RECEIPT_PICTURES");
+    const QString path =
+        (pictures.isEmpty() ? folder.path() : pictures) + QStringLiteral("/receipt-80mm.pdf");
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(path);
