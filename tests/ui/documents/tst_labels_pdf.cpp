@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScreen>
 #include <QSpinBox>
 #include <QTextBoundaryFinder>
 #include <ZXing/DecodeHints.h>
@@ -379,6 +380,11 @@ private Q_SLOTS:
             QVERIFY(dialog->skuBox()->isVisible());
             QCOMPARE(dialog->summaryLabel()->text(), s("1 label on 1 page"));
             QCOMPARE(dialog->focusWidget(), dialog->stockBox());
+            // It fits the room the screen has for windows (800 x 600 on the test platform).
+            const QSize room = dialog->screen()->availableGeometry().size();
+            QVERIFY2(dialog->width() <= room.width() && dialog->height() <= room.height(),
+                     qPrintable(QStringLiteral("%1 x %2").arg(dialog->width()).arg(dialog->height())));
+            keepPicture(dialog->grab().toImage(), s("labels-dialog-small"));
 
             dialog->skuBox()->setChecked(true);
             QVERIFY2(dialog->skippedLabel()->text().startsWith(s("1 item has")) &&
