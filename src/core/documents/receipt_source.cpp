@@ -2,6 +2,8 @@
 
 #include "core/data/adapter.h"
 #include "core/i18n/catalog.h"
+#include "core/settings/company_settings.h"
+#include "core/settings/invoice_settings.h"
 
 namespace core::documents {
 
@@ -81,6 +83,26 @@ Result<SaleReceiptData> readSaleReceipt(data::Adapter& adapter, const QString& b
     sale.amountPaid = numberOf(row, u"amount_paid");
     sale.paymentMode = *payment ? textOf(**payment, u"payment_mode") : QString();
     return sale;
+}
+
+Result<ReceiptStoreHeader> readReceiptStoreHeader(data::Adapter& adapter, const QString& businessId)
+{
+    const auto company = settings::readCompanySettings(adapter, businessId);
+    if (!company)
+        return company.error();
+    const auto invoice = settings::readInvoiceSettings(adapter, businessId);
+    if (!invoice)
+        return invoice.error();
+    ReceiptStoreHeader store;
+    if (company->has_value()) {
+        const settings::CompanySettings& row = **company;
+        store = makeReceiptStoreHeader(
+            row.name, {row.addressStreet.value_or(QString()), row.addressCity.value_or(QString()),
+                       row.addressState.value_or(QString()), row.addressPostalCode.value_or(QString())});
+    }
+    if (invoice->has_value())
+        store.lineAmountsExcludeTax = (*invoice)->lineAmountsExcludeTax;
+    return store;
 }
 
 } // namespace core::documents

@@ -17,4 +17,8 @@ namespace core::documents {
 Result<SaleReceiptData> readSaleReceipt(data::Adapter& adapter, const QString& businessId,
                                         const QString& invoiceId);
 
+// The business's receipt header: the company's name and address (both blank without a company row) and
+// the invoice setting of whether line amounts exclude tax. Only reads.
+Result<ReceiptStoreHeader> readReceiptStoreHeader(data::Adapter& adapter, const QString& businessId);
+
 } // namespace core::documents

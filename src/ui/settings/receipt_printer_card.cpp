@@ -2,8 +2,8 @@
 
 #include "core/documents/escpos_encoder.h"
 #include "core/documents/receipt.h"
+#include "core/documents/receipt_source.h"
 #include "core/identity/organisation_context.h"
-#include "core/settings/company_settings.h"
 #include "host/device_store.h"
 #include "ui/documents/receipt_printing.h"
 #include "ui/documents/receipt_printing_direct.h"
@@ -164,19 +164,11 @@ QString ReceiptPrinterCard::testReceiptText(int columns) const
 {
     if (m_source)
         return m_source(columns);
-    core::documents::ReceiptStoreHeader store;
-    const QString owner = m_context.organisation.organisationId();
-    if (!owner.isEmpty()) {
-        const auto company = core::settings::readCompanySettings(m_context.adapter, owner);
-        if (company && company->has_value()) {
-            const core::settings::CompanySettings& row = **company;
-            store = core::documents::makeReceiptStoreHeader(
-                row.name, {row.addressStreet.value_or(QString()), row.addressCity.value_or(QString()),
-                           row.addressState.value_or(QString()), row.addressPostalCode.value_or(QString())});
-        }
-    }
+    const auto store =
+        core::documents::readReceiptStoreHeader(m_context.adapter, m_context.organisation.organisationId());
     const auto format = [](const QDate& date) { return QLocale().toString(date, QLocale::ShortFormat); };
-    return core::documents::buildTestReceipt(store, QDateTime::currentDateTime(), format, columns,
+    return core::documents::buildTestReceipt(store ? *store : core::documents::ReceiptStoreHeader{},
+                                             QDateTime::currentDateTime(), format, columns,
                                              core::i18n::applicationCatalog());
 }
 

@@ -10,9 +10,11 @@
 #include "support/test_support.h"
 #include "ui/documents/receipt_printing.h"
 #include "ui/documents/receipt_printing_direct.h"
+#include "ui/documents/receipt_printing_sale.h"
 #include "ui/sales/signed_in_root.h"
 #include "ui/settings/preferences_page.h"
 #include "ui/settings/receipt_printer_card.h"
+#include "ui/shell/toast_overlay.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -424,6 +426,34 @@ void TestReceiptPrinter::savedSalePrintsAndStaysWhenPrinterFails()
     QCOMPARE(f.value(QStringLiteral("SELECT stock_quantity FROM items WHERE id = ?"), {soap}), stockBefore);
     QCOMPARE(f.value(QStringLiteral("SELECT COUNT(*) FROM payment_ins WHERE invoice_id = ?"), {*id}).toInt(),
              1);
+
+    // Through this device's setting: the receipt reaches the printer with the drawer pulse of a cash sale;
+    // a card sale's receipt comes without it.
+    support::TempFolder folder;
+    host::DeviceStore device(folder.file(QStringLiteral("device-store.json")));
+    QWidget window;
+    ui::shell::ToastOverlay toasts(&window);
+    FakePrinter printer;
+    QVERIFY(host::writeReceiptPrinterSetting(device, networkPrinter(printer.port())));
+    ui::documents::printSaleReceipt(f.adapter(), SalesFixture::kBusiness, *id, device, toasts, &window);
+    QTRY_VERIFY_WITH_TIMEOUT(printer.closed(), 5000);
+    QVERIFY(printer.bytes().contains("Neem soap"));
+    QVERIFY(printer.bytes().contains("Paid (Cash)"));
+    QCOMPARE(printer.bytes().count(kDrawer), 1);
+    QTRY_VERIFY(toasts.messages().contains(core::i18n::text(QStringLiteral("settings:printer.sent"))));
+
+    input = f.invoice(f.party(QStringLiteral("Ravi")), {SalesFixture::line(soap, 1, 12.5)});
+    input.payment.status = QStringLiteral("paid");
+    input.payment.mode = QStringLiteral("card");
+    const core::Result<QString> card =
+        core::sales::createInvoice(f.adapter(), SalesFixture::context(), input);
+    QVERIFY(card.ok());
+    FakePrinter second;
+    QVERIFY(host::writeReceiptPrinterSetting(device, networkPrinter(second.port())));
+    ui::documents::printSaleReceipt(f.adapter(), SalesFixture::kBusiness, *card, device, toasts, &window);
+    QTRY_VERIFY_WITH_TIMEOUT(second.closed(), 5000);
+    QVERIFY(second.bytes().contains("Paid (Card)"));
+    QCOMPARE(second.bytes().count(kDrawer), 0);
 }
 
 QTEST_MAIN(TestReceiptPrinter)
