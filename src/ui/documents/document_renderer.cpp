@@ -675,8 +675,9 @@ void preparePdfWriter(const DocumentModel& model, QPdfWriter& writer)
 void preparePrinter(const DocumentModel& model, QPrinter& printer)
 {
     printer.setResolution(72);
-    printer.setFullPage(true);
+    // The page layout first: setting it resets full-page mode.
     printer.setPageLayout(QPageLayout(pageSizeOf(model), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+    printer.setFullPage(true);
     printer.setDocName(model.title + QLatin1Char(' ') + model.number);
 }
 

@@ -123,18 +123,18 @@ QPushButton[destructive="true"]:hover { background: @dangerDark; }
 QPushButton[destructive="true"]:disabled { background: @faint; border-color: @faint; color: #ffffff; }
 QPushButton[destructive="true"]:focus { border: 2px solid @text; }
 QLineEdit#searchBox { min-width: 220px; padding-left: 2px; }
-QTableView#listView { background: @surface; border: 1px solid @border; border-radius: 12px; color: @text; outline: 0;
+ui--widgets--ListView { background: @surface; border: 1px solid @border; border-radius: 12px; color: @text; outline: 0;
     selection-background-color: @selection; selection-color: @text; }
-QTableView#listView::item { border-bottom: 1px solid @border; padding: 0 9px; }
-QTableView#listView::item:hover { background: @page; }
-QTableView#listView::item:selected { background: @selection; color: @text; }
-QTableView#listView QHeaderView { background: transparent; }
-QTableView#listView QHeaderView::section { background: @surface; color: @muted; font-size: 12px; font-weight: 600;
+ui--widgets--ListView::item { border-bottom: 1px solid @border; padding: 0 9px; }
+ui--widgets--ListView::item:hover { background: @page; }
+ui--widgets--ListView::item:selected { background: @selection; color: @text; }
+ui--widgets--ListView QHeaderView { background: transparent; }
+ui--widgets--ListView QHeaderView::section { background: @surface; color: @muted; font-size: 12px; font-weight: 600;
     border: none; border-bottom: 1px solid @border; padding: 8px 12px; }
-QTableView#listView QScrollBar:vertical { background: transparent; width: 12px; margin: 4px 3px 4px 0; }
-QTableView#listView QScrollBar::handle:vertical { background: @border; border-radius: 4px; min-height: 32px; }
-QTableView#listView QScrollBar::add-line:vertical, QTableView#listView QScrollBar::sub-line:vertical { height: 0; }
-QTableView#listView QScrollBar::add-page:vertical, QTableView#listView QScrollBar::sub-page:vertical { background: transparent; }
+ui--widgets--ListView QScrollBar:vertical { background: transparent; width: 12px; margin: 4px 3px 4px 0; }
+ui--widgets--ListView QScrollBar::handle:vertical { background: @border; border-radius: 4px; min-height: 32px; }
+ui--widgets--ListView QScrollBar::add-line:vertical, ui--widgets--ListView QScrollBar::sub-line:vertical { height: 0; }
+ui--widgets--ListView QScrollBar::add-page:vertical, ui--widgets--ListView QScrollBar::sub-page:vertical { background: transparent; }
 QTableView#invoiceLines QScrollBar:vertical { width: 12px; margin: 3px 3px 3px 1px; }
 QTableView#invoiceLines QScrollBar:horizontal { height: 12px; margin: 1px 3px 3px 3px; }
 QTableView#invoiceLines QScrollBar::handle:vertical { min-height: 32px; }

@@ -25,7 +25,8 @@ class WindowedQueryModel;
 //
 // An empty widget, when given, is shown over the list while the query has no rows.
 //
-// Style sheet: object name "listView" (header sections are QHeaderView::section of it).
+// Style sheet: the type ui--widgets--ListView, whatever object name a page gives it (header sections are
+// QHeaderView::section of it); the default object name is "listView".
 class ListView : public QTableView
 {
     Q_OBJECT
