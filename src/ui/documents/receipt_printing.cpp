@@ -102,10 +102,11 @@ bool printReceipt(QPrinter& printer, const QString& text, int rollWidthMm)
     const QStringList lines = receiptLines(text);
     const ReceiptPageGeometry page = ReceiptPageGeometry::of(int(lines.size()), paper);
     printer.setDocName(QStringLiteral("Receipt"));
-    printer.setFullPage(true);
     printer.setPageLayout(QPageLayout(QPageSize(QSizeF(page.widthMm, page.heightMm), QPageSize::Millimeter,
                                                 QStringLiteral("Receipt"), QPageSize::ExactMatch),
                                       QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
+    // After the layout: a new layout brings its own page mode, and the receipt is drawn on the whole page.
+    printer.setFullPage(true);
     QPainter painter;
     if (!painter.begin(&printer))
         return false;

@@ -312,6 +312,8 @@ void TestReceiptPrinter::receiptPageIsRollWideAndContentTall()
     for (int i = 0; i < 100; ++i)
         text += QStringLiteral("Line %1\n").arg(i);
     QVERIFY(ui::documents::printReceipt(printer, text, 80));
+    QVERIFY(printer.fullPage());
+    QCOMPARE(printer.pageLayout().margins(QPageLayout::Millimeter), QMarginsF(0, 0, 0, 0));
     const QSizeF size = printer.pageLayout().fullRect(QPageLayout::Millimeter).size();
     QCOMPARE(qRound(size.width()), 80);
     QCOMPARE(qRound(size.height()), int(page.heightMm));
