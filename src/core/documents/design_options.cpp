@@ -32,6 +32,10 @@ void applyDesign(DocumentOptions& options, const Design& design)
     options.showLogo = options.showLogo && design.logoPosition != u"none" && design.hasBlock(u"logo");
     options.showSignature = options.showSignature && design.hasBlock(u"signature");
     options.showTerms = options.showTerms && design.hasBlock(u"terms");
+    options.backgroundImage = design.backgroundImage.value_or(QString());
+    options.printBackground = design.printBackground;
+    options.signatureImage = design.signatureImage.value_or(QString());
+    options.stampImage = design.stampImage.value_or(QString());
 }
 
 DocumentInput sampleDocumentInput(const money::MinorUnit& unit)

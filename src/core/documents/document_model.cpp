@@ -1,6 +1,7 @@
 #include "document_model.h"
 
 #include "core/documents/amount_in_words.h"
+#include "core/documents/document_totals.h"
 #include "core/i18n/catalog.h"
 #include "core/i18n/currency_format.h"
 #include "core/i18n/languages.h"
@@ -158,6 +159,35 @@ QStringList DocumentModel::allTexts() const
     for (const ModelTotal& total : totals)
         texts << total.label << total.value;
     return texts;
+}
+
+QList<ModelTaxRate> taxBreakdownOf(const QList<DocumentItem>& items, qint64 taxMinor, qint64 totalMinor,
+                                   money::MinorUnit unit)
+{
+    QList<TotalsLine> lines;
+    qint64 nets = 0;
+    for (const DocumentItem& item : items) {
+        const TotalsLine line{item.quantity, money::fromMinor(item.unitPriceMinor, unit),
+                              item.discountPercent, item.taxPercent};
+        lines << line;
+        const LineTotals alone = computeDocumentTotals({line}, {}, unit).lines.value(0);
+        nets += alone.netCents();
+    }
+    const qint64 billDiscount = std::max<qint64>(0, nets + taxMinor - totalMinor);
+    const DocumentTotals totals =
+        computeDocumentTotals(lines, DocumentDiscount::ofAmount(money::fromMinor(billDiscount, unit)), unit);
+    QMap<double, ModelTaxRate> byRate;
+    for (qsizetype i = 0; i < totals.lines.size() && i < lines.size(); ++i) {
+        const double percent = std::clamp(lines[i].taxPercent, 0.0, 1e9);
+        if (!(percent > 0))
+            continue;
+        ModelTaxRate& row = byRate[percent];
+        row.percent = percent;
+        row.rate = percentText(percent);
+        row.taxableMinor += totals.lines[i].taxableCents;
+        row.taxMinor += totals.lines[i].taxCents;
+    }
+    return byRate.values();
 }
 
 DocumentModel buildDocumentModel(const DocumentInput& input, const DocumentCompany& company,
@@ -391,6 +421,14 @@ DocumentModel buildDocumentModel(const DocumentInput& input, const DocumentCompa
         total("balance", totalLabel("balance"), input.amountDueMinor);
     }
 
+    if (blocks.contains(QStringLiteral("taxBreakdown"))) {
+        model.taxBreakdown = taxBreakdownOf(input.items, input.taxMinor, input.totalMinor, options.unit);
+        for (ModelTaxRate& row : model.taxBreakdown) {
+            row.taxable = money(row.taxableMinor);
+            row.tax = money(row.taxMinor);
+        }
+    }
+
     // Labels the renderer draws.
     for (const char* key : {"invoiceDetails", "amounts", "amountInWords", "terms", "notes", "bankDetails",
                             "taxBreakdown", "taxRate", "taxableAmount", "tax", "taxId"})
@@ -437,6 +475,12 @@ DocumentModel buildDocumentModel(const DocumentInput& input, const DocumentCompa
     model.signatureLabel = label(QStringLiteral("signature.label"));
     model.signatureFor =
         label(QStringLiteral("signature.for"), {{QStringLiteral("name"), model.seller.name}});
+    if (model.signature)
+        model.signatureImage = imageOfDataUrl(options.signatureImage);
+    if (blocks.contains(QStringLiteral("stamp")))
+        model.stamp = imageOfDataUrl(options.stampImage);
+    if (options.printBackground)
+        model.background = imageOfDataUrl(options.backgroundImage);
     return model;
 }
 

@@ -119,6 +119,12 @@ struct DocumentOptions
     bool showSignature = true;
     bool showTerms = true;
     bool showBankDetails = false;
+    // The design's images as PNG or JPEG data URLs (anything else is not drawn): the page background,
+    // printed only when printBackground is set, the signature and the stamp.
+    QString backgroundImage = {};
+    bool printBackground = true;
+    QString signatureImage = {};
+    QString stampImage = {};
     DocumentBank bank = {};
     money::MinorUnit unit = {};
     // The printed columns and blocks, in order; the defaults of the classic design.
@@ -154,6 +160,17 @@ struct ModelTotal
     QString value;
     qint64 amountMinor = 0;
     bool emphasis = false;
+};
+
+// One row of the tax breakdown: the lines taxed at one rate, after the bill discount's shares.
+struct ModelTaxRate
+{
+    double percent = 0;
+    QString rate; // "5%"
+    QString taxable;
+    QString tax;
+    qint64 taxableMinor = 0;
+    qint64 taxMinor = 0;
 };
 
 struct ModelLabelValue
@@ -198,7 +215,8 @@ struct DocumentModel
         qint64 amountMinor = 0;
     } itemTotals;
     QList<ModelTotal> totals;
-    QMap<QString, QString> labels; // section labels, page label, carried and brought forward
+    QList<ModelTaxRate> taxBreakdown; // by rising rate; empty unless the taxBreakdown block is on
+    QMap<QString, QString> labels;    // section labels, page label, carried and brought forward
     double marginTop = 40, marginRight = 40, marginBottom = 40, marginLeft = 40;
     QString logoPosition = QStringLiteral("left");
     struct
@@ -217,6 +235,9 @@ struct DocumentModel
     bool signature = false;
     QString signatureLabel;
     QString signatureFor;
+    QByteArray signatureImage; // decoded; empty when none is to be drawn
+    QByteArray stamp;          // decoded; empty unless the stamp block is on and the design has one
+    QByteArray background;     // decoded; empty unless the design's background is to be printed
     // How money is written, for figures the renderer forms itself (totals carried over a page).
     i18n::FormatSettings money;
     money::MinorUnit unit;
@@ -224,6 +245,13 @@ struct DocumentModel
     // Every text of the model, for checking that the fonts can draw it.
     QStringList allTexts() const;
 };
+
+// The tax of a document by rate. The bill discount is what the lines imply: the sum of
+// round(quantity x rate) minus each line's rounded discount, plus the tax, minus the total (never below 0);
+// it is shared over the lines as the document arithmetic shares it, and for each rate above 0 the lines'
+// taxable amounts and taxes are summed in minor units of `unit`. Rows come by rising rate.
+QList<ModelTaxRate> taxBreakdownOf(const QList<DocumentItem>& items, qint64 taxMinor, qint64 totalMinor,
+                                   money::MinorUnit unit);
 
 // The paper sizes in points (width, height); anything unknown is A4.
 struct DocumentPaper

@@ -11,6 +11,7 @@
 #include <QPrinter>
 #include <QTextLayout>
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <memory>
 
@@ -161,6 +162,13 @@ public:
         m_tint = QColor::fromRgbF(m_header.redF() * 0.09 + 0.91, m_header.greenF() * 0.09 + 0.91,
                                   m_header.blueF() * 0.09 + 0.91);
         m_tableSize = model.paperSize == QLatin1String("A5") ? 8 : 9;
+        // Minimal and compact rule the table with lines only; compact sets it tighter and smaller.
+        m_light = model.layout == QLatin1String("minimal") || model.layout == QLatin1String("compact");
+        m_band = model.layout == QLatin1String("modern");
+        if (model.layout == QLatin1String("compact"))
+            m_tableSize = std::min(m_tableSize, 8.0) - 0.5;
+        if (!model.background.isEmpty())
+            m_background = QImage::fromData(model.background);
     }
 
     QList<QList<Paint>> layOut()
@@ -169,8 +177,16 @@ public:
         titleAndSeller(pages);
         partyAndDetails(pages);
         table(pages);
+        taxBreakdown(pages);
         closing(pages);
         return pages.pages();
+    }
+
+    // The design's background under the whole page.
+    void paintBackground(QPainter& painter) const
+    {
+        if (!m_background.isNull())
+            painter.drawImage(QRectF(0, 0, m_pageWidth, m_pageHeight), m_background);
     }
 
     void paintFooter(QPainter& painter, int page, int count)
@@ -191,6 +207,9 @@ private:
     double m_pageWidth = 595, m_pageHeight = 842, m_left = 40, m_width = 515;
     QColor m_text, m_primary, m_header, m_border, m_tint;
     double m_tableSize = 9;
+    bool m_light = false; // table ruled with lines only
+    bool m_band = false;  // the title on a band of the primary colour
+    QImage m_background;
     QList<double> m_columnWidths; // by column, in logical order
 
     QFont font(double size, bool bold = false, bool italic = false) const
@@ -260,9 +279,17 @@ private:
 
     void titleAndSeller(Pages& pages)
     {
-        const Paragraph title = text(m.title, kTitle, m_width, Qt::AlignHCenter, true);
-        pages.place(title.height() + kGap / 2,
-                    [this, title](QPainter& p, double y) { title.draw(p, QPointF(m_left, y), m_text); });
+        const Paragraph title = text(m.title, m_band ? kTitle + 4 : kTitle, m_width - kPad * 2,
+                                     m_band ? Qt::AlignLeft : Qt::AlignHCenter, true);
+        const double band = m_band ? kPad * 2 : 0;
+        pages.place(title.height() + band + kGap / 2, [this, title, band](QPainter& p, double y) {
+            if (band > 0) {
+                p.setPen(Qt::NoPen);
+                p.setBrush(m_primary);
+                p.drawRect(QRectF(m_left, y, m_width, title.height() + band));
+            }
+            title.draw(p, QPointF(m_left + kPad, y + band / 2), band > 0 ? kWhite : m_text);
+        });
         if (!m.seller.shown)
             return;
         QImage logo;
@@ -445,9 +472,17 @@ private:
     {
         pages.place(row.height, [this, row](QPainter& p, double y) {
             p.setPen(Qt::NoPen);
-            if (row.header || row.tinted) {
+            if ((row.header || row.tinted) && !(m_light && !row.header)) {
                 p.setBrush(row.header ? m_header : m_tint);
                 p.drawRect(QRectF(m_left, y, m_width, row.height));
+            }
+            if (m_light) {
+                // Lines only: under the header and around the summary rows.
+                p.setPen(QPen(m_border, 0.5));
+                if (row.header || row.bold) {
+                    p.drawLine(QPointF(m_left, y + row.height), QPointF(m_left + m_width, y + row.height));
+                    p.drawLine(QPointF(m_left, y), QPointF(m_left + m_width, y));
+                }
             }
             p.setPen(QPen(m_border, 0.5));
             p.setBrush(Qt::NoBrush);
@@ -455,8 +490,10 @@ private:
             for (int c = 0; c < row.cells.size(); ++c) {
                 const double width = m_columnWidths.at(c);
                 const double left = x(logical, width);
-                p.setPen(QPen(m_border, 0.5));
-                p.drawRect(QRectF(left, y, width, row.height));
+                if (!m_light) {
+                    p.setPen(QPen(m_border, 0.5));
+                    p.drawRect(QRectF(left, y, width, row.height));
+                }
                 row.cells.at(c).draw(p, QPointF(left + kPad, y + kPad), row.header ? kWhite : m_text);
                 if (m.columns.at(c).id == QLatin1String("item")) {
                     double at = y + kPad + row.cells.at(c).height();
@@ -524,6 +561,50 @@ private:
             breakPage();
         placeRow(pages, totals);
         pages.skip(kGap);
+    }
+
+    // The tax by rate: a heading bar over rate, taxable amount and tax, kept whole.
+    void taxBreakdown(Pages& pages)
+    {
+        if (m.taxBreakdown.isEmpty())
+            return;
+        const double column = m_width / 3;
+        const double inner = column - kPad * 2;
+        const Paragraph bar = text(m.labels.value(QStringLiteral("taxBreakdown")), kSmall, m_width - kPad * 2,
+                                   Qt::AlignHCenter, true);
+        QList<std::array<Paragraph, 3>> rows;
+        rows.append(
+            {text(m.labels.value(QStringLiteral("taxRate")), m_tableSize, inner, Qt::AlignLeft, true),
+             text(m.labels.value(QStringLiteral("taxableAmount")), m_tableSize, inner, Qt::AlignRight, true),
+             text(m.labels.value(QStringLiteral("tax")), m_tableSize, inner, Qt::AlignRight, true)});
+        for (const core::documents::ModelTaxRate& rate : m.taxBreakdown)
+            rows.append({text(rate.rate, m_tableSize, inner, Qt::AlignLeft),
+                         text(rate.taxable, m_tableSize, inner, Qt::AlignRight),
+                         text(rate.tax, m_tableSize, inner, Qt::AlignRight)});
+        const double barHeight = bar.height() + kPad * 2;
+        double height = barHeight;
+        QList<double> heights;
+        for (const auto& row : rows) {
+            heights << std::max({row[0].height(), row[1].height(), row[2].height()}) + kPad * 2;
+            height += heights.last();
+        }
+        placeWhole(pages, height + kGap, [=, this](QPainter& p, double y) {
+            drawBar(p, bar, y, barHeight);
+            double at = y + barHeight;
+            p.setBrush(Qt::NoBrush);
+            for (int r = 0; r < rows.size(); ++r) {
+                for (int c = 0; c < 3; ++c) {
+                    const double left = x(column * c, column);
+                    p.setPen(QPen(m_border, 0.5));
+                    if (m_light)
+                        p.drawLine(QPointF(left, at + heights[r]), QPointF(left + column, at + heights[r]));
+                    else
+                        p.drawRect(QRectF(left, at, column, heights[r]));
+                    rows[r][c].draw(p, QPointF(left + kPad, at + kPad), m_text);
+                }
+                at += heights[r];
+            }
+        });
     }
 
     // A block kept whole on one page (moved to the next when it does not fit), unless it is taller than
@@ -633,10 +714,29 @@ private:
             const double width = std::min(200.0, m_width / 2);
             const Paragraph forName = text(m.signatureFor, kSmall, width, Qt::AlignHCenter);
             const Paragraph label = text(m.signatureLabel, kSmall, width, Qt::AlignHCenter, true);
-            const double h = forName.height() + 35 + label.height();
+            QImage image;
+            if (!m.signatureImage.isEmpty())
+                image = QImage::fromData(m.signatureImage);
+            QImage stamp;
+            if (!m.stamp.isEmpty())
+                stamp = QImage::fromData(m.stamp);
+            const QSizeF imageSize =
+                image.isNull() ? QSizeF() : QSizeF(image.size()).scaled(QSizeF(120, 33), Qt::KeepAspectRatio);
+            const QSizeF stampSize =
+                stamp.isNull() ? QSizeF() : QSizeF(stamp.size()).scaled(QSizeF(80, 80), Qt::KeepAspectRatio);
+            const double h = std::max(forName.height() + 35 + label.height(), stampSize.height());
             placeWhole(pages, h + kGap, [=, this](QPainter& p, double y) {
                 const double left = x(m_width - width, width);
+                if (!stamp.isNull())
+                    p.drawImage(
+                        QRectF(QPointF(x(m_width - width - stampSize.width() - kGap, stampSize.width()), y),
+                               stampSize),
+                        stamp);
                 forName.draw(p, QPointF(left, y), m_text);
+                if (!image.isNull())
+                    p.drawImage(QRectF(QPointF(left + (width - imageSize.width()) / 2, y + forName.height()),
+                                       imageSize),
+                                image);
                 p.setPen(QPen(m_border, 0.5));
                 p.drawLine(QPointF(left + 20, y + forName.height() + 33),
                            QPointF(left + width - 20, y + forName.height() + 33));
@@ -697,6 +797,7 @@ core::Result<int> paintDocument(const DocumentModel& model, QPagedPaintDevice& d
     for (int page = 0; page < pages.size(); ++page) {
         if (page > 0)
             device.newPage();
+        renderer.paintBackground(painter);
         for (const Paint& paint : pages.at(page))
             paint(painter);
         renderer.paintFooter(painter, page + 1, int(pages.size()));

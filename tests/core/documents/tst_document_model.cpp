@@ -1,4 +1,5 @@
 #include "core/documents/amount_in_words.h"
+#include "core/documents/design_options.h"
 #include "core/documents/document_lines.h"
 #include "core/documents/document_model.h"
 #include "core/i18n/catalog.h"
@@ -37,6 +38,21 @@ DocumentInput saleInput()
     return input;
 }
 
+DocumentItem taxedItem(double quantity, qint64 priceMinor, double discount, double tax)
+{
+    DocumentItem item;
+    item.name = s("Line");
+    item.quantity = quantity;
+    item.unitPriceMinor = priceMinor;
+    item.discountPercent = discount;
+    item.taxPercent = tax;
+    return item;
+}
+
+// A 1 x 1 PNG.
+const char* const kPixel =
+    "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==";
+
 QStringList totalKeys(const DocumentModel& model)
 {
     QStringList keys;
@@ -46,6 +62,8 @@ QStringList totalKeys(const DocumentModel& model)
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(core::documents::DocumentItem)
 
 // The document model: the lines as documents show them, the totals block, titles, dates, money and the
 // words of an amount.
@@ -203,6 +221,102 @@ private Q_SLOTS:
                  expected);
         QCOMPARE(formatDocumentDate(s("2026-01-15"), s("en"), s("en-US")), s("15 Jan 2026"));
         QCOMPARE(formatDocumentDate(s("not a date"), s("en"), s("en-US")), s("not a date"));
+    }
+
+    // The tax by rate, after the bill discount the stored total implies is shared over the lines: each
+    // rate's taxable amount and tax in minor units, rates of 0 left out, the taxes adding up to the
+    // stored tax.
+    void taxBreakdown_data()
+    {
+        QTest::addColumn<QList<DocumentItem>>("items");
+        QTest::addColumn<qint64>("tax");
+        QTest::addColumn<qint64>("total");
+        QTest::addColumn<QStringList>("expected"); // "rate taxable tax"
+        const QList<DocumentItem> two{taxedItem(2, 5000, 10, 5), taxedItem(1, 10000, 0, 10)};
+        QTest::newRow("no bill discount")
+            << two << qint64(1450) << qint64(20450) << QStringList{s("5% 9000 450"), s("10% 10000 1000")};
+        // A bill discount of 10.00 over nets of 90 and 100: shares 4.74 and 5.26.
+        QTest::newRow("bill discount shared")
+            << two << qint64(1373) << qint64(19373) << QStringList{s("5% 8526 426"), s("10% 9474 947")};
+        QTest::newRow("rate 0 left out")
+            << QList<DocumentItem>{taxedItem(2, 5000, 10, 5), taxedItem(1, 3000, 0, 0)} << qint64(450)
+            << qint64(12450) << QStringList{s("5% 9000 450")};
+        QTest::newRow("one rate over lines")
+            << QList<DocumentItem>{taxedItem(3, 333, 0, 18), taxedItem(1, 1001, 0, 18)} << qint64(360)
+            << qint64(2360) << QStringList{s("18% 2000 360")};
+    }
+    void taxBreakdown()
+    {
+        QFETCH(QList<DocumentItem>, items);
+        QFETCH(qint64, tax);
+        QFETCH(qint64, total);
+        QFETCH(QStringList, expected);
+        DocumentInput input = saleInput();
+        input.items = items;
+        input.taxMinor = tax;
+        input.totalMinor = total;
+        DocumentOptions options;
+        options.blocks << s("taxBreakdown");
+        const DocumentModel model =
+            buildDocumentModel(input, DocumentCompany{s("Shop")}, options, core::i18n::applicationCatalog());
+        QStringList rows;
+        qint64 taxes = 0;
+        for (const ModelTaxRate& row : model.taxBreakdown) {
+            rows << QStringLiteral("%1 %2 %3").arg(row.rate).arg(row.taxableMinor).arg(row.taxMinor);
+            QCOMPARE(row.tax, formatDocumentMoney(row.taxMinor, model.money, model.unit));
+            taxes += row.taxMinor;
+        }
+        QCOMPARE(rows, expected);
+        QCOMPARE(taxes, tax);
+
+        options.blocks.removeAll(s("taxBreakdown"));
+        QVERIFY(
+            buildDocumentModel(input, DocumentCompany{s("Shop")}, options, core::i18n::applicationCatalog())
+                .taxBreakdown.isEmpty());
+    }
+
+    // The design's background, signature and stamp images reach the model decoded, each only when it is
+    // to be printed: the background with its print switch, the signature and stamp with their blocks.
+    void designImages_data()
+    {
+        QTest::addColumn<bool>("printBackground");
+        QTest::addColumn<QString>("dropBlock");
+        QTest::addColumn<bool>("background");
+        QTest::addColumn<bool>("signature");
+        QTest::addColumn<bool>("stamp");
+        QTest::newRow("all printed") << true << QString() << true << true << true;
+        QTest::newRow("background switched off") << false << QString() << false << true << true;
+        QTest::newRow("no signature block") << true << s("signature") << true << false << true;
+        QTest::newRow("no stamp block") << true << s("stamp") << true << true << false;
+    }
+    void designImages()
+    {
+        QFETCH(bool, printBackground);
+        QFETCH(QString, dropBlock);
+        QFETCH(bool, background);
+        QFETCH(bool, signature);
+        QFETCH(bool, stamp);
+        const QString url = s("data:image/png;base64,") + QLatin1String(kPixel);
+        Design design;
+        design.backgroundImage = url;
+        design.printBackground = printBackground;
+        design.signatureImage = url;
+        design.stampImage = url;
+        design.blocks = Design::allBlocks();
+        design.blocks.removeAll(dropBlock);
+        DocumentOptions options;
+        applyDesign(options, design);
+        const DocumentModel model = buildDocumentModel(saleInput(), DocumentCompany{s("Shop")}, options,
+                                                       core::i18n::applicationCatalog());
+        const QByteArray pixel = QByteArray::fromBase64(kPixel);
+        QCOMPARE(model.background, background ? pixel : QByteArray());
+        QCOMPARE(model.signatureImage, signature ? pixel : QByteArray());
+        QCOMPARE(model.stamp, stamp ? pixel : QByteArray());
+
+        // Text that is not an image data URL is never drawn.
+        options.stampImage = s("data:text/plain;base64,aGVsbG8=");
+        QVERIFY(
+            buildDocumentModel(saleInput(), {}, options, core::i18n::applicationCatalog()).stamp.isEmpty());
     }
 
     void fileNameAndWords()

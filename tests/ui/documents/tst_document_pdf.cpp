@@ -9,9 +9,11 @@
 #include "ui/documents/document_output.h"
 #include "ui/documents/document_renderer.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -67,14 +69,15 @@ private:
     std::unique_ptr<SalesFixture> m_f;
     std::unique_ptr<support::TempFolder> m_out;
     QString m_invoice;
+    QString m_long; // the 500-line invoice, made once
 
     QString file(const QString& name) const { return m_out->file(name); }
 
     DocumentModel model(const QString& id, const QString& language = s("en"),
-                        const QString& business = SalesFixture::kBusiness)
+                        const QString& business = SalesFixture::kBusiness, const QString& design = {})
     {
         const auto built = core::documents::loadDocumentModel(m_f->adapter(), business, QString(),
-                                                              s("sale-invoice"), id, language);
+                                                              s("sale-invoice"), id, language, design);
         if (!built)
             qFatal("loadDocumentModel: %s", qPrintable(built.error().message));
         return *built;
@@ -103,6 +106,19 @@ private:
         if (!id)
             qFatal("createInvoice: %s", qPrintable(id.error().message));
         return *id;
+    }
+
+    // The 500-line invoice, made once.
+    QString longInvoice()
+    {
+        if (m_long.isEmpty()) {
+            QList<core::sales::SaleLineInput> lines;
+            for (int i = 1; i <= 500; ++i)
+                lines << freeLine(QStringLiteral("Line %1").arg(i, 3, 10, QLatin1Char('0')), 1 + i % 3,
+                                  1 + i * 0.01);
+            m_long = saleInvoice(lines, SalesFixture::kBusiness, m_f->party(s("Bulk Buyer")), 0);
+        }
+        return m_long;
     }
 
     static core::sales::SaleLineInput freeLine(const QString& name, double quantity, double price,
@@ -212,17 +228,26 @@ private Q_SLOTS:
         QVERIFY2(text.contains(stored(m_invoice, "total", m)), qPrintable(text));
     }
 
-    // 500 lines: more than one page, the table header on each, the running amount carried from the foot
-    // of a page to the head of the next, every line exactly once, the totals once at the end.
+    // 500 lines in each page layout: more than one page, the table header on each, the running amount
+    // carried from the foot of a page to the head of the next, every line exactly once, the totals once
+    // at the end.
+    void longInvoicePaginates_data()
+    {
+        QTest::addColumn<QString>("design");
+        QTest::addColumn<QString>("layout");
+        for (const char* design : {"classic", "modern", "minimal", "tax", "compact-a5"}) {
+            const QString id = QLatin1String(design);
+            QTest::newRow(design) << id << id.section(QLatin1Char('-'), 0, 0);
+        }
+    }
     void longInvoicePaginates()
     {
-        QList<core::sales::SaleLineInput> lines;
-        for (int i = 1; i <= 500; ++i)
-            lines << freeLine(QStringLiteral("Line %1").arg(i, 3, 10, QLatin1Char('0')), 1 + i % 3,
-                              1 + i * 0.01);
-        const QString id = saleInvoice(lines, SalesFixture::kBusiness, m_f->party(s("Bulk Buyer")), 0);
-        const DocumentModel m = model(id);
-        const QString path = file(s("long.pdf"));
+        QFETCH(QString, design);
+        QFETCH(QString, layout);
+        const QString id = longInvoice();
+        const DocumentModel m = model(id, s("en"), SalesFixture::kBusiness, design);
+        QCOMPARE(m.layout, layout);
+        const QString path = file(s("long-") + design + s(".pdf"));
         const core::Result<int> pages = ui::documents::saveDocumentPdf(m, path);
         QVERIFY(pages);
         QVERIFY2(*pages > 1, qPrintable(QString::number(*pages)));
@@ -242,12 +267,13 @@ private Q_SLOTS:
             QCOMPARE(text.contains(s("Brought forward")), page > 1);
             QVERIFY2(text.contains(QStringLiteral("%1 / %2").arg(page).arg(*pages)), qPrintable(text));
             if (page > 1) {
-                // What the previous page carried is what this one brings.
-                const QRegularExpression brought(s("Brought forward\\s*(\\$[0-9,.]+)"));
+                // What the previous page carried is what this one brings (a layout without cell borders
+                // may read the column headings in between).
+                const QRegularExpression brought(s("Brought forward\\D*?(\\$[0-9,.]+)"));
                 QCOMPARE(brought.match(text).captured(1), lastCarried);
             }
             if (page < *pages) {
-                const QRegularExpression carried(s("Carried forward\\s*(\\$[0-9,.]+)"));
+                const QRegularExpression carried(s("Carried forward\\D*?(\\$[0-9,.]+)"));
                 lastCarried = carried.match(text).captured(1);
                 // What a page carries is the sum of the lines printed up to its foot.
                 QCOMPARE(lastCarried, flat(core::documents::formatDocumentMoney(running, m.money, m.unit)));
@@ -264,6 +290,84 @@ private Q_SLOTS:
         for (const core::documents::ModelRow& row : m.rows)
             sum += row.amountMinor;
         QCOMPARE(m.itemTotals.amountMinor, sum);
+    }
+
+    // The tax layout's tax by rate: each rate's taxable amount and tax, printed to the cent, the taxes
+    // adding up to the stored tax and each rate's taxable amount and tax to the stored amounts of its
+    // lines; the classic design prints no such table.
+    void taxBreakdown()
+    {
+        const QString id =
+            saleInvoice({freeLine(s("Five"), 3, 33.33, 10, 5), freeLine(s("Ten"), 2, 19.99, 0, 10),
+                         freeLine(s("Eighteen"), 1, 7.77, 5, 18), freeLine(s("Free"), 4, 2.5),
+                         freeLine(s("Ten again"), 1, 0.99, 0, 10)},
+                        SalesFixture::kBusiness, m_f->party(s("Tax Buyer")), 0);
+        const DocumentModel m = model(id, s("en"), SalesFixture::kBusiness, s("tax"));
+        QCOMPARE(m.taxBreakdown.size(), 3);
+        const QString path = file(s("tax-breakdown.pdf"));
+        QVERIFY(ui::documents::saveDocumentPdf(m, path));
+        const QString text = flat(pdf_tools::text(path));
+        QVERIFY2(text.contains(s("Tax Breakdown")), qPrintable(text));
+        qint64 taxes = 0;
+        for (const core::documents::ModelTaxRate& rate : m.taxBreakdown) {
+            const QString row =
+                flat(rate.rate + QLatin1Char(' ') + rate.taxable + QLatin1Char(' ') + rate.tax);
+            QVERIFY2(text.contains(row), qPrintable(row + s(" missing in:\n") + text));
+            const double stored = m_f->value(s("SELECT SUM(amount) FROM sale_invoice_items WHERE invoice_id "
+                                               "= ? AND tax_percent = ?"),
+                                             {id, rate.percent})
+                                      .toDouble();
+            QCOMPARE(rate.taxableMinor + rate.taxMinor, core::money::toMinor(stored, m.unit));
+            taxes += rate.taxMinor;
+        }
+        const double storedTax =
+            m_f->value(s("SELECT tax_amount FROM sale_invoices WHERE id = ?"), {id}).toDouble();
+        QCOMPARE(taxes, core::money::toMinor(storedTax, m.unit));
+
+        const DocumentModel classic = model(id, s("en"), SalesFixture::kBusiness, s("classic"));
+        QVERIFY(classic.taxBreakdown.isEmpty());
+        const QString classicPath = file(s("no-tax-breakdown.pdf"));
+        QVERIFY(ui::documents::saveDocumentPdf(classic, classicPath));
+        QVERIFY(!pdf_tools::text(classicPath).contains(s("Tax Breakdown")));
+    }
+
+    // The design's background is drawn under every page, and the signature and stamp images with the
+    // signature: each shows in the PDF as an image of its own size.
+    void designImages()
+    {
+        auto png = [](int width, int height) {
+            QImage image(width, height, QImage::Format_RGB32);
+            image.fill(Qt::gray);
+            QByteArray bytes;
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::WriteOnly);
+            image.save(&buffer, "PNG");
+            return bytes;
+        };
+        DocumentModel m = model(longInvoice()); // several pages
+        m.background = png(61, 87);
+        m.signature = true;
+        m.signatureImage = png(47, 13);
+        m.stamp = png(29, 29);
+        const QString path = file(s("images.pdf"));
+        const core::Result<int> pages = ui::documents::saveDocumentPdf(m, path);
+        QVERIFY(pages && *pages > 1);
+        QMap<int, QStringList> sizes; // by page
+        for (const QString& line :
+             pdf_tools::run(s("pdfimages"), {s("-list"), path}).split(QLatin1Char('\n'))) {
+            const QStringList fields = line.simplified().split(QLatin1Char(' '));
+            if (fields.size() > 4 && fields[2] == s("image"))
+                sizes[fields[0].toInt()] << fields[3] + QLatin1Char('x') + fields[4];
+        }
+        for (int page = 1; page <= *pages; ++page)
+            QVERIFY2(sizes.value(page).contains(s("61x87")), qPrintable(QString::number(page)));
+        QVERIFY(sizes.value(*pages).contains(s("47x13")));
+        QVERIFY(sizes.value(*pages).contains(s("29x29")));
+
+        m.background.clear();
+        const QString plain = file(s("no-background.pdf"));
+        QVERIFY(ui::documents::saveDocumentPdf(m, plain));
+        QVERIFY(!pdf_tools::run(s("pdfimages"), {s("-list"), plain}).contains(s(" 61 ")));
     }
 
     // A purchase prints as an order while it is ordered (with its delivery date, nothing received) and as a
