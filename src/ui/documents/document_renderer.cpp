@@ -159,6 +159,8 @@ public:
         m_primary = colour(model.palette.primary, m_text);
         m_header = colour(model.palette.headerBg, m_primary);
         m_border = colour(model.palette.border, Qt::black);
+        // White on the header colour, unless the colour is too light for white to read on it.
+        m_onHeader = m_header.lightnessF() > 0.75 ? m_text : kWhite;
         m_tint = QColor::fromRgbF(m_header.redF() * 0.09 + 0.91, m_header.greenF() * 0.09 + 0.91,
                                   m_header.blueF() * 0.09 + 0.91);
         m_tableSize = model.paperSize == QLatin1String("A5") ? 8 : 9;
@@ -205,7 +207,7 @@ private:
     bool m_rtl = false;
     QStringList m_families;
     double m_pageWidth = 595, m_pageHeight = 842, m_left = 40, m_width = 515;
-    QColor m_text, m_primary, m_header, m_border, m_tint;
+    QColor m_text, m_primary, m_header, m_border, m_tint, m_onHeader;
     double m_tableSize = 9;
     bool m_light = false; // table ruled with lines only
     bool m_band = false;  // the title on a band of the primary colour
@@ -352,8 +354,8 @@ private:
             p.setPen(Qt::NoPen);
             p.setBrush(m_header);
             p.drawRect(QRectF(m_left, y, m_width, bar));
-            partyBar.draw(p, QPointF(x(kPad, inner), y + kPad), kWhite);
-            detailsBar.draw(p, QPointF(x(half + kPad, inner), y + kPad), kWhite);
+            partyBar.draw(p, QPointF(x(kPad, inner), y + kPad), m_onHeader);
+            detailsBar.draw(p, QPointF(x(half + kPad, inner), y + kPad), m_onHeader);
             p.setPen(QPen(m_border, 0.5));
             p.setBrush(Qt::NoBrush);
             p.drawRect(QRectF(m_left, y, m_width, bar + body));
@@ -494,7 +496,7 @@ private:
                     p.setPen(QPen(m_border, 0.5));
                     p.drawRect(QRectF(left, y, width, row.height));
                 }
-                row.cells.at(c).draw(p, QPointF(left + kPad, y + kPad), row.header ? kWhite : m_text);
+                row.cells.at(c).draw(p, QPointF(left + kPad, y + kPad), row.header ? m_onHeader : m_text);
                 if (m.columns.at(c).id == QLatin1String("item")) {
                     double at = y + kPad + row.cells.at(c).height();
                     for (const Paragraph& extra : row.itemExtra) {
@@ -664,7 +666,7 @@ private:
         p.setPen(Qt::NoPen);
         p.setBrush(m_header);
         p.drawRect(QRectF(m_left, y, m_width, height));
-        bar.draw(p, QPointF(m_left + kPad, y + kPad), kWhite);
+        bar.draw(p, QPointF(m_left + kPad, y + kPad), m_onHeader);
     }
 
     void closing(Pages& pages)
@@ -689,7 +691,7 @@ private:
             p.setBrush(m_header);
             const double bar = heading.height() + kPad * 2;
             p.drawRect(QRectF(left, y, boxWidth, bar));
-            heading.draw(p, QPointF(left + kPad, y + kPad), kWhite);
+            heading.draw(p, QPointF(left + kPad, y + kPad), m_onHeader);
             p.setPen(QPen(m_border, 0.5));
             p.setBrush(Qt::NoBrush);
             p.drawRect(QRectF(left, y, boxWidth, height));
@@ -710,7 +712,9 @@ private:
         section(pages, m.labels.value(QStringLiteral("bankDetails")), m.bank.join(QLatin1Char('\n')), kTiny,
                 Qt::AlignLeft);
 
-        if (m.signature) {
+        // The signature area, and the stamp beside it (also without a signature).
+        if (m.signature || !m.stamp.isEmpty()) {
+            const bool signature = m.signature;
             const double width = std::min(200.0, m_width / 2);
             const Paragraph forName = text(m.signatureFor, kSmall, width, Qt::AlignHCenter);
             const Paragraph label = text(m.signatureLabel, kSmall, width, Qt::AlignHCenter, true);
@@ -724,7 +728,8 @@ private:
                 image.isNull() ? QSizeF() : QSizeF(image.size()).scaled(QSizeF(120, 33), Qt::KeepAspectRatio);
             const QSizeF stampSize =
                 stamp.isNull() ? QSizeF() : QSizeF(stamp.size()).scaled(QSizeF(80, 80), Qt::KeepAspectRatio);
-            const double h = std::max(forName.height() + 35 + label.height(), stampSize.height());
+            const double h =
+                std::max(signature ? forName.height() + 35 + label.height() : 0.0, stampSize.height());
             placeWhole(pages, h + kGap, [=, this](QPainter& p, double y) {
                 const double left = x(m_width - width, width);
                 if (!stamp.isNull())
@@ -732,6 +737,8 @@ private:
                         QRectF(QPointF(x(m_width - width - stampSize.width() - kGap, stampSize.width()), y),
                                stampSize),
                         stamp);
+                if (!signature)
+                    return;
                 forName.draw(p, QPointF(left, y), m_text);
                 if (!image.isNull())
                     p.drawImage(QRectF(QPointF(left + (width - imageSize.width()) / 2, y + forName.height()),

@@ -364,10 +364,15 @@ private Q_SLOTS:
         QVERIFY(sizes.value(*pages).contains(s("47x13")));
         QVERIFY(sizes.value(*pages).contains(s("29x29")));
 
+        // Without a background nothing is under the pages; the stamp prints also without a signature.
         m.background.clear();
+        m.signature = false;
         const QString plain = file(s("no-background.pdf"));
         QVERIFY(ui::documents::saveDocumentPdf(m, plain));
-        QVERIFY(!pdf_tools::run(s("pdfimages"), {s("-list"), plain}).contains(s(" 61 ")));
+        const QString list = pdf_tools::run(s("pdfimages"), {s("-list"), plain});
+        QVERIFY2(!list.contains(s(" 61 ")) && !list.contains(s(" 47 ")), qPrintable(list));
+        QVERIFY2(list.contains(s(" 29 ")), qPrintable(list));
+        QVERIFY(!pdf_tools::text(plain).contains(s("Authorized Signatory")));
     }
 
     // A purchase prints as an order while it is ordered (with its delivery date, nothing received) and as a
