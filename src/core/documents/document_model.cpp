@@ -343,6 +343,17 @@ DocumentModel buildDocumentModel(const DocumentInput& input, const DocumentCompa
     }
     if (!columnIds.contains(QStringLiteral("item")))
         columnIds.prepend(QStringLiteral("item"));
+    if (options.layout == QLatin1String("compact") && columnIds.size() > 6) {
+        // At most six columns, chosen by priority and shown in the design's order.
+        QStringList chosen;
+        for (const char* id : {"item", "amount", "qty", "rate", "index", "discount"})
+            if (columnIds.contains(QLatin1String(id)))
+                chosen << QLatin1String(id);
+        for (const QString& id : std::as_const(columnIds))
+            if (chosen.size() < 6 && !chosen.contains(id))
+                chosen << id;
+        columnIds.removeIf([&](const QString& id) { return !chosen.contains(id); });
+    }
     for (const QString& id : columnIds)
         model.columns << ModelColumn{id, label(QStringLiteral("columns.") + id), alignOf(id)};
     const bool tableShowsBatch = columnIds.contains(QStringLiteral("batch")) &&

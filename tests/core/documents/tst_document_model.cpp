@@ -319,6 +319,40 @@ private Q_SLOTS:
             buildDocumentModel(saleInput(), {}, options, core::i18n::applicationCatalog()).stamp.isEmpty());
     }
 
+    // The compact layout prints at most six columns, chosen by priority, in the design's order; other
+    // layouts print every column.
+    void compactColumns_data()
+    {
+        QTest::addColumn<QString>("layout");
+        QTest::addColumn<QStringList>("columns");
+        QTest::addColumn<QStringList>("expected");
+        const QStringList eight{s("index"), s("item"),     s("qty"), s("unit"),
+                                s("rate"),  s("discount"), s("tax"), s("amount")};
+        QTest::newRow("compact, eight")
+            << s("compact") << eight
+            << QStringList{s("index"), s("item"), s("qty"), s("rate"), s("discount"), s("amount")};
+        QTest::newRow("compact, the rest in design order")
+            << s("compact")
+            << QStringList{s("tax"), s("unit"), s("item"), s("qty"), s("amount"), s("rate"), s("index")}
+            << QStringList{s("tax"), s("item"), s("qty"), s("amount"), s("rate"), s("index")};
+        QTest::newRow("minimal keeps all") << s("minimal") << eight << eight;
+    }
+    void compactColumns()
+    {
+        QFETCH(QString, layout);
+        QFETCH(QStringList, columns);
+        QFETCH(QStringList, expected);
+        DocumentOptions options;
+        options.layout = layout;
+        options.columns = columns;
+        const DocumentModel model = buildDocumentModel(saleInput(), DocumentCompany{s("Shop")}, options,
+                                                       core::i18n::applicationCatalog());
+        QStringList ids;
+        for (const ModelColumn& column : model.columns)
+            ids << column.id;
+        QCOMPARE(ids, expected);
+    }
+
     void fileNameAndWords()
     {
         QCOMPARE(documentFileName(s("INV/2026/7")), s("INV_2026_7.pdf"));
