@@ -13,6 +13,7 @@
 #include "core/settings/effective_profile.h"
 #include "invoice_ui.h"
 #include "ui/documents/document_actions.h"
+#include "ui/documents/receipt_printing_sale.h"
 #include "ui/settings/business_profile_provider.h"
 #include "ui/shell/app_context.h"
 #include "ui/shell/live_query.h"
@@ -182,14 +183,23 @@ InvoiceDetail::InvoiceDetail(shell::AppContext& context, QWidget* parent)
     int slot = 0;
     for (const auto& [name, text] : {std::pair{"downloadInvoice", "detail.download"},
                                      {"printInvoice", "detail.print"},
+                                     {"printReceipt", "detail.receipt"},
                                      {"editInvoice", "detail.edit"},
                                      {"deleteInvoice", "detail.delete"}}) {
         QPushButton* button = addAction(QLatin1String(name), itext(QLatin1String(text)));
-        actions->addWidget(button, 0, slot++);
+        actions->addWidget(button, slot / 3, slot % 3);
+        ++slot;
     }
     documents::connectDocumentActions(
         m_context, QStringLiteral("sale-invoice"), [this] { return m_id; },
         button(QStringLiteral("downloadInvoice")), button(QStringLiteral("printInvoice")));
+    // The paper receipt, on the receipt printer this device uses; a printing failure only says so.
+    button(QStringLiteral("printReceipt"))->setToolTip(itext(QStringLiteral("detail.receiptTip")));
+    connect(button(QStringLiteral("printReceipt")), &QPushButton::clicked, this, [this] {
+        if (!m_id.isEmpty())
+            documents::printSaleReceipt(m_context.adapter, m_context.organisation.organisationId(), m_id,
+                                        m_context.device, m_context.toasts, this);
+    });
     button(QStringLiteral("deleteInvoice"))->setProperty("destructive", true);
     connect(button(QStringLiteral("editInvoice")), &QPushButton::clicked, this,
             &InvoiceDetail::editRequested);
