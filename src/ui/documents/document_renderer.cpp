@@ -71,6 +71,7 @@ public:
         // Minimal and compact rule the table with lines only; compact sets it tighter and smaller.
         m_light = model.layout == QLatin1String("minimal") || model.layout == QLatin1String("compact");
         m_band = model.layout == QLatin1String("modern");
+        m_taxBar = model.layout == QLatin1String("tax");
         if (model.layout == QLatin1String("compact"))
             m_tableSize = std::min(m_tableSize, 8.0) - 0.5;
         if (!model.background.isEmpty())
@@ -81,6 +82,7 @@ public:
     {
         Pages pages(m.marginTop, m_pageHeight - m.marginBottom);
         titleAndSeller(pages);
+        taxIdBar(pages);
         partyAndDetails(pages);
         table(pages);
         taxBreakdown(pages);
@@ -113,8 +115,9 @@ private:
     double m_pageWidth = 595, m_pageHeight = 842, m_left = 40, m_width = 515;
     QColor m_text, m_primary, m_header, m_border, m_tint, m_onHeader;
     double m_tableSize = 9;
-    bool m_light = false; // table ruled with lines only
-    bool m_band = false;  // the title on a band of the primary colour
+    bool m_light = false;  // table ruled with lines only
+    bool m_band = false;   // the title on a band of the primary colour
+    bool m_taxBar = false; // the tax IDs in a bar of their own under the header
     QImage m_background;
     QList<double> m_columnWidths; // by column, in logical order
 
@@ -207,7 +210,7 @@ private:
         const Paragraph name =
             text(m.seller.name, logo.isNull() ? kTitle : kSection, nameWidth, Qt::AlignLeft, true);
         QStringList lines = m.seller.lines;
-        if (!m.seller.taxId.isEmpty())
+        if (!m.seller.taxId.isEmpty() && !m_taxBar)
             lines << m.seller.taxId;
         const Paragraph details = text(lines.join(QLatin1Char('\n')), kSmall, half, Qt::AlignRight);
         QSizeF logoSize;
@@ -226,6 +229,26 @@ private:
         });
     }
 
+    // The seller's tax ID on the start side and the party's on the end side, bold, in one bar.
+    void taxIdBar(Pages& pages)
+    {
+        if (!m_taxBar || (m.seller.taxId.isEmpty() && m.party.taxId.isEmpty()))
+            return;
+        const double half = m_width / 2 - kPad * 2;
+        const Paragraph seller = text(m.seller.taxId, kSmall, half, Qt::AlignLeft, true);
+        const QString partyText =
+            m.party.taxId.isEmpty() ? QString() : m.party.heading + QStringLiteral(" - ") + m.party.taxId;
+        const Paragraph party = text(partyText, kSmall, half, Qt::AlignRight, true);
+        const double height = std::max(seller.height(), party.height()) + kPad * 2;
+        pages.place(height + kGap / 2, [=, this](QPainter& p, double y) {
+            p.setPen(QPen(m_border, 0.5));
+            p.setBrush(m_tint);
+            p.drawRect(QRectF(m_left, y, m_width, height));
+            seller.draw(p, QPointF(x(kPad, half), y + kPad), m_text);
+            party.draw(p, QPointF(x(m_width / 2 + kPad, half), y + kPad), m_text);
+        });
+    }
+
     void partyAndDetails(Pages& pages)
     {
         const double half = m_width / 2;
@@ -238,7 +261,7 @@ private:
         QList<Paragraph> party;
         party << text(m.party.name, kNormal, inner, Qt::AlignLeft, true);
         QStringList lines = m.party.lines;
-        if (!m.party.taxId.isEmpty())
+        if (!m.party.taxId.isEmpty() && !m_taxBar)
             lines << m.party.taxId;
         lines << m.prescription;
         if (!lines.isEmpty())

@@ -292,9 +292,9 @@ private Q_SLOTS:
         QCOMPARE(m.itemTotals.amountMinor, sum);
     }
 
-    // The tax layout's tax by rate: each rate's taxable amount and tax, printed to the cent, the taxes
-    // adding up to the stored tax and each rate's taxable amount and tax to the stored amounts of its
-    // lines; the classic design prints no such table.
+    // The tax layout's tax IDs and its tax by rate: each rate's taxable amount and tax, printed to the cent,
+    // the taxes adding up to the stored tax and each rate's taxable amount and tax to the stored amounts of
+    // its lines; the classic design prints no such table.
     void taxBreakdown()
     {
         const QString id =
@@ -302,12 +302,16 @@ private Q_SLOTS:
                          freeLine(s("Eighteen"), 1, 7.77, 5, 18), freeLine(s("Free"), 4, 2.5),
                          freeLine(s("Ten again"), 1, 0.99, 0, 10)},
                         SalesFixture::kBusiness, m_f->party(s("Tax Buyer")), 0);
-        const DocumentModel m = model(id, s("en"), SalesFixture::kBusiness, s("tax"));
+        DocumentModel m = model(id, s("en"), SalesFixture::kBusiness, s("tax"));
+        m.party.taxId = s("Tax ID: 99-PARTY");
         QCOMPARE(m.taxBreakdown.size(), 3);
         const QString path = file(s("tax-breakdown.pdf"));
         QVERIFY(ui::documents::saveDocumentPdf(m, path));
         const QString text = flat(pdf_tools::text(path));
         QVERIFY2(text.contains(s("Tax Breakdown")), qPrintable(text));
+        // The tax layout prints both tax IDs in a bar of their own, the party's after its heading.
+        QVERIFY2(text.contains(s("Bill To - Tax ID: 99-PARTY")), qPrintable(text));
+        QCOMPARE(text.count(s("Tax ID: 1234567-8")), 1);
         qint64 taxes = 0;
         for (const core::documents::ModelTaxRate& rate : m.taxBreakdown) {
             const QString row =
