@@ -85,6 +85,46 @@ Result<SaleReceiptData> readSaleReceipt(data::Adapter& adapter, const QString& b
     return sale;
 }
 
+Result<EstimateSlipData> readEstimateSlip(data::Adapter& adapter, const QString& businessId,
+                                          const QString& estimateId)
+{
+    const auto header = adapter.get(QStringLiteral("SELECT * FROM estimates WHERE id = ? AND user_id = ?"),
+                                    {estimateId, businessId});
+    if (!header)
+        return header.error();
+    if (!*header)
+        return Error::notFound(i18n::text(QStringLiteral("sales:estimates.errors.notFound")));
+    const auto lines = adapter.getAll(
+        QStringLiteral("SELECT item_name, quantity, unit_price, discount_percent, tax_percent "
+                       "FROM estimate_items WHERE estimate_id = ? AND user_id = ? ORDER BY rowid"),
+        {estimateId, businessId});
+    if (!lines)
+        return lines.error();
+    const host::Row& row = **header;
+    EstimateSlipData slip;
+    slip.estimateId = estimateId;
+    slip.estimateNumber = textOf(row, u"estimate_number");
+    slip.createdAt = QDateTime::fromString(textOf(row, u"created_at"), Qt::ISODateWithMs);
+    slip.validUntil = QDate::fromString(textOf(row, u"valid_until").left(10), Qt::ISODate);
+    if (!textOf(row, u"customer_id").isEmpty())
+        slip.customerName = textOf(row, u"customer_name");
+    for (const host::Row& stored : *lines) {
+        ReceiptLine line;
+        line.name = textOf(stored, u"item_name");
+        line.quantity = numberOf(stored, u"quantity");
+        line.unitPrice = numberOf(stored, u"unit_price");
+        line.discountPercent = numberOf(stored, u"discount_percent");
+        line.taxRate = numberOf(stored, u"tax_percent");
+        slip.lines << line;
+    }
+    slip.subtotal = numberOf(row, u"subtotal");
+    slip.taxTotal = numberOf(row, u"tax_amount");
+    slip.discountTotal = numberOf(row, u"discount_amount");
+    slip.billDiscountPercent = numberOf(row, u"bill_discount_percent");
+    slip.grandTotal = numberOf(row, u"total");
+    return slip;
+}
+
 Result<ReceiptStoreHeader> readReceiptStoreHeader(data::Adapter& adapter, const QString& businessId)
 {
     const auto company = settings::readCompanySettings(adapter, businessId);

@@ -21,4 +21,9 @@ Result<SaleReceiptData> readSaleReceipt(data::Adapter& adapter, const QString& b
 // the invoice setting of whether line amounts exclude tax. Only reads.
 Result<ReceiptStoreHeader> readReceiptStoreHeader(data::Adapter& adapter, const QString& businessId);
 
+// The slip data of the business's estimate `estimateId`: its number, dates, customer (blank for a
+// walk-in) and lines as stored. NotFound for another business's or a missing estimate.
+Result<EstimateSlipData> readEstimateSlip(data::Adapter& adapter, const QString& businessId,
+                                          const QString& estimateId);
+
 } // namespace core::documents

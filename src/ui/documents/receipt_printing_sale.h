@@ -24,4 +24,9 @@ namespace ui::documents {
 void printSaleReceipt(core::data::Adapter& adapter, const QString& businessId, const QString& invoiceId,
                       host::DeviceStore& device, shell::ToastOverlay& toasts, QWidget* parent);
 
+// The estimate slip of the business's estimate `estimateId`, printed the same way (never with the cash
+// drawer). Failures only show a toast.
+void printEstimateSlip(core::data::Adapter& adapter, const QString& businessId, const QString& estimateId,
+                       host::DeviceStore& device, shell::ToastOverlay& toasts, QWidget* parent);
+
 } // namespace ui::documents

@@ -8,6 +8,7 @@
 #include "core/sales/sale_invoice_queries.h"
 #include "estimate_ui.h"
 #include "invoice_ui.h"
+#include "ui/documents/receipt_printing_sale.h"
 #include "ui/shell/app_context.h"
 #include "ui/shell/router.h"
 #include "ui/widgets/screen_format.h"
@@ -78,6 +79,14 @@ EstimateDetail::EstimateDetail(shell::AppContext& context, QWidget* parent)
     m_delete =
         action(etext(QStringLiteral("detail.delete")), QStringLiteral("deleteEstimate"), false, m_content);
     m_delete->setProperty("destructive", true);
+    // The slip for the counter's receipt printer, as the customer takes it away.
+    auto* slip =
+        action(etext(QStringLiteral("detail.printSlip")), QStringLiteral("printSlip"), false, m_content);
+    connect(slip, &QPushButton::clicked, this, [this] {
+        if (!m_id.isEmpty())
+            documents::printEstimateSlip(m_context.adapter, m_context.organisation.organisationId(), m_id,
+                                         m_context.device, m_context.toasts, this);
+    });
     connect(m_send, &QPushButton::clicked, this, [this] { Q_EMIT statusRequested(QStringLiteral("sent")); });
     connect(m_accept, &QPushButton::clicked, this,
             [this] { Q_EMIT statusRequested(QStringLiteral("accepted")); });
@@ -92,6 +101,7 @@ EstimateDetail::EstimateDetail(shell::AppContext& context, QWidget* parent)
     statusActions->addStretch(1);
     auto* editActions = new QHBoxLayout;
     editActions->addWidget(m_edit);
+    editActions->addWidget(slip);
     editActions->addWidget(m_delete);
     editActions->addStretch(1);
 

@@ -7,6 +7,7 @@
 #include "core/inventory/item_operations.h"
 #include "core/sales/customer_operations.h"
 #include "core/sales/estimates.h"
+#include "host/escpos_settings.h"
 #include "signed_in_root.h"
 #include "ui/sales/estimate_detail.h"
 #include "ui/sales/estimate_form.h"
@@ -27,6 +28,8 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTcpServer>
+#include <QTcpSocket>
 
 using namespace ui::sales;
 
@@ -273,6 +276,46 @@ private Q_SLOTS:
 
     // "Delete Estimate" (the owner holds documents.delete in the permission table) asks, then moves the
     // estimate with its lines into the trash.
+    // "Print slip" sends the estimate slip to this device's receipt printer, never opening the drawer.
+    void printSlipGoesToTheReceiptPrinter()
+    {
+        QTcpServer printer;
+        QVERIFY(printer.listen(QHostAddress::LocalHost));
+        QByteArray received;
+        connect(&printer, &QTcpServer::newConnection, &printer, [&] {
+            QTcpSocket* socket = printer.nextPendingConnection();
+            connect(socket, &QTcpSocket::readyRead, socket,
+                    [&received, socket] { received += socket->readAll(); });
+        });
+        host::ReceiptPrinterSetting setting;
+        setting.kind = host::ReceiptPrinterSetting::Kind::Network;
+        setting.host = QStringLiteral("127.0.0.1");
+        setting.port = printer.serverPort();
+        QVERIFY(host::writeReceiptPrinterSetting(m_app->files().device(), setting));
+
+        core::sales::SaleContext sale;
+        sale.author = {m_app->owner(), QStringLiteral("u"), QStringLiteral("Owner")};
+        core::sales::EstimateInput input;
+        input.estimateNumber = QStringLiteral("EST-0042");
+        input.date = QStringLiteral("2026-09-15");
+        core::sales::SaleLineInput line;
+        line.itemId = m_tea;
+        line.quantity = 3;
+        line.unitPrice = 10;
+        input.lines = {line};
+        const core::Result<QString> id = core::sales::createEstimate(adapter(), sale, input);
+        QVERIFY(id);
+        auto* page = m_app->open<EstimatesPage>(QStringLiteral("/sale/estimates?estimateId=") + *id);
+        QVERIFY(page);
+        auto* slip = page->detail()->findChild<QPushButton*>(QStringLiteral("printSlip"));
+        QVERIFY(slip);
+        QTest::mouseClick(slip, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(received.contains("EST-0042"), 5000);
+        QVERIFY(received.contains("ESTIMATE"));
+        // No drawer kick (ESC p) for an estimate.
+        QVERIFY(!received.contains(QByteArray("\x1bp", 2)));
+    }
+
     void deletingAsksAndGoesToTrash()
     {
         core::sales::SaleContext sale;
