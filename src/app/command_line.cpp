@@ -295,7 +295,7 @@ int document(const QStringList& arguments)
                   {QStringLiteral("codes"), codes.join(QStringLiteral(", "))}}));
         return Usage;
     }
-    if (kind == QLatin1String("estimate") || kind == QLatin1String("credit-note")) {
+    if (kind == QLatin1String("credit-note")) {
         err(text("pdf:errors.notAvailable", {{QStringLiteral("kind"), kind}}));
         return Failed;
     }

@@ -1,6 +1,7 @@
 #include "core/data/adapter.h"
 #include "core/data/schema.h"
 #include "core/identity/local_accounts.h"
+#include "core/sales/estimates.h"
 #include "core/sales/sale_invoices.h"
 #include "support/test_support.h"
 
@@ -74,6 +75,12 @@ private Q_SLOTS:
         invoice.lines << line;
         const core::Result<QString> id = core::sales::createInvoice(adapter, context, invoice);
         QVERIFY2(id, qPrintable(id ? QString() : id.error().message));
+        core::sales::EstimateInput estimate;
+        estimate.estimateNumber = s("EST-0007");
+        estimate.date = s("2026-08-30");
+        estimate.lines << line;
+        const core::Result<QString> quoted = core::sales::createEstimate(adapter, context, estimate);
+        QVERIFY2(quoted, qPrintable(quoted ? QString() : quoted.error().message));
     }
 
     // Saved in the language and design asked for; without them, in the business's own design.
@@ -102,9 +109,22 @@ private Q_SLOTS:
         QVERIFY(pdf.startsWith("%PDF-"));
         QVERIFY(pdf.size() > 1000);
         // The page size of the design: A5 is 420 points wide, A4 595.
-        QVERIFY2(pdf.contains(QByteArray(QByteArray("/MediaBox [") + page)), pdf.mid(pdf.indexOf("/MediaBox"), 40).constData());
+        QVERIFY2(pdf.contains(QByteArray(QByteArray("/MediaBox [") + page)),
+                 pdf.mid(pdf.indexOf("/MediaBox"), 40).constData());
         QVERIFY2(r.out.startsWith(s("Saved ") + QDir::toNativeSeparators(out) + s(" (1 page)")),
                  qPrintable(r.out));
+    }
+
+    // An estimate prints from the command line too, found by its number whatever its case.
+    void savesAnEstimate()
+    {
+        const QString out = m_folder->file(s("estimate.pdf"));
+        const Run r = run({s("estimate"), s("est-0007"), s("--out"), out});
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        QFile file(out);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.readAll().startsWith("%PDF-"));
+        QVERIFY2(r.out.startsWith(s("Saved ")), qPrintable(r.out));
     }
 
     void failuresAndUsage_data()
@@ -127,8 +147,10 @@ private Q_SLOTS:
         QTest::newRow("unknown language")
             << QStringList{s("sale-invoice"), s("1"), s("--out"), out, s("--language"), s("xx")} << 2
             << s("Unknown document language: xx");
-        QTest::newRow("estimate not yet")
-            << QStringList{s("estimate"), s("EST-1"), s("--out"), out} << 1 << s("not available yet");
+        QTest::newRow("credit note not yet")
+            << QStringList{s("credit-note"), s("CN-1"), s("--out"), out} << 1 << s("not available yet");
+        QTest::newRow("no such estimate")
+            << QStringList{s("estimate"), s("EST-404"), s("--out"), out} << 1 << s("EST-404");
         QTest::newRow("no such invoice")
             << QStringList{s("sale-invoice"), s("INV-404"), s("--out"), out} << 1 << s("INV-404");
         QTest::newRow("no such purchase")

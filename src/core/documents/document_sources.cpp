@@ -129,19 +129,55 @@ Result<DocumentSetting> readDocumentSetting(data::Adapter& adapter, const QStrin
     return setting;
 }
 
+namespace {
+
+// Where a sale-side document lives: a sale invoice or an estimate, read and printed alike.
+struct SaleLike
+{
+    QString documentType;
+    const char* headerSql;
+    const char* linesSql;
+    const char16_t* numberColumn;
+    const char* notFoundKey;
+};
+
+const SaleLike kSaleInvoice{
+    QStringLiteral("sale-invoice"), "SELECT * FROM sale_invoices WHERE id = ? AND user_id = ?",
+    "SELECT * FROM sale_invoice_items WHERE invoice_id = ? AND user_id = ? ORDER BY rowid", u"invoice_number",
+    "sales:invoices.errors.notFound"};
+const SaleLike kEstimate{QStringLiteral("estimate"), "SELECT * FROM estimates WHERE id = ? AND user_id = ?",
+                         "SELECT * FROM estimate_items WHERE estimate_id = ? AND user_id = ? ORDER BY rowid",
+                         u"estimate_number", "sales:estimates.errors.notFound"};
+
+Result<DocumentInput> saleLikeInput(data::Adapter& adapter, const QString& businessId, const QString& id,
+                                    const DocumentSetting& setting, const SaleLike& kind);
+
+} // namespace
+
 Result<DocumentInput> saleInvoiceInput(data::Adapter& adapter, const QString& businessId,
                                        const QString& invoiceId, const DocumentSetting& setting)
 {
-    const auto header = adapter.get(
-        QStringLiteral("SELECT * FROM sale_invoices WHERE id = ? AND user_id = ?"), {invoiceId, businessId});
+    return saleLikeInput(adapter, businessId, invoiceId, setting, kSaleInvoice);
+}
+
+Result<DocumentInput> estimateInput(data::Adapter& adapter, const QString& businessId,
+                                    const QString& estimateId, const DocumentSetting& setting)
+{
+    return saleLikeInput(adapter, businessId, estimateId, setting, kEstimate);
+}
+
+namespace {
+
+Result<DocumentInput> saleLikeInput(data::Adapter& adapter, const QString& businessId, const QString& id,
+                                    const DocumentSetting& setting, const SaleLike& kind)
+{
+    const QString invoiceId = id;
+    const auto header = adapter.get(QLatin1String(kind.headerSql), {invoiceId, businessId});
     if (!header)
         return header.error();
     if (!*header)
-        return Error::notFound(i18n::text(QStringLiteral("sales:invoices.errors.notFound")));
-    const auto lines = adapter.getAll(
-        QStringLiteral(
-            "SELECT * FROM sale_invoice_items WHERE invoice_id = ? AND user_id = ? ORDER BY rowid"),
-        {invoiceId, businessId});
+        return Error::notFound(i18n::text(QLatin1String(kind.notFoundKey)));
+    const auto lines = adapter.getAll(QLatin1String(kind.linesSql), {invoiceId, businessId});
     if (!lines)
         return lines.error();
     const host::Row& row = **header;
@@ -151,10 +187,11 @@ Result<DocumentInput> saleInvoiceInput(data::Adapter& adapter, const QString& bu
         return party.error();
 
     DocumentInput input;
-    input.documentType = QStringLiteral("sale-invoice");
-    input.documentNumber = textOf(row, u"invoice_number");
+    input.documentType = kind.documentType;
+    input.documentNumber = textOf(row, kind.numberColumn);
     input.date = textOf(row, u"date");
     input.dueDate = textOf(row, u"due_date");
+    input.validUntil = textOf(row, u"valid_until");
     input.party = *party;
     QList<TotalsLine> totalsLines;
     for (const host::Row& line : *lines) {
@@ -191,6 +228,8 @@ Result<DocumentInput> saleInvoiceInput(data::Adapter& adapter, const QString& bu
     input.prescriptionNumber = textOf(row, u"prescription_number");
     return input;
 }
+
+} // namespace
 
 Result<DocumentInput> purchaseInput(data::Adapter& adapter, const QString& businessId,
                                     const QString& purchaseId, const DocumentSetting& setting)
@@ -242,11 +281,15 @@ Result<DocumentInput> purchaseInput(data::Adapter& adapter, const QString& busin
 Result<QString> findDocumentId(data::Adapter& adapter, const QString& businessId, const QString& kind,
                                const QString& number)
 {
+    // Fixed table and column names only: the kind chooses among them, never spells them.
+    const bool estimate = kind == QLatin1String("estimate");
     const QString table = kind == QLatin1String("purchase") ? QStringLiteral("purchase_invoices")
+                          : estimate                        ? QStringLiteral("estimates")
                                                             : QStringLiteral("sale_invoices");
+    const QString column = estimate ? QStringLiteral("estimate_number") : QStringLiteral("invoice_number");
     const auto row = adapter.get(QStringLiteral("SELECT id FROM ") + table +
-                                     QStringLiteral(" WHERE user_id = ? AND LOWER(invoice_number) = LOWER(?) "
-                                                    "ORDER BY created_at LIMIT 1"),
+                                     QStringLiteral(" WHERE user_id = ? AND LOWER(") + column +
+                                     QStringLiteral(") = LOWER(?) ORDER BY created_at LIMIT 1"),
                                  {businessId, number.trimmed()});
     if (!row)
         return row.error();
@@ -264,8 +307,9 @@ Result<DocumentModel> loadDocumentModel(data::Adapter& adapter, const QString& b
     const auto setting = readDocumentSetting(adapter, businessId, userId, language);
     if (!setting)
         return setting.error();
-    const auto input = kind == QLatin1String("purchase")
-                           ? purchaseInput(adapter, businessId, id, *setting)
+    const auto input = kind == QLatin1String("purchase") ? purchaseInput(adapter, businessId, id, *setting)
+                       : kind == QLatin1String("estimate")
+                           ? estimateInput(adapter, businessId, id, *setting)
                            : saleInvoiceInput(adapter, businessId, id, *setting);
     if (!input)
         return input.error();

@@ -37,17 +37,23 @@ Result<DocumentSetting> readDocumentSetting(data::Adapter& adapter, const QStrin
 Result<DocumentInput> saleInvoiceInput(data::Adapter& adapter, const QString& businessId,
                                        const QString& invoiceId, const DocumentSetting& setting);
 
+// The input of a stored estimate, as saleInvoiceInput reads an invoice (with its valid-until date and
+// nothing paid). NotFound when the estimate is not the business's.
+Result<DocumentInput> estimateInput(data::Adapter& adapter, const QString& businessId,
+                                    const QString& estimateId, const DocumentSetting& setting);
+
 // The input of a stored purchase: a purchase order while it is draft or ordered (with the expected
 // delivery date), else a purchase invoice (due date, amounts paid and due); lines and figures as stored.
 Result<DocumentInput> purchaseInput(data::Adapter& adapter, const QString& businessId,
                                     const QString& purchaseId, const DocumentSetting& setting);
 
-// The id of the business's document of `kind` ("sale-invoice" or "purchase") with this number (matched
-// ignoring case), or NotFound.
+// The id of the business's document of `kind` ("sale-invoice", "estimate" or "purchase") with this number
+// (matched ignoring case), or NotFound.
 Result<QString> findDocumentId(data::Adapter& adapter, const QString& businessId, const QString& kind,
                                const QString& number);
 
-// readDocumentSetting, then the input of the document of `kind` ("sale-invoice" or "purchase") with
+// readDocumentSetting, then the input of the document of `kind` ("sale-invoice", "estimate" or
+// "purchase") with
 // `id`, then the design: `design` when given (a built-in design id, or a template's id or name), else
 // the one the business prints this kind of document with; then buildDocumentModel with the
 // application's catalog. The document's language is `language` when given, else the design's. A

@@ -8,6 +8,7 @@
 #include "core/sales/sale_invoice_queries.h"
 #include "estimate_ui.h"
 #include "invoice_ui.h"
+#include "ui/documents/document_actions.h"
 #include "ui/documents/receipt_printing_sale.h"
 #include "ui/shell/app_context.h"
 #include "ui/shell/router.h"
@@ -100,10 +101,22 @@ EstimateDetail::EstimateDetail(shell::AppContext& context, QWidget* parent)
         statusActions->addWidget(button);
     statusActions->addStretch(1);
     auto* editActions = new QHBoxLayout;
+    // The estimate as a PDF in the design estimates print with, and printed through the print preview.
+    auto* download = action(etext(QStringLiteral("detail.download")), QStringLiteral("downloadEstimate"),
+                            false, m_content);
+    auto* print =
+        action(etext(QStringLiteral("detail.print")), QStringLiteral("printEstimate"), false, m_content);
+    documents::connectDocumentActions(
+        m_context, QStringLiteral("estimate"), [this] { return m_id; }, download, print);
     editActions->addWidget(m_edit);
-    editActions->addWidget(slip);
     editActions->addWidget(m_delete);
     editActions->addStretch(1);
+    // The paper side on a row of its own, so the pane keeps its width.
+    auto* paperActions = new QHBoxLayout;
+    paperActions->addWidget(download);
+    paperActions->addWidget(print);
+    paperActions->addWidget(slip);
+    paperActions->addStretch(1);
 
     content->addWidget(kind);
     content->addWidget(m_title);
@@ -114,6 +127,7 @@ EstimateDetail::EstimateDetail(shell::AppContext& context, QWidget* parent)
     m_body->setSpacing(6);
     content->addLayout(m_body);
     content->addLayout(editActions);
+    content->addLayout(paperActions);
     content->addStretch(1);
     scroll->setWidget(m_content);
 
