@@ -79,29 +79,12 @@ ColumnAlign alignOf(const QString& column)
 
 QStringList DocumentOptions::defaultColumns()
 {
-    return {QStringLiteral("index"), QStringLiteral("item"),  QStringLiteral("qty"),
-            QStringLiteral("unit"),  QStringLiteral("rate"),  QStringLiteral("discount"),
-            QStringLiteral("tax"),   QStringLiteral("amount")};
+    return Design::defaultColumns();
 }
 
 QStringList DocumentOptions::defaultBlocks()
 {
-    return {QStringLiteral("logo"),         QStringLiteral("seller"),  QStringLiteral("billTo"),
-            QStringLiteral("shipTo"),       QStringLiteral("notes"),   QStringLiteral("terms"),
-            QStringLiteral("signature"),    QStringLiteral("bank"),    QStringLiteral("amountInWords"),
-            QStringLiteral("prescription"), QStringLiteral("dueDate"), QStringLiteral("validUntil"),
-            QStringLiteral("footer")};
-}
-
-DocumentPaper documentPaper(const QString& name)
-{
-    if (name == QLatin1String("A5"))
-        return {420, 595};
-    if (name == QLatin1String("Letter"))
-        return {612, 792};
-    if (name == QLatin1String("Legal"))
-        return {612, 1008};
-    return {595, 842};
+    return Design::defaultBlocks();
 }
 
 QString formatDocumentMoney(qint64 minor, const i18n::FormatSettings& money, money::MinorUnit unit)
@@ -231,24 +214,14 @@ DocumentModel buildDocumentModel(const DocumentInput& input, const DocumentCompa
     auto date = [&](const QString& text) { return formatDocumentDate(text, language, company.locale); };
 
     // Margins: each pair at most half the page, both scaled alike when over.
-    const DocumentPaper paper = documentPaper(model.paperSize);
     auto safeMargin = [](double m) { return std::isfinite(m) && m >= 0 && m <= 300 ? m : 40.0; };
-    double top = safeMargin(options.marginTop), bottom = safeMargin(options.marginBottom);
-    double left = safeMargin(options.marginLeft), right = safeMargin(options.marginRight);
-    if (top + bottom > paper.height / 2) {
-        const double f = (paper.height / 2) / (top + bottom);
-        top *= f;
-        bottom *= f;
-    }
-    if (left + right > paper.width / 2) {
-        const double f = (paper.width / 2) / (left + right);
-        left *= f;
-        right *= f;
-    }
-    model.marginTop = top;
-    model.marginBottom = bottom;
-    model.marginLeft = left;
-    model.marginRight = right;
+    const Margins margins = fittedMargins({safeMargin(options.marginTop), safeMargin(options.marginRight),
+                                           safeMargin(options.marginBottom), safeMargin(options.marginLeft)},
+                                          paperSize(model.paperSize));
+    model.marginTop = margins.top;
+    model.marginBottom = margins.bottom;
+    model.marginLeft = margins.left;
+    model.marginRight = margins.right;
 
     // Title and number.
     struct Kind

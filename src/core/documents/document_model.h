@@ -253,13 +253,6 @@ struct DocumentModel
 QList<ModelTaxRate> taxBreakdownOf(const QList<DocumentItem>& items, qint64 taxMinor, qint64 totalMinor,
                                    money::MinorUnit unit);
 
-// The paper sizes in points (width, height); anything unknown is A4.
-struct DocumentPaper
-{
-    double width = 595;
-    double height = 842;
-};
-DocumentPaper documentPaper(const QString& name);
 
 // Money in the company currency and locale with two decimals (more when the currency counts in more).
 QString formatDocumentMoney(qint64 minor, const i18n::FormatSettings& money, money::MinorUnit unit);

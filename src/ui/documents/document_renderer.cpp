@@ -54,7 +54,7 @@ public:
     {
         m_rtl = model.dir == QLatin1String("rtl");
         m_families = families;
-        const core::documents::DocumentPaper paper = core::documents::documentPaper(model.paperSize);
+        const core::documents::PaperSize paper = core::documents::paperSize(model.paperSize);
         m_pageWidth = paper.width;
         m_pageHeight = paper.height;
         m_left = model.marginLeft;
@@ -691,7 +691,7 @@ private:
 
 QPageSize pageSizeOf(const DocumentModel& model)
 {
-    const core::documents::DocumentPaper paper = core::documents::documentPaper(model.paperSize);
+    const core::documents::PaperSize paper = core::documents::paperSize(model.paperSize);
     return QPageSize(QSizeF(paper.width, paper.height), QPageSize::Point, model.paperSize,
                      QPageSize::ExactMatch);
 }

@@ -273,7 +273,7 @@ QWidget* TemplateEditorDialog::buildForm()
         field->setObjectName(QStringLiteral("margin-") + QLatin1String(side));
         field->setDecimals(1);
         field->setSingleStep(1);
-        field->setSuffix(QStringLiteral(" mm"));
+        field->setSuffix(editorText("millimetres"));
         marginLayout->addRow(editorText(side), field);
         m_margins.insert(QLatin1String(side), field);
         connect(field, &QDoubleSpinBox::valueChanged, this, [this] {
@@ -305,7 +305,7 @@ QWidget* TemplateEditorDialog::buildForm()
         m_imageStates.insert(key, state);
         connect(upload, &QPushButton::clicked, this, [this, key] {
             const QString path = QFileDialog::getOpenFileName(this, editorText("chooseImage"), QString(),
-                                                              QStringLiteral("Images (*.png *.jpg *.jpeg)"));
+                                                              editorText("imageFilter"));
             if (!path.isEmpty())
                 setImageFile(key, path);
         });

@@ -7,7 +7,7 @@
 #include "core/inventory/item_operations.h"
 #include "core/sales/customer_operations.h"
 #include "core/sales/estimates.h"
-#include "host/escpos_settings.h"
+#include "loopback_printer.h"
 #include "signed_in_root.h"
 #include "ui/sales/estimate_detail.h"
 #include "ui/sales/estimate_form.h"
@@ -28,8 +28,6 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
-#include <QTcpServer>
-#include <QTcpSocket>
 
 using namespace ui::sales;
 
@@ -279,19 +277,8 @@ private Q_SLOTS:
     // "Print slip" sends the estimate slip to this device's receipt printer, never opening the drawer.
     void printSlipGoesToTheReceiptPrinter()
     {
-        QTcpServer printer;
-        QVERIFY(printer.listen(QHostAddress::LocalHost));
-        QByteArray received;
-        connect(&printer, &QTcpServer::newConnection, &printer, [&] {
-            QTcpSocket* socket = printer.nextPendingConnection();
-            connect(socket, &QTcpSocket::readyRead, socket,
-                    [&received, socket] { received += socket->readAll(); });
-        });
-        host::ReceiptPrinterSetting setting;
-        setting.kind = host::ReceiptPrinterSetting::Kind::Network;
-        setting.host = QStringLiteral("127.0.0.1");
-        setting.port = printer.serverPort();
-        QVERIFY(host::writeReceiptPrinterSetting(m_app->files().device(), setting));
+        LoopbackPrinter printer(m_app->files().device());
+        QVERIFY(printer.isReady());
 
         core::sales::SaleContext sale;
         sale.author = {m_app->owner(), QStringLiteral("u"), QStringLiteral("Owner")};
@@ -310,10 +297,10 @@ private Q_SLOTS:
         auto* slip = page->detail()->findChild<QPushButton*>(QStringLiteral("printSlip"));
         QVERIFY(slip);
         QTest::mouseClick(slip, Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(received.contains("EST-0042"), 5000);
-        QVERIFY(received.contains("ESTIMATE"));
+        QTRY_VERIFY_WITH_TIMEOUT(printer.received().contains("EST-0042"), 5000);
+        QVERIFY(printer.received().contains("ESTIMATE"));
         // No drawer kick (ESC p) for an estimate.
-        QVERIFY(!received.contains(QByteArray("\x1bp", 2)));
+        QVERIFY(!printer.received().contains(QByteArray("\x1bp", 2)));
     }
 
     void deletingAsksAndGoesToTrash()

@@ -9,7 +9,7 @@
 #include "core/inventory/item_operations.h"
 #include "core/sales/customer_operations.h"
 #include "core/sales/sale_invoices.h"
-#include "host/escpos_settings.h"
+#include "loopback_printer.h"
 #include "signed_in_root.h"
 #include "ui/purchases/payment_fields.h"
 #include "ui/sales/batch_prompt_dialog.h"
@@ -37,8 +37,6 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyleOptionSlider>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QVBoxLayout>
 
 using namespace ui::sales;
@@ -628,26 +626,15 @@ private Q_SLOTS:
     // The detail's Receipt button sends the invoice's paper receipt to this device's receipt printer.
     void receiptButtonPrintsOnTheReceiptPrinter()
     {
-        QTcpServer printer;
-        QVERIFY(printer.listen(QHostAddress::LocalHost));
-        QByteArray received;
-        connect(&printer, &QTcpServer::newConnection, &printer, [&] {
-            QTcpSocket* socket = printer.nextPendingConnection();
-            connect(socket, &QTcpSocket::readyRead, socket,
-                    [&received, socket] { received += socket->readAll(); });
-        });
-        host::ReceiptPrinterSetting setting;
-        setting.kind = host::ReceiptPrinterSetting::Kind::Network;
-        setting.host = QStringLiteral("127.0.0.1");
-        setting.port = printer.serverPort();
-        QVERIFY(host::writeReceiptPrinterSetting(m_app->files().device(), setting));
+        LoopbackPrinter printer(m_app->files().device());
+        QVERIFY(printer.isReady());
 
         const QString id = createInvoice(QStringLiteral("INV-0300"), 2);
         auto* page = openPage(QStringLiteral("/sale/invoices?invoiceId=") + id);
         QTRY_COMPARE(page->detail()->record().value(u"id").toString(), id);
         QTest::mouseClick(page->detail()->button(QStringLiteral("printReceipt")), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(received.contains("INV-0300"), 5000);
-        QVERIFY(received.startsWith("\x1b@"));
+        QTRY_VERIFY_WITH_TIMEOUT(printer.received().contains("INV-0300"), 5000);
+        QVERIFY(printer.received().startsWith("\x1b@"));
     }
 
     void paidInTheMenuOpensThePaymentWhichRefusesMoreThanIsDue()
